@@ -1,0 +1,171 @@
+// host/host.h: everything the plugin imports from the game runtime.
+//
+// The plugin reaches the runtime only through the records and operations
+// declared here. In libquillory.so these functions stay undefined and are
+// resolved from the program that loads the library; the stand-in host in
+// standin/ defines them for tools and tests.
+//
+// Index:
+//   [HANDLES]     typed handles for host-owned objects
+//   [IMAGES]      HostImage, ScreenCanvas and the image operations
+//   [COMMENTS]    ParsedComment, CommentParameter
+//   [GAME STATE]  HostPicture, HostScriptLine, HostCharacter, HostMap, HostSwitches
+//   [DIALOG]      the message box
+#pragma once
+
+#include <cstdint>
+
+// [HANDLES] ------------------------------------------------------------------
+
+// An image owned by the host. id 0 is "absent".
+struct ImageHandle {
+    uint32_t id = 0;
+    constexpr explicit operator bool() const { return id != 0; }
+    friend constexpr bool operator==(ImageHandle, ImageHandle) = default;
+};
+
+// A character (the hero or a map event) owned by the host. id 0 is "absent".
+struct CharacterHandle {
+    uint32_t id = 0;
+    constexpr explicit operator bool() const { return id != 0; }
+    friend constexpr bool operator==(CharacterHandle, CharacterHandle) = default;
+};
+
+// [IMAGES] -------------------------------------------------------------------
+
+// 8-bit indexed image. Pixel (x, y) is pixels[x + y * width]. The colour table
+// holds the 16-bit screen colour (RGB565) of each palette entry and is kept in
+// step with the palette by the host.
+struct HostImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t* pixels = nullptr;      // width * height bytes, owned by the host
+    uint32_t palette[256] = {};     // 0x00RRGGBB
+    uint16_t colours[256] = {};     // RGB565, from the palette
+    bool maskIndexZero = false;     // first option: index 0 is transparent when the host draws the image
+    bool secondOption = false;      // second option: set by load from its last argument
+};
+
+constexpr int32_t kScreenWidth = 320;
+constexpr int32_t kScreenHeight = 240;
+
+// The host's 320 x 240 screen. Row r starts at row0 + r * lineSize bytes; the
+// line size is a whole number of 16-bit pixels and may be negative.
+struct ScreenCanvas {
+    uint16_t* row0 = nullptr;
+    int32_t lineSize = 0;
+};
+
+namespace host {
+
+ImageHandle createImage();
+// A pixel buffer of width x height, all index 0.
+void setImageSize(ImageHandle image, int32_t width, int32_t height);
+// Loads a graphic file, path relative to the game folder. Returns false (and
+// leaves the image as it was) when the file cannot be read as an indexed image.
+bool loadImage(ImageHandle image, const char* path, bool firstOption, bool secondOption);
+void destroyImage(ImageHandle image);
+// Copies 256 palette entries and rebuilds the colour table.
+void setImagePalette(ImageHandle image, const uint32_t* palette256);
+// The first option: index 0 is transparent when the host draws this image.
+void setImageMask(ImageHandle image, bool on);
+// The image's record, or null when the handle names no live image.
+HostImage* image(ImageHandle image);
+
+ScreenCanvas* screenCanvas();
+// Stretches (nearest neighbour) the source rectangle into the destination
+// rectangle, leaves out transparent pixels, converts colours through the
+// image's colour table and clips to the canvas. A source width or height of
+// -1 means the image's full width or height.
+void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
+               ImageHandle image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight);
+
+}  // namespace host
+
+// [COMMENTS] -----------------------------------------------------------------
+
+constexpr int kCommentTextSize = 200;     // bytes, with the terminating zero
+constexpr int kCommentParameterSlots = 9;
+
+struct CommentParameter {
+    int32_t kind = 0;                     // 0: number; any other value: text
+    double number = 0.0;
+    char text[kCommentTextSize] = {};
+};
+
+struct ParsedComment {
+    char command[kCommentTextSize] = {};
+    int32_t parameterCount = 0;
+    CommentParameter parameters[kCommentParameterSlots] = {};
+};
+
+// [GAME STATE] ---------------------------------------------------------------
+
+struct HostPicture {
+    int32_t id = 0;
+};
+
+struct HostScriptLine {
+    int32_t command = 0;                  // the event command code
+};
+
+// The hero or a map event.
+struct HostCharacter {
+    int32_t x = 0;                        // map position in tiles
+    int32_t y = 0;
+    int32_t direction = 2;                // 0 up, 1 right, 2 down, 3 left
+    int32_t animationStep = 0;
+    const char* charsetName = "";         // charset graphic name; empty: a chipset tile
+    int32_t charsetIndex = 0;             // block of the charset, or the chipset tile
+    int32_t mapId = 0;                    // the hero's current map
+};
+
+struct HostEventList {
+    int32_t count = 0;
+    const CharacterHandle* items = nullptr;
+};
+
+struct HostMap {
+    int32_t scrollX = 0;                  // sixteenths of a pixel
+    int32_t scrollY = 0;
+    const HostEventList* events = nullptr;  // may be absent
+    const uint8_t* chipsetBlock = nullptr;  // the current chipset's data block
+    int32_t chipsetBlockLength = 0;
+};
+
+// Switch n is entries[n - 1]; 0 off, 1 on.
+struct HostSwitches {
+    int32_t count = 0;
+    int32_t* entries = nullptr;
+};
+
+struct MapSize {
+    int32_t width = 0;                    // tiles
+    int32_t height = 0;
+};
+
+namespace host {
+
+CharacterHandle hero();
+// The character's record, or null when the handle names no character.
+const HostCharacter* character(CharacterHandle character);
+// Screen position in pixels of the character's foot centre.
+int32_t screenX(CharacterHandle character);
+int32_t screenY(CharacterHandle character);
+MapSize mapSize();
+const HostMap* currentMap();
+// The event of the current map with this id; absent when there is none.
+CharacterHandle eventById(int32_t id);
+HostSwitches* switches();
+// Reallocates the entry storage to n entries. The caller then sets the new
+// entries and the count. Returns false when the host cannot hold n switches.
+bool growSwitches(int32_t n);
+// The game folder that relative file names refer to.
+const char* gameFolder();
+
+// [DIALOG] -------------------------------------------------------------------
+
+// An information message box with no owner window; returns when it is closed.
+void messageBox(const char* caption, const char* text);
+
+}  // namespace host

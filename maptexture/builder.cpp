@@ -1,0 +1,101 @@
+// load_map_to_texture: read the map, load its chipset graphic, paint every
+// lower-layer tile and then every upper-layer tile into the map texture, and
+// list the sprites.
+//
+// Plain tiles name one 16 x 16 chipset cell (column, row in cells):
+//   lower, id >= 5000, d = id - 5000:  ((d mod 6) + 6 (d / 96) + 12, (d mod 96) / 6)
+//   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
+#include <string>
+
+#include "host/masked_copy.h"
+#include "maptexture/maptexture.h"
+#include "plugin/state.h"
+#include "sprites/sprites.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int32_t kChipsetWidth = 480;
+constexpr int32_t kChipsetHeight = 256;
+constexpr int32_t kFirstPlainLower = 5000;
+constexpr int32_t kFirstUpper = 9952;
+
+bool plainCell(int32_t index, int32_t firstColumn, int32_t& column, int32_t& row) {
+    if (index < 0) return false;
+    column = (index % 6) + 6 * (index / 96) + firstColumn;
+    row = (index % 96) / 6;
+    return true;
+}
+
+void copyCell(HostImage& texture, const HostImage& chipset, int32_t column, int32_t row, int32_t x, int32_t y) {
+    // maskedCopy copies nothing when the cell is not wholly inside the chipset.
+    maskedCopy(texture, x, y, chipset, column * 16, row * 16, 16, 16, 0);
+}
+
+}  // namespace
+
+bool lowerTileCell(int32_t id, int32_t& column, int32_t& row) {
+    return plainCell(id - kFirstPlainLower, 12, column, row);
+}
+
+bool upperTileCell(int32_t id, int32_t& column, int32_t& row) {
+    return plainCell(id - kFirstUpper, 18, column, row);
+}
+
+void buildMapTexture() {
+    if (mapTexture.chipsetFile == "0") {
+        host::messageBox(kMessageCaption, kMapNotLoadedError);
+        return;
+    }
+    if (!mapTexture.chipsetGraphic) mapTexture.chipsetGraphic = host::createImage();
+    if (!mapTexture.texture) mapTexture.texture = host::createImage();
+
+    host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
+    host::setImageMask(mapTexture.chipsetGraphic, true);
+    const bool loaded =
+        host::loadImage(mapTexture.chipsetGraphic, ("ChipSet/" + mapTexture.chipsetFile).c_str(), true, true);
+
+    host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
+    host::setImageMask(mapTexture.texture, true);
+
+    HostImage* chipset = host::image(mapTexture.chipsetGraphic);
+    HostImage* texture = host::image(mapTexture.texture);
+    if (chipset == nullptr || texture == nullptr) return;
+    host::setImagePalette(mapTexture.texture, chipset->palette);
+    // A chipset that did not load has nothing to paint from.
+    if (!loaded) return;
+
+    const int32_t w = mapTexture.widthTiles, h = mapTexture.heightTiles;
+    const size_t tiles = size_t(w) * size_t(h);
+    if (mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) return;
+
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t id = mapTexture.lowerLayer[size_t(x) + size_t(y) * size_t(w)];
+            int32_t column = 0, row = 0;
+            if (id <= 4999) {
+                paintLowerTile(id, 16 * x, 16 * y);
+            } else if (lowerTileCell(id, column, row)) {
+                copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
+            }
+        }
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t id = mapTexture.upperLayer[size_t(x) + size_t(y) * size_t(w)];
+            int32_t column = 0, row = 0;
+            if (upperTileCell(id, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
+        }
+    }
+}
+
+void loadMapToTexture() {
+    readMapLayers();
+    buildMapTexture();
+    chipsetImage = mapTexture.chipsetGraphic;
+    mapTextureImage = mapTexture.texture;
+    buildSpriteList();
+}
+
+}  // namespace quillory

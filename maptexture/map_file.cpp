@@ -1,0 +1,128 @@
+// The two tile layers of the current map, read from its map file.
+//
+// The file is the runtime's chunk format: a header string ("LcfMapUnit"),
+// then chunks of (id, length, data) whose id and length are 7-bit
+// variable-length numbers, most significant group first. The lower layer is
+// chunk 0x47 and the upper layer chunk 0x48, each little-endian 16-bit ids,
+// row-major. The layers are read with the host's map size, never past the end
+// of their chunk or of the file; the tiles a file does not supply keep
+// kUnsuppliedTile.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "maptexture/maptexture.h"
+#include "plugin/state.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr uint32_t kLowerLayerChunk = 0x47;
+constexpr uint32_t kUpperLayerChunk = 0x48;
+constexpr std::string_view kMapHeader = "LcfMapUnit";
+// Larger files are not maps; only this much is read.
+constexpr std::streamoff kMaxMapFileBytes = 64 << 20;
+// Larger maps than this many tiles are not painted (the texture would exceed 2 GiB).
+constexpr int64_t kMaxMapTiles = (int64_t(1) << 31) / 256 - 1;
+
+struct Reader {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+
+    size_t left() const { return data.size() - at; }
+
+    // A variable-length number of at most five bytes.
+    bool number(uint32_t& value) {
+        uint64_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (at >= data.size()) return false;
+            const uint8_t byte = data[at++];
+            v = (v << 7) | (byte & 0x7Fu);
+            if ((byte & 0x80u) == 0) {
+                if (v > 0xFFFFFFFFu) return false;
+                value = uint32_t(v);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
+    const size_t tiles = std::min(layer.size(), chunk.size() / 2);
+    for (size_t i = 0; i < tiles; ++i) layer[i] = uint16_t(chunk[2 * i] | (chunk[2 * i + 1] << 8));
+}
+
+}  // namespace
+
+std::string mapFileName(int32_t mapId) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", int(mapId));
+    return name;
+}
+
+MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height) {
+    MapLayers layers;
+    const size_t tiles = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+    layers.lower.assign(tiles, kUnsuppliedTile);
+    layers.upper.assign(tiles, kUnsuppliedTile);
+
+    Reader in{file};
+    uint32_t headerLength = 0;
+    if (!in.number(headerLength) || headerLength != kMapHeader.size() || in.left() < headerLength) return layers;
+    if (std::string_view(reinterpret_cast<const char*>(file.data() + in.at), headerLength) != kMapHeader)
+        return layers;
+    in.at += headerLength;
+
+    while (!(layers.foundLower && layers.foundUpper)) {
+        uint32_t id = 0, length = 0;
+        if (!in.number(id) || id == 0 || !in.number(length)) break;
+        const size_t available = std::min<size_t>(length, in.left());
+        const std::span<const uint8_t> chunk = file.subspan(in.at, available);
+        if (id == kLowerLayerChunk && !layers.foundLower) {
+            readLayer(chunk, layers.lower);
+            layers.foundLower = true;
+        } else if (id == kUpperLayerChunk && !layers.foundUpper) {
+            readLayer(chunk, layers.upper);
+            layers.foundUpper = true;
+        }
+        if (available < length) break;  // the file ends inside this chunk
+        in.at += available;
+    }
+    return layers;
+}
+
+void readMapLayers() {
+    lookUpChipsetFile();
+
+    const MapSize size = host::mapSize();
+    int32_t width = size.width, height = size.height;
+    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > kMaxMapTiles) width = height = 0;
+    mapTexture.widthTiles = width;
+    mapTexture.heightTiles = height;
+    mapTexture.widthPixels = width * 16;
+    mapTexture.heightPixels = height * 16;
+
+    std::vector<uint8_t> bytes;
+    const HostCharacter* hero = host::character(host::hero());
+    const std::string path = std::string(host::gameFolder()) + "/" + mapFileName(hero != nullptr ? hero->mapId : 0);
+    std::ifstream file(path, std::ios::binary);
+    if (file) {
+        file.seekg(0, std::ios::end);
+        const std::streamoff end = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (end > 0) {
+            bytes.resize(size_t(std::min(end, kMaxMapFileBytes)));
+            file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+            bytes.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+        }
+    }
+
+    MapLayers layers = parseMapLayers(bytes, width, height);
+    mapTexture.lowerLayer = std::move(layers.lower);
+    mapTexture.upperLayer = std::move(layers.upper);
+}
+
+}  // namespace quillory

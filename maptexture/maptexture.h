@@ -1,0 +1,61 @@
+// maptexture/maptexture.h: reading the current map and painting it into the
+// map texture, 16 pixels per tile, in the chipset's palette.
+//
+//   chipset_lookup.cpp  lookUpChipsetFile: the chipset graphic's file name from the host's block
+//   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
+//   tile_painter.cpp    paintLowerTile: water, deep water, animated tiles and autotiles
+//   builder.cpp         loadMapToTexture, buildMapTexture
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace quillory {
+
+// The message box caption and the two texts the designer must act on.
+inline constexpr const char* kMessageCaption = "Quillory";
+inline constexpr const char* kChipsetSlotError =
+    "There was an error with retrieving the graphics from this slot.\nPlease rename the tilset, or use a different tileset index";
+inline constexpr const char* kMapNotLoadedError =
+    "There was an error while trying to load map texture.\nPlease load the map first";
+
+// A tile id that no layer paints: given to tiles the map file does not supply.
+inline constexpr uint16_t kUnsuppliedTile = 0xFFFF;
+
+// Chipset block places read by the lookup.
+inline constexpr int kChipsetCheckOffset = 660;
+inline constexpr int kChipsetFirstLengthOffset = 664;
+inline constexpr int kChipsetFirstTextOffset = 668;
+
+void lookUpChipsetFile();
+
+// "Map" + id in at least four digits + ".lmu".
+std::string mapFileName(int32_t mapId);
+
+// The two layers of a map file's bytes, each width * height tiles, row-major.
+// Tiles the file does not supply hold kUnsuppliedTile.
+struct MapLayers {
+    std::vector<uint16_t> lower;
+    std::vector<uint16_t> upper;
+    bool foundLower = false;
+    bool foundUpper = false;
+};
+MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height);
+
+void readMapLayers();
+
+// Paints lower-layer id 0..4999 at texture pixel (x, y) of mapTexture.
+void paintLowerTile(int32_t id, int32_t x, int32_t y);
+
+void buildMapTexture();
+void loadMapToTexture();
+
+// Chipset cell (column, row) of a plain tile; false when the id has none.
+bool lowerTileCell(int32_t id, int32_t& column, int32_t& row);
+bool upperTileCell(int32_t id, int32_t& column, int32_t& row);
+
+}  // namespace quillory

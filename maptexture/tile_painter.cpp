@@ -1,0 +1,195 @@
+// Lower-layer ids 0 to 4999: water, deep water, animated tiles and autotiles,
+// put together from 8- and 16-pixel pieces of the chipset graphic.
+//
+// A piece is "destination offset <- source position, size". Water sources are
+// relative to the column base c (0 for the first kind, 48 for the second);
+// autotile sources are relative to the block origin (X, Y). Pieces are copied
+// in table order with index 0 transparent, so later pieces cover earlier ones.
+// A tile any of whose pieces would reach outside the chipset graphic (as
+// loaded) or the texture is not painted at all.
+#include <array>
+#include <cstdint>
+
+#include "host/masked_copy.h"
+#include "maptexture/maptexture.h"
+#include "plugin/state.h"
+
+namespace quillory {
+
+namespace {
+
+struct Piece {
+    int8_t dx, dy;     // destination offset in the tile
+    int16_t sx, sy;    // source, relative to the origin of the table it is in
+    int8_t w, h;
+};
+
+enum Corner { TopLeft, TopRight, BottomRight, BottomLeft };
+
+// ---- water (relative to column base c; the base tile is absolute) ----
+constexpr Piece kWaterBase = {0, 0, 0, 64, 16, 16};
+constexpr Piece kWaterCorners[4] = {
+    {0, 0, 0, 48, 8, 8},   // top left
+    {8, 0, 8, 48, 8, 8},   // top right
+    {8, 8, 8, 56, 8, 8},   // bottom right
+    {0, 8, 0, 56, 8, 8},   // bottom left
+};
+struct Edge {
+    Piece piece;
+    Corner bit0, bit1;
+};
+constexpr Edge kWaterEdges[4] = {
+    {{0, 0, 0, 16, 8, 16}, TopRight, BottomRight},
+    {{0, 0, 0, 32, 16, 8}, BottomRight, BottomLeft},
+    {{8, 0, 8, 16, 8, 16}, BottomLeft, TopLeft},
+    {{0, 8, 0, 40, 16, 8}, TopLeft, TopRight},
+};
+
+// Shapes 32 to 46: up to three pieces, then optionally one corner.
+struct Shape {
+    uint8_t count;
+    Piece pieces[3];
+    int8_t corner;     // -1: none
+};
+constexpr Shape kWaterShapes[15] = {
+    /*32*/ {1, {{0, 0, 0, 16, 16, 16}}, -1},
+    /*33*/ {1, {{0, 0, 0, 32, 16, 16}}, -1},
+    /*34*/ {3, {{0, 0, 0, 0, 8, 8}, {0, 8, 0, 24, 8, 8}, {8, 0, 8, 32, 8, 8}}, -1},
+    /*35*/ {3, {{0, 0, 0, 0, 8, 8}, {0, 8, 0, 24, 8, 8}, {8, 0, 8, 32, 8, 8}}, BottomRight},
+    /*36*/ {3, {{8, 0, 8, 0, 8, 8}, {8, 8, 8, 24, 8, 8}, {0, 0, 0, 32, 8, 8}}, -1},
+    /*37*/ {3, {{8, 0, 8, 0, 8, 8}, {8, 8, 8, 24, 8, 8}, {0, 0, 0, 32, 8, 8}}, BottomLeft},
+    /*38*/ {3, {{8, 8, 8, 8, 8, 8}, {8, 0, 8, 16, 8, 8}, {0, 8, 0, 40, 8, 8}}, -1},
+    /*39*/ {3, {{8, 8, 8, 8, 8, 8}, {8, 0, 8, 16, 8, 8}, {0, 8, 0, 40, 8, 8}}, TopLeft},
+    /*40*/ {3, {{0, 8, 0, 8, 8, 8}, {0, 0, 0, 16, 8, 8}, {8, 8, 8, 40, 8, 8}}, -1},
+    /*41*/ {3, {{0, 8, 0, 8, 8, 8}, {0, 0, 0, 16, 8, 8}, {8, 8, 8, 40, 8, 8}}, TopRight},
+    /*42*/ {2, {{0, 0, 0, 0, 16, 8}, {0, 8, 0, 24, 16, 8}}, -1},
+    /*43*/ {2, {{0, 0, 0, 0, 8, 16}, {8, 0, 8, 32, 8, 16}}, -1},
+    /*44*/ {2, {{0, 8, 0, 8, 16, 8}, {0, 0, 0, 16, 16, 8}}, -1},
+    /*45*/ {2, {{8, 0, 8, 0, 8, 16}, {0, 0, 0, 32, 8, 16}}, -1},
+    /*46*/ {1, {{0, 0, 0, 0, 16, 16}}, -1},
+};
+
+// ---- autotiles (relative to the block origin X, Y) ----
+constexpr Piece kAutoBase = {0, 0, 16, 32, 16, 16};
+constexpr Piece kAutoCorners[4] = {
+    {0, 0, 32, 0, 8, 8},   // top left
+    {8, 0, 40, 0, 8, 8},   // top right
+    {8, 8, 40, 8, 8, 8},   // bottom right
+    {0, 8, 32, 8, 8, 8},   // bottom left
+};
+constexpr Edge kAutoEdges[4] = {
+    {{0, 0, 0, 32, 8, 16}, TopRight, BottomRight},
+    {{0, 0, 16, 16, 16, 8}, BottomRight, BottomLeft},
+    {{8, 0, 40, 32, 8, 16}, BottomLeft, TopLeft},
+    {{0, 8, 16, 56, 16, 8}, TopLeft, TopRight},
+};
+constexpr Shape kAutoShapes[15] = {
+    /*32*/ {2, {{0, 0, 0, 32, 8, 16}, {8, 0, 40, 32, 8, 16}}, -1},
+    /*33*/ {2, {{0, 0, 16, 16, 16, 8}, {0, 8, 16, 56, 16, 8}}, -1},
+    /*34*/ {1, {{0, 0, 0, 16, 16, 16}}, -1},
+    /*35*/ {1, {{0, 0, 0, 16, 16, 16}}, BottomRight},
+    /*36*/ {1, {{0, 0, 32, 16, 16, 16}}, -1},
+    /*37*/ {1, {{0, 0, 32, 16, 16, 16}}, BottomLeft},
+    /*38*/ {1, {{0, 0, 32, 48, 16, 16}}, -1},
+    /*39*/ {1, {{0, 0, 32, 48, 16, 16}}, TopLeft},
+    /*40*/ {1, {{0, 0, 0, 48, 16, 16}}, -1},
+    /*41*/ {1, {{0, 0, 0, 48, 16, 16}}, TopRight},
+    /*42*/ {3, {{0, 0, 0, 0, 16, 8}, {0, 8, 0, 40, 8, 8}, {8, 8, 40, 40, 8, 8}}, -1},
+    /*43*/ {3, {{0, 0, 0, 0, 8, 16}, {8, 0, 24, 16, 8, 8}, {8, 8, 24, 56, 8, 8}}, -1},
+    /*44*/ {3, {{0, 8, 0, 8, 16, 8}, {0, 0, 0, 32, 8, 8}, {8, 0, 40, 32, 8, 8}}, -1},
+    /*45*/ {3, {{8, 0, 8, 0, 8, 16}, {0, 0, 16, 16, 8, 8}, {0, 8, 16, 56, 8, 8}}, -1},
+    /*46*/ {1, {{0, 0, 0, 0, 16, 16}}, -1},
+};
+
+// The pieces of one tile with absolute source positions, in painting order.
+struct TilePieces {
+    std::array<Piece, 8> list{};
+    int count = 0;
+
+    void add(const Piece& p, int ox, int oy) {
+        list[size_t(count++)] = Piece{p.dx, p.dy, int16_t(p.sx + ox), int16_t(p.sy + oy), p.w, p.h};
+    }
+};
+
+// Corners by bits 0..3, an edge with two corner bits, or a shape from the table.
+void addCornerBits(TilePieces& t, const Piece (&corners)[4], int bits, int ox, int oy) {
+    for (int bit = 0; bit < 4; ++bit)
+        if (bits & (1 << bit)) t.add(corners[bit], ox, oy);
+}
+void addEdge(TilePieces& t, const Edge (&edges)[4], const Piece (&corners)[4], int pattern, int ox, int oy) {
+    const Edge& edge = edges[(pattern / 4) % 4];
+    t.add(edge.piece, ox, oy);
+    if (pattern & 1) t.add(corners[edge.bit0], ox, oy);
+    if (pattern & 2) t.add(corners[edge.bit1], ox, oy);
+}
+void addShape(TilePieces& t, const Shape& shape, const Piece (&corners)[4], int ox, int oy) {
+    for (int i = 0; i < shape.count; ++i) t.add(shape.pieces[i], ox, oy);
+    if (shape.corner >= 0) t.add(corners[shape.corner], ox, oy);
+}
+
+TilePieces waterPieces(int id) {
+    TilePieces t;
+    const int c = id < 1000 ? 0 : 48;
+    const int b = id % 1000;
+    const int q = b % 64;
+    t.add(kWaterBase, 0, 0);
+    if (q <= 15) {
+        addCornerBits(t, kWaterCorners, q, c, 0);
+    } else if (q <= 31 || q >= 48) {
+        addEdge(t, kWaterEdges, kWaterCorners, q, c, 0);
+    } else if (b >= 32 && b <= 46) {
+        addShape(t, kWaterShapes[b - 32], kWaterCorners, c, 0);
+    }
+    return t;
+}
+
+TilePieces autotilePieces(int id) {
+    TilePieces t;
+    const int k = (id - 4000) / 50;
+    const int p = id % 50;
+    const int x = 48 * (k % 2) + (id >= 4200 ? 96 : 0);
+    const int y = 64 * ((2 + (id - 4000) / 100) % 4);
+    t.add(kAutoBase, x, y);
+    if (p <= 15) {
+        addCornerBits(t, kAutoCorners, p, x, y);
+    } else if (p <= 31 || p >= 48) {
+        addEdge(t, kAutoEdges, kAutoCorners, p, x, y);
+    } else if (p <= 46) {
+        addShape(t, kAutoShapes[p - 32], kAutoCorners, x, y);
+    }
+    return t;
+}
+
+TilePieces lowerTilePieces(int id) {
+    if (id < 2000) return waterPieces(id);
+    TilePieces t;
+    if (id < 3000) {
+        t.add(Piece{0, 0, 0, 112, 16, 16}, 0, 0);                             // deep water
+    } else if (id < 4000) {
+        t.add(Piece{0, 0, 0, 64, 16, 16}, 48 + 16 * ((id - 3000) / 50), 0);  // animated tile
+    } else {
+        t = autotilePieces(id);
+    }
+    return t;
+}
+
+}  // namespace
+
+void paintLowerTile(int32_t id, int32_t x, int32_t y) {
+    if (id < 0 || id > 4999) return;
+    HostImage* chipset = host::image(mapTexture.chipsetGraphic);
+    HostImage* texture = host::image(mapTexture.texture);
+    if (chipset == nullptr || texture == nullptr) return;
+    const TilePieces t = lowerTilePieces(id);
+    for (int i = 0; i < t.count; ++i) {
+        const Piece& p = t.list[size_t(i)];
+        if (!rectInside(*chipset, p.sx, p.sy, p.w, p.h) || !rectInside(*texture, x + p.dx, y + p.dy, p.w, p.h))
+            return;
+    }
+    for (int i = 0; i < t.count; ++i) {
+        const Piece& p = t.list[size_t(i)];
+        maskedCopy(*texture, x + p.dx, y + p.dy, *chipset, p.sx, p.sy, p.w, p.h, 0);
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,40 @@
+#include "plugin/state.h"
+
+namespace quillory {
+
+// Construction order is definition order within this file.
+ViewSettings viewSettings;
+MapTexture mapTexture;
+ImageCache imageCache;
+std::vector<std::unique_ptr<SpriteEntry>> spriteList;
+SpriteImageRegistry spriteImages;
+
+ImageHandle chipsetImage;
+ImageHandle mapTextureImage;
+ImageHandle boundaryTexture;
+ImageHandle backgroundImage;
+int32_t spriteCount = 0;
+SpriteEntry* heroEntry = nullptr;
+
+void destroyImage(ImageHandle& image) {
+    if (!image) return;
+    host::destroyImage(image);
+    image = ImageHandle{};
+}
+
+MapTexture::~MapTexture() {
+    destroyImage(chipsetGraphic);
+    destroyImage(texture);
+}
+
+void resetMapTexture() {
+    mapTexture.widthTiles = 0;
+    mapTexture.heightTiles = 0;
+    mapTexture.widthPixels = 0;
+    mapTexture.heightPixels = 0;
+    mapTexture.chipsetFile.assign(1, '0');
+    destroyImage(mapTexture.chipsetGraphic);
+    destroyImage(mapTexture.texture);
+}
+
+}  // namespace quillory

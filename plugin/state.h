@@ -1,0 +1,79 @@
+// plugin/state.h: the plugin's module-level state. It exists once, is built
+// when the library is loaded and torn down when it is unloaded.
+//
+// Built in this order (and torn down in reverse): mapTexture, imageCache,
+// spriteList, spriteImages. The other objects are plain values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "sprites/sprites.h"
+
+namespace quillory {
+
+// Every value the comment commands set, and the camera focus the frame derives.
+// Defaults are the values at load; nothing restores them later.
+struct ViewSettings {
+    float zValue = 90.0f;                     // camera height factor; set_z_value
+    int32_t horizonOffset = 25;               // added to the row in the perspective divisor; set_horizon
+    int32_t horizonRow = 50;                  // first floor row; set_horizon
+    float textureScaleX = 260.0f;             // set_texture_scale
+    float textureScaleY = 260.0f;             // set_texture_scale (same value)
+    float angle = 270.0f;                     // degrees in [0, 360]; rotate_to, rotate_right_by, rotate_left_by
+    float rotationalOffset = 100.0f;          // focus distance ahead of the eye; set_rotational_offset
+    int32_t mode7PictureId = 1;               // picture whose drawing triggers the view
+    int32_t backgroundWidth = -1;             // width of backgroundImage; -1 without one
+    float backgroundPixelsPerDegree = -1.0f;  // backgroundWidth / 360; -1 without one
+    float cameraX = 160.0f;                   // camera focus in map pixels; updateCamera, every frame
+    float cameraY = 120.0f;
+    bool usingBackground = true;              // rows above the horizon are filled
+    bool wrapping = false;                    // the map repeats outside itself
+    bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
+};
+
+// The current map's floor texture. Owns chipsetGraphic and texture.
+struct MapTexture {
+    int32_t widthTiles = 0;                   // readMapLayers, resetMapTexture
+    int32_t heightTiles = 0;
+    int32_t widthPixels = 0;                  // widthTiles * 16
+    int32_t heightPixels = 0;                 // heightTiles * 16
+    std::string chipsetFile = "0";            // chipset graphic name with ".png"; "0": none found since the reset
+    ImageHandle chipsetGraphic;               // buildMapTexture, resetMapTexture
+    ImageHandle texture;                      // buildMapTexture, resetMapTexture
+    std::vector<uint16_t> lowerLayer;         // widthTiles * heightTiles ids, row-major; readMapLayers
+    std::vector<uint16_t> upperLayer;
+
+    MapTexture() = default;
+    MapTexture(const MapTexture&) = delete;
+    MapTexture& operator=(const MapTexture&) = delete;
+    ~MapTexture();                            // unload: destroys both images, releases the layers
+};
+
+extern ViewSettings viewSettings;
+extern MapTexture mapTexture;
+extern ImageHandle chipsetImage;              // borrowed from mapTexture.chipsetGraphic
+extern ImageHandle mapTextureImage;           // borrowed from mapTexture.texture
+extern ImageHandle boundaryTexture;           // 16 x 16 tile outside the map; owned
+extern ImageHandle backgroundImage;           // panorama above the horizon; owned
+extern ImageCache imageCache;                 // graphic file name -> image; owns the images
+extern std::vector<std::unique_ptr<SpriteEntry>> spriteList;  // drawing order; owns the entries
+extern int32_t spriteCount;                   // entries in spriteList
+extern SpriteEntry* heroEntry;                // the hero's entry of the first build since the last clear
+extern SpriteImageRegistry spriteImages;
+
+// Destroys an image through the host and marks the reference absent.
+void destroyImage(ImageHandle& image);
+
+// Sizes to 0, chipsetFile "0", then destroys chipsetGraphic and texture. The
+// layers stay.
+void resetMapTexture();
+
+// The reset after resetMapTexture: sprites, caches, the two extra textures,
+// mode7Enabled and the borrowed references. Settings stay.
+void resetViewState();
+
+}  // namespace quillory

@@ -1,0 +1,152 @@
+// drawSprites: every frame, project each sprite entry onto the floor, sort the
+// list by foot row and draw the entries below the horizon, farthest first,
+// scaled by their distance.
+//
+// The projection inverts the floor's camera model: relative to the focus and
+// turned to the view direction, depth D and lateral distance L (each + 0.001,
+// rounded to 32-bit floats) give
+//   screenX = textureScaleX / D * L + 160
+//   footRow = zValue * textureScaleY / D - horizonOffset
+//   drawHeight, drawWidth = 120 * height / D, 120 * width / D
+// truncated and stored in 16 bits. Whether an entry is drawn is decided on
+// the foot row before it is stored: horizonRow < footRow <= 349.
+#include <cmath>
+#include <string>
+
+#include "host/masked_copy.h"
+#include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "sprites/sprites.h"
+#include "view/view.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int32_t kLastDrawnFootRow = 349;
+constexpr int32_t kCellWidth = 24, kCellHeight = 32;
+constexpr int32_t kBlockWidth = 72, kBlockHeight = 128;
+constexpr int32_t kUpperTilesInFirstColumns = 48;
+constexpr int32_t kUpperTiles = 144;
+
+// Reused for the charset file name so that a frame allocates nothing once warm.
+std::string charsetPathScratch;
+
+int32_t positiveMod(int64_t value, int32_t modulus) {
+    const int64_t r = value % modulus;
+    return int32_t(r < 0 ? r + modulus : r);
+}
+
+struct HeroFrame {
+    int64_t screenX, screenY;
+    int64_t mapX, mapY;
+};
+
+void project(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t scrollY, double sine,
+             double cosine) {
+    const ViewSettings& v = viewSettings;
+    const HostCharacter* c = host::character(entry.character);
+    entry.visible = false;
+    if (c == nullptr) return;
+    const double offX = entry.image != nullptr ? asSigned16(entry.image->offsetX) : 0;
+    const double offY = entry.image != nullptr ? asSigned16(entry.image->offsetY) : 0;
+
+    int64_t px = host::screenX(entry.character);
+    int64_t py = host::screenY(entry.character);
+    if (px - hero.screenX > 0 && int64_t(c->x) - hero.mapX < 0) px -= mapTexture.widthPixels;
+    if (py - hero.screenY > 0 && int64_t(c->y) - hero.mapY < 0) py -= mapTexture.heightPixels;
+
+    const double x = double(px + scrollX) - double(v.cameraX) + cosine * double(v.rotationalOffset) + offX;
+    const double y = double(py + scrollY) - double(v.cameraY) + sine * double(v.rotationalOffset) + offY;
+    const double depth = toFloat32(cosine * x + sine * y + 0.001);
+    const double lateral = toFloat32(cosine * y - sine * x + 0.001);
+
+    const double screenX = double(v.textureScaleX) / depth * lateral + 160;
+    const double footRow = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
+    const double drawHeight = 120.0 * double(entry.height) / depth;
+    const double drawWidth = 120.0 * double(entry.width) / depth;
+
+    const int32_t foot = toInt32(footRow);
+    entry.screenX = low16(toInt32(screenX));
+    entry.footRow = low16(foot);
+    entry.drawHeight = low16(toInt32(drawHeight));
+    entry.drawWidth = low16(toInt32(drawWidth));
+    entry.visible = !std::isnan(footRow) && foot > v.horizonRow && foot <= kLastDrawnFootRow;
+}
+
+// Draws `image` with a source rectangle that must lie inside it (-1: full size).
+void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& entry, ImageHandle image, int32_t sx,
+              int32_t sy, int32_t sw, int32_t sh) {
+    const HostImage* record = host::image(image);
+    if (record == nullptr) return;
+    const int64_t w = sw == -1 ? record->width : sw, h = sh == -1 ? record->height : sh;
+    if (w <= 0 || h <= 0 || !rectInside(*record, sx, sy, w, h)) return;
+    host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
+}
+
+void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry) {
+    const HostCharacter* c = host::character(entry.character);
+    if (c == nullptr) return;
+    const ViewSettings& v = viewSettings;
+    const int32_t x = asSigned16(entry.screenX) - entry.drawWidth / 2;
+    const int32_t y = int32_t(entry.footRow) - int32_t(entry.drawHeight);
+
+    if (const SpriteImage* s = entry.image) {
+        const ImageHandle image = loadCachedImage(s->fileName);
+        if (s->kind == SingleImage) {
+            drawFrom(canvas, asSigned16(s->offsetX) + x, asSigned16(s->offsetY) + y, entry, image, 0, 0, -1, -1);
+        } else if (s->kind == RotatingSheet && s->cellCount > 0) {
+            const int64_t n = s->cellCount;
+            const int64_t k = 90 * (int64_t(c->direction) * n + 2);
+            const int64_t cell = toInt64(((630.0 - double(v.angle)) * double(n) + double(k)) / 360.0);
+            const int32_t chosen = positiveMod(cell, int32_t(n));
+            const int64_t sx = int64_t(chosen) * entry.width;
+            if (sx <= INT32_MAX) drawFrom(canvas, x, y, entry, image, int32_t(sx), 0, entry.width, -1);
+        }
+        return;  // kinds 1 and 3 draw nothing
+    }
+
+    if (c->charsetName == nullptr || c->charsetName[0] == '\0') {
+        const int32_t t = c->charsetIndex;
+        if (t < 0 || t >= kUpperTiles) return;
+        const int32_t column = t < kUpperTilesInFirstColumns ? 18 + t % 6 : 24 + t % 6;
+        const int32_t row = t < kUpperTilesInFirstColumns ? 8 + t / 6 : (t - kUpperTilesInFirstColumns) / 6;
+        if (chipsetImage) drawFrom(canvas, x, y, entry, chipsetImage, column * 16, row * 16, 16, 16);
+        return;
+    }
+
+    charsetPathScratch.assign("CharSet/");
+    charsetPathScratch.append(c->charsetName);
+    charsetPathScratch.append(".png");
+    const ImageHandle image = loadCachedImage(charsetPathScratch);
+    static constexpr int32_t kColumnOfStep[4] = {0, 1, 2, 1};
+    const int32_t column = kColumnOfStep[positiveMod(c->animationStep, 4)];
+    const int32_t q = (toInt32(v.angle) + 135) / 90;
+    const int32_t row = positiveMod(int64_t(c->direction) - q, 4);
+    const int64_t b = c->charsetIndex;
+    const int64_t sx = (b % 4) * kBlockWidth + column * kCellWidth;
+    const int64_t sy = row * kCellHeight + (b / 4) * kBlockHeight;
+    if (sx < 0 || sy < 0 || sx > INT32_MAX || sy > INT32_MAX) return;
+    drawFrom(canvas, x, y, entry, image, int32_t(sx), int32_t(sy), kCellWidth, kCellHeight);
+}
+
+}  // namespace
+
+void drawSprites(float sine, float cosine) {
+    const HostMap* map = host::currentMap();
+    const int32_t scrollX = map != nullptr ? scrollPixels(map->scrollX) : 0;
+    const int32_t scrollY = map != nullptr ? scrollPixels(map->scrollY) : 0;
+    const CharacterHandle heroHandle = host::hero();
+    const HostCharacter* heroRecord = host::character(heroHandle);
+    if (heroRecord == nullptr) return;
+    const HeroFrame hero{host::screenX(heroHandle), host::screenY(heroHandle), heroRecord->x, heroRecord->y};
+
+    for (auto& entry : spriteList) project(*entry, hero, scrollX, scrollY, sine, cosine);
+    sortSpritesByRow();
+
+    ScreenCanvas* canvas = host::screenCanvas();
+    for (const auto& entry : spriteList)
+        if (entry->visible) drawEntry(canvas, *entry);
+}
+
+}  // namespace quillory

@@ -1,0 +1,72 @@
+// Sprite images and the graphic cache: every graphic a sprite uses is loaded
+// once between two resets and kept under its file name.
+#include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "sprites/sprites.h"
+
+namespace quillory {
+
+ImageHandle findCachedImage(std::string_view fileName) {
+    const auto found = imageCache.find(fileName);
+    return found != imageCache.end() ? found->second : ImageHandle{};
+}
+
+ImageHandle loadCachedImage(std::string_view fileName) {
+    if (const ImageHandle cached = findCachedImage(fileName)) return cached;
+    const ImageHandle image = host::createImage();
+    const std::string name(fileName);
+    host::loadImage(image, name.c_str(), true, true);
+    host::setImageMask(image, true);
+    imageCache.emplace(name, image);
+    return image;
+}
+
+void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount) {
+    if (heroEntry == nullptr) return;  // no sprite list since the last reset
+    SpriteImage* image = heroEntry->image;
+    if (image == nullptr) {
+        auto made = std::make_unique<SpriteImage>();
+        made->kind = RotatingSheet;
+        image = made.get();
+        spriteImages.owned.push_back(std::move(made));
+        heroEntry->image = image;
+    }
+    image->fileName = fileName;
+    image->cellCount = low16(cellCount);
+    heroEntry->width = low16(width);
+    heroEntry->height = low16(height);
+}
+
+void addSprite(const std::string& spriteName, const std::string& fileName, int32_t width, int32_t height,
+               int32_t cellCount, int32_t rowCount, int32_t eventId, int32_t offsetX, int32_t offsetY) {
+    loadCachedImage(fileName);
+    const CharacterHandle event = host::eventById(eventId);
+    if (!event) return;  // no such event on this map: no entry around an invalid handle
+
+    auto made = std::make_unique<SpriteImage>();
+    made->fileName = fileName;
+    made->offsetX = low16(offsetX);
+    made->offsetY = low16(offsetY);
+    made->cellCount = low16(cellCount);
+    made->rowCount = low16(rowCount);
+    made->kind = uint16_t((cellCount != 1 ? 2 : 0) + (rowCount != 1 ? 1 : 0));
+    SpriteImage* image = made.get();
+    spriteImages.owned.push_back(std::move(made));
+    spriteImages.byName.insert_or_assign(spriteName, image);
+
+    auto entry = std::make_unique<SpriteEntry>();
+    entry->character = event;
+    entry->image = image;
+    entry->width = low16(width);
+    entry->height = low16(height);
+    appendSprite(std::move(entry));
+}
+
+void clearSpriteImages() {
+    spriteImages.byName.clear();
+    spriteImages.owned.clear();
+    for (auto& [name, image] : imageCache) host::destroyImage(image);
+    imageCache.clear();
+}
+
+}  // namespace quillory

@@ -1,0 +1,127 @@
+// Image operations and the host's draw.
+#include <cstdio>
+#include <iostream>
+
+#include "standin/standin.h"
+
+namespace standin {
+
+ImageSlot* slot(ImageHandle image) {
+    Host& h = state();
+    const auto found = h.images.find(image.id);
+    return found != h.images.end() ? found->second.get() : nullptr;
+}
+
+uint16_t rgb565(uint32_t rgb) {
+    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+void setPalette(HostImage& image, const uint32_t* palette256) {
+    for (int i = 0; i < 256; ++i) {
+        image.palette[i] = palette256[i] & 0xFFFFFF;
+        image.colours[i] = rgb565(image.palette[i]);
+    }
+}
+
+}  // namespace standin
+
+namespace host {
+
+using standin::ImageSlot;
+using standin::slot;
+using standin::state;
+
+ImageHandle createImage() {
+    standin::Host& h = state();
+    const uint32_t id = h.nextImageId++;
+    h.images.emplace(id, std::make_unique<ImageSlot>());
+    return ImageHandle{id};
+}
+
+void setImageSize(ImageHandle image, int32_t width, int32_t height) {
+    ImageSlot* s = slot(image);
+    if (s == nullptr) return;
+    if (width < 0 || height < 0) width = height = 0;
+    s->pixels.assign(size_t(width) * size_t(height), 0);
+    s->record.width = width;
+    s->record.height = height;
+    s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
+}
+
+bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool secondOption) {
+    standin::Host& h = state();
+    ++h.loadsAttempted;
+    ImageSlot* s = slot(image);
+    if (s == nullptr || path == nullptr) return false;
+    standin::IndexedPng png;
+    std::string error;
+    if (!standin::readIndexedPng(standin::gamePath(path), png, error)) {
+        const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
+        h.diagnostics.push_back(diagnostic);
+        if (h.printMessages) std::cerr << diagnostic << '\n';
+        return false;
+    }
+    s->pixels = std::move(png.pixels);
+    s->record.width = png.width;
+    s->record.height = png.height;
+    s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
+    standin::setPalette(s->record, png.palette.data());
+    s->record.secondOption = secondOption;
+    s->name = path;
+    return true;
+}
+
+void destroyImage(ImageHandle image) {
+    standin::Host& h = state();
+    const auto found = h.images.find(image.id);
+    if (found == h.images.end()) return;
+    h.destroyed.push_back(image.id);
+    h.destroyedNames.push_back(found->second->name);
+    h.images.erase(found);
+}
+
+void setImagePalette(ImageHandle image, const uint32_t* palette256) {
+    ImageSlot* s = slot(image);
+    if (s != nullptr && palette256 != nullptr) standin::setPalette(s->record, palette256);
+}
+
+void setImageMask(ImageHandle image, bool on) {
+    if (ImageSlot* s = slot(image)) s->record.maskIndexZero = on;
+}
+
+HostImage* image(ImageHandle image) {
+    ImageSlot* s = slot(image);
+    return s != nullptr ? &s->record : nullptr;
+}
+
+void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
+               ImageHandle image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
+    standin::Host& h = state();
+    ImageSlot* s = slot(image);
+    h.draws.push_back({dstX, dstY, dstWidth, dstHeight, image.id, s != nullptr ? s->name : std::string(), srcX, srcY,
+                       srcWidth, srcHeight});
+    if (s == nullptr || canvas == nullptr || canvas->row0 == nullptr) return;
+    const HostImage& img = s->record;
+    const int64_t sw = srcWidth == -1 ? img.width : srcWidth;
+    const int64_t sh = srcHeight == -1 ? img.height : srcHeight;
+    if (dstWidth <= 0 || dstHeight <= 0 || sw <= 0 || sh <= 0 || img.pixels == nullptr) return;
+
+    // Only the part of the destination that lies on the canvas is visited.
+    const int64_t x0 = std::max<int64_t>(dstX, 0), x1 = std::min<int64_t>(int64_t(dstX) + dstWidth, kScreenWidth);
+    const int64_t y0 = std::max<int64_t>(dstY, 0), y1 = std::min<int64_t>(int64_t(dstY) + dstHeight, kScreenHeight);
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t sy = srcY + (y - dstY) * sh / dstHeight;
+        if (sy < 0 || sy >= img.height) continue;
+        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas->row0) + y * canvas->lineSize);
+        for (int64_t x = x0; x < x1; ++x) {
+            const int64_t sx = srcX + (x - dstX) * sw / dstWidth;
+            if (sx < 0 || sx >= img.width) continue;
+            const uint8_t index = img.pixels[sy * img.width + sx];
+            if (img.maskIndexZero && index == 0) continue;
+            row[x] = img.colours[index];
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,175 @@
+// PNG files through libpng. Reading keeps palette indexes exactly (bit depths
+// 1, 2, 4 and 8 are unpacked to one byte per pixel) and ignores tRNS: index 0
+// is the transparent colour by the runtime's own rule.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/standin.h"
+
+namespace standin {
+
+namespace {
+
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+
+struct ErrorSink {
+    char message[256];
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message != nullptr ? message : "libpng error");
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// The decode proper. Holds no C++ objects with destructors across setjmp:
+// its buffers are malloc'ed and freed on both paths.
+bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
+    if (png == nullptr) {
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    uint8_t* volatile pixels = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        std::free(pixels);
+        std::free(rows);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, 1u << 20, 1u << 20);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (colourType != PNG_COLOR_TYPE_PALETTE) png_error(png, "not a paletted PNG");
+    if (uint64_t(width) * height > kMaxPixels) png_error(png, "image too large");
+
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &plte, &entries) == 0) png_error(png, "no palette");
+
+    png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    pixels = static_cast<uint8_t*>(std::calloc(size_t(width) * height + 1, 1));
+    rows = static_cast<png_bytep*>(std::calloc(size_t(height) + 1, sizeof(png_bytep)));
+    if (pixels == nullptr || rows == nullptr) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * width;
+    png_read_image(png, rows);
+
+    image.width = int32_t(width);
+    image.height = int32_t(height);
+    image.pixels.assign(pixels, pixels + size_t(width) * height);
+    image.palette.fill(0);
+    for (int i = 0; i < entries && i < 256; ++i)
+        image.palette[size_t(i)] = (uint32_t(plte[i].red) << 16) | (uint32_t(plte[i].green) << 8) | plte[i].blue;
+
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::free(pixels);
+    std::free(rows);
+    return true;
+}
+
+bool encode(std::FILE* file, int32_t width, int32_t height, int colourType, const uint8_t* data, size_t rowBytes,
+            const std::array<uint32_t, 256>* palette, ErrorSink& sink) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette != nullptr) {
+        png_color entries[256];
+        for (size_t i = 0; i < 256; ++i) {
+            entries[i].red = png_byte((*palette)[i] >> 16);
+            entries[i].green = png_byte((*palette)[i] >> 8);
+            entries[i].blue = png_byte((*palette)[i]);
+        }
+        png_set_PLTE(png, info, entries, 256);
+    }
+    png_write_info(png, info);
+    for (int32_t y = 0; y < height; ++y) png_write_row(png, data + size_t(y) * rowBytes);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool writeFile(const std::string& path, int32_t width, int32_t height, int colourType, const uint8_t* data,
+               size_t rowBytes, const std::array<uint32_t, 256>* palette, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "empty image";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create file " + path;
+        return false;
+    }
+    ErrorSink sink{};
+    const bool ok = encode(file, width, height, colourType, data, rowBytes, palette, sink);
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) error = ok ? "cannot write " + path : std::string(sink.message);
+    return ok && closed;
+}
+
+}  // namespace
+
+bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "file not found: " + path;
+        return false;
+    }
+    unsigned char signature[8] = {};
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        error = "not a PNG file: " + path;
+        return false;
+    }
+    ErrorSink sink{};
+    IndexedPng decoded;
+    const bool ok = decode(file, decoded, sink);
+    std::fclose(file);
+    if (!ok) {
+        error = std::string(sink.message) + ": " + path;
+        return false;
+    }
+    image = std::move(decoded);
+    return true;
+}
+
+bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::string& error) {
+    if (image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+        error = "pixel count does not match the size";
+        return false;
+    }
+    return writeFile(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels.data(),
+                     size_t(image.width), &image.palette, error);
+}
+
+bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+                 std::string& error) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) {
+        error = "pixel count does not match the size";
+        return false;
+    }
+    return writeFile(path, width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, error);
+}
+
+}  // namespace standin

@@ -1,0 +1,166 @@
+// standin/standin.h: a small game runtime standing in for the real one.
+//
+// It defines every operation of host/host.h for real (indexed images loaded
+// from PNG files, the 320 x 240 16-bit screen, the hero, the map and its
+// events, switches, the message box) and records what the plugin did with
+// them, in order, for tests and tools to look at.
+//
+//   images.cpp          image operations and the host's draw
+//   png_io.cpp          reading and writing PNG files (libpng)
+//   screen.cpp          the screen with guard space around it
+//   game_state.cpp      hero, events, map, switches, chipset block
+//   comment_parser.cpp  event-script comment text -> ParsedComment
+//   messages.cpp        the message box
+//   game_folder.cpp     the game folder and case-insensitive file names
+//   lcf.cpp             reading the runtime's map and database files
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace standin {
+
+// ---- images ----
+struct ImageSlot {
+    HostImage record;
+    std::vector<uint8_t> pixels;
+    std::string name;            // the path last loaded into it, for traces
+};
+
+struct DrawCall {
+    int32_t dstX, dstY, dstWidth, dstHeight;
+    uint32_t image;
+    std::string imageName;
+    int32_t srcX, srcY, srcWidth, srcHeight;
+};
+
+struct Message {
+    std::string caption;
+    std::string text;
+};
+
+// ---- screen ----
+// Row r of the visible screen starts at row0 + r * lineSize bytes. Guard
+// space before, after and between the rows holds a known pattern.
+struct Screen {
+    std::vector<uint16_t> memory;
+    int32_t linePixels = kScreenWidth;
+    bool bottomUp = false;
+    size_t firstRowAt = 0;       // index into memory of row 0
+    ScreenCanvas canvas;
+};
+constexpr uint16_t kGuardPattern = 0xA5C3;
+constexpr size_t kGuardPixels = 4096;
+
+// ---- game state ----
+struct Character {
+    HostCharacter record;
+    std::string charset;
+    int32_t eventId = 0;         // 0 for the hero
+    int32_t moveX = 0;           // pixels moved off the tile (walking)
+    int32_t moveY = 0;
+};
+
+struct Host {
+    std::string gameFolder = ".";
+
+    std::map<uint32_t, std::unique_ptr<ImageSlot>> images;
+    uint32_t nextImageId = 1;
+    std::vector<uint32_t> destroyed;             // image ids, in order
+    std::vector<std::string> destroyedNames;     // their names, in the same order
+    std::vector<DrawCall> draws;
+    std::vector<Message> messages;
+    std::vector<std::string> diagnostics;        // files that could not be loaded, and why
+    bool printMessages = false;                  // also print messages and diagnostics on stderr
+    int64_t loadsAttempted = 0;
+
+    Screen screen;
+
+    std::map<uint32_t, std::unique_ptr<Character>> characters;
+    uint32_t nextCharacterId = 1;
+    CharacterHandle hero;
+    std::vector<CharacterHandle> events;         // the map's event list, in order
+    HostEventList eventList;
+    bool hasEventList = true;
+    int32_t mapWidth = 20;
+    int32_t mapHeight = 15;
+    HostMap map;
+    std::vector<uint8_t> chipsetBlock;
+    HostSwitches switches;
+    std::vector<int32_t> switchStore;
+    int32_t maxSwitches = 1 << 20;
+};
+
+// The one host. Never destroyed, so the plugin may still call it at exit.
+Host& state();
+// Frees every image and starts a new game world: hero at (0, 0) on map 1,
+// 20 x 15 tiles, no events, an empty chipset block, a plain screen.
+void resetHost();
+
+// ---- image helpers ----
+ImageSlot* slot(ImageHandle image);
+uint16_t rgb565(uint32_t rgb);
+void setPalette(HostImage& image, const uint32_t* palette256);
+
+// ---- screen helpers ----
+// linePixels >= 320 pixels per row; bottomUp gives a negative line size.
+void setScreenLayout(int32_t linePixels, bool bottomUp);
+void clearScreen(uint16_t colour);
+uint16_t screenPixel(int32_t x, int32_t y);
+bool screenGuardsIntact();
+// The visible 320 x 240 pixels, row 0 first.
+std::vector<uint16_t> screenPixels();
+
+// ---- game state helpers ----
+Character* character(CharacterHandle handle);
+Character& hero();
+CharacterHandle addEvent(int32_t id, int32_t x, int32_t y);
+Character* eventWithId(int32_t id);
+void removeEvents();
+void setCharset(Character& character, std::string_view name, int32_t index);
+void setMap(int32_t mapId, int32_t width, int32_t height);
+void setScroll(int32_t sixteenthsX, int32_t sixteenthsY);
+// Centres the view on the hero, kept inside the map, as the runtime scrolls.
+void centreScrollOnHero();
+// A chipset data block naming the graphic: with an empty display name the
+// graphic's name is the first text (marker 150); otherwise the display name
+// is the first text and the graphic's name the second.
+std::vector<uint8_t> makeChipsetBlock(std::string_view graphicName, std::string_view displayName = "");
+void setChipsetBlock(std::vector<uint8_t> block);
+void setSwitchCount(int32_t count);
+bool switchOn(int32_t id);
+void syncEventList();
+
+// ---- comments ----
+// "@set_horizon 50, 25" -> command "set_horizon", numbers 50 and 25.
+ParsedComment parseComment(std::string_view text);
+
+// ---- files ----
+// The path with each component matched without regard to letter case when
+// the exact name is missing; the path unchanged when nothing matches.
+std::string resolvePath(const std::string& path);
+std::string gamePath(std::string_view relative);
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
+
+struct IndexedPng {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;                 // one byte per pixel, indexes as stored
+    std::array<uint32_t, 256> palette{};         // 0x00RRGGBB; entries past the file's palette are 0
+};
+// A paletted PNG of bit depth 1, 2, 4 or 8. On failure returns false with a
+// reason in `error`.
+bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& error);
+bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::string& error);
+bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
+                 std::string& error);
+
+}  // namespace standin

@@ -1,0 +1,86 @@
+// libquillory.so as the runtime sees it: loaded with dlopen into a program
+// that provides the host operations, driven only through its exports.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "host/host.h"
+#include "standin/standin.h"
+
+namespace {
+
+using CommentFn = bool (*)(const char*, const ParsedComment*);
+using PictureFn = bool (*)(const HostPicture*);
+using NewGameFn = void (*)();
+using LoadGameFn = void (*)(int32_t, const char*, int32_t);
+using EventCommandFn = bool (*)(const HostScriptLine*);
+
+TEST(Library, ExportsExactlyTheSixNames) {
+    const std::string command = std::string("nm -D --defined-only ") + QUILLORY_LIBRARY;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const size_t space = text.rfind(' ');
+        if (space != std::string::npos) names.insert(text.substr(space + 1));
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    const std::set<std::string> expected = {"linkVersion", "onComment", "onPictureDrawn",
+                                            "onNewGame", "onLoadGame", "onEventCommand"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(Library, LoadsReadsLinkVersionAndRunsItsCallbacks) {
+    standin::resetHost();
+    void* library = ::dlopen(QUILLORY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto* version = static_cast<const int32_t*>(::dlsym(library, "linkVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(*version, 2);
+
+    auto onComment = reinterpret_cast<CommentFn>(::dlsym(library, "onComment"));
+    auto onPictureDrawn = reinterpret_cast<PictureFn>(::dlsym(library, "onPictureDrawn"));
+    auto onNewGame = reinterpret_cast<NewGameFn>(::dlsym(library, "onNewGame"));
+    auto onLoadGame = reinterpret_cast<LoadGameFn>(::dlsym(library, "onLoadGame"));
+    auto onEventCommand = reinterpret_cast<EventCommandFn>(::dlsym(library, "onEventCommand"));
+    ASSERT_TRUE(onComment && onPictureDrawn && onNewGame && onLoadGame && onEventCommand);
+
+    auto say = [&](const char* text) {
+        const ParsedComment parsed = standin::parseComment(text);
+        return onComment(nullptr, &parsed);
+    };
+    // Right after load drawing is disabled: the switch reads off.
+    standin::setSwitchCount(3);
+    EXPECT_FALSE(say("@is_mode7_rendering 2"));
+    EXPECT_FALSE(standin::switchOn(2));
+    EXPECT_FALSE(say("@init_mode7 yes"));
+    EXPECT_FALSE(say("@is_mode7_rendering 2"));
+    EXPECT_TRUE(standin::switchOn(2));
+    EXPECT_TRUE(say("@not_a_command"));
+
+    // Without a map texture nothing is drawn, and the call still returns true.
+    const HostPicture picture{1};
+    standin::clearScreen(0x1234);
+    EXPECT_TRUE(onPictureDrawn(&picture));
+    EXPECT_EQ(standin::screenPixel(0, 0), 0x1234);
+
+    // A map transfer resets: drawing is disabled again.
+    const HostScriptLine other{10820}, transfer{10810};
+    EXPECT_TRUE(onEventCommand(&other));
+    say("@is_mode7_rendering 2");
+    EXPECT_TRUE(standin::switchOn(2));
+    EXPECT_TRUE(onEventCommand(&transfer));
+    say("@is_mode7_rendering 2");
+    EXPECT_FALSE(standin::switchOn(2));
+    onNewGame();
+    onLoadGame(1, nullptr, 0);
+    EXPECT_EQ(::dlclose(library), 0);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "support/fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "plugin/exports.h"
+#include "plugin/state.h"
+
+namespace testing_support {
+
+void PluginTest::SetUp() {
+    onNewGame();  // frees whatever an earlier test built
+    quillory::viewSettings = quillory::ViewSettings{};
+    quillory::mapTexture.lowerLayer.clear();
+    quillory::mapTexture.upperLayer.clear();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    standin::state().gameFolder = folder.string();
+    standin::resetHost();
+}
+
+void PluginTest::TearDown() {
+    EXPECT_TRUE(standin::screenGuardsIntact()) << "a write landed outside the screen";
+    onNewGame();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+bool PluginTest::comment(std::string_view text) {
+    const ParsedComment parsed = standin::parseComment(text);
+    return onComment(nullptr, &parsed);
+}
+
+bool PluginTest::drawPicture(int32_t id) {
+    const HostPicture picture{id};
+    return onPictureDrawn(&picture);
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace testing_support

@@ -1,0 +1,29 @@
+// The panorama above the horizon and the boundary tile outside the map.
+#include "host/masked_copy.h"
+#include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "view/view.h"
+
+namespace quillory {
+
+void setBackground(const std::string& path) {
+    destroyImage(backgroundImage);
+    backgroundImage = host::createImage();
+    host::loadImage(backgroundImage, path.c_str(), true, true);
+    const HostImage* image = host::image(backgroundImage);
+    viewSettings.backgroundWidth = image != nullptr ? image->width : 0;
+    viewSettings.backgroundPixelsPerDegree = toFloat32(double(viewSettings.backgroundWidth) / 360.0);
+}
+
+void setBoundaryTexture(int32_t column, int32_t row) {
+    const HostImage* map = host::image(mapTextureImage);
+    // Nothing to copy from, or a tile that is not wholly inside the map texture.
+    if (map == nullptr || !rectInside(*map, int64_t(column) * 16, int64_t(row) * 16, 16, 16)) return;
+    if (!boundaryTexture) boundaryTexture = host::createImage();
+    host::setImageSize(boundaryTexture, 16, 16);
+    host::setImagePalette(boundaryTexture, map->palette);
+    HostImage* tile = host::image(boundaryTexture);
+    if (tile != nullptr) maskedCopy(*tile, 0, 0, *map, column * 16, row * 16, 16, 16, 0);
+}
+
+}  // namespace quillory

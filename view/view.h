@@ -1,0 +1,32 @@
+// view/view.h: the mode 7 view, drawn when the host draws the configured picture.
+//
+//   frame.cpp     frameSineCosine, updateCamera, drawFrame (the body of onPictureDrawn)
+//   floor.cpp     drawFloor: the rows above the horizon and the perspective floor
+//   textures.cpp  setBackground, setBoundaryTexture
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+
+namespace quillory {
+
+// The frame's sine and cosine of `angle`, each rounded to a 32-bit float.
+struct SineCosine {
+    float sine;
+    float cosine;
+};
+SineCosine frameSineCosine(float angle);
+
+// The map scroll in whole pixels (sixteenths divided by 16, toward zero).
+int32_t scrollPixels(int32_t sixteenths);
+
+void updateCamera();
+void drawFloor(float sine, float cosine);
+bool drawFrame(const HostPicture& picture);
+
+void setBackground(const std::string& path);
+void setBoundaryTexture(int32_t column, int32_t row);
+
+}  // namespace quillory
