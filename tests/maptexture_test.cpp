@@ -1,0 +1,428 @@
+// load_map_to_texture: the map file reader, the chipset lookup, the tile
+// painter and the builder, on fixture files written by the project's own code.
+#include <random>
+
+#include "maptexture/maptexture.h"
+#include "plugin/exports.h"
+#include "plugin/state.h"
+#include "support/fixture.h"
+#include "support/world.h"
+
+using quillory::mapTexture;
+using testing_support::PluginTest;
+using testing_support::synthIndex;
+
+namespace {
+
+constexpr uint16_t kNothing = quillory::kUnsuppliedTile;
+
+struct Piece {
+    int dx, dy, sx, sy, w, h;
+};
+
+// A 16 x 16 tile painted from a synthetic chipset by these pieces, literally.
+std::vector<uint8_t> expectedTile(const std::vector<Piece>& pieces) {
+    std::vector<uint8_t> tile(256, 0);
+    for (const Piece& p : pieces)
+        for (int i = 0; i < p.h; ++i)
+            for (int j = 0; j < p.w; ++j) tile[size_t((p.dy + i) * 16 + p.dx + j)] = synthIndex(p.sx + j, p.sy + i);
+    return tile;
+}
+
+std::vector<uint8_t> textureTile(int tx, int ty) {
+    const HostImage* t = host::image(quillory::mapTextureImage);
+    std::vector<uint8_t> tile(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            tile[size_t(y * 16 + x)] = t->pixels[size_t((ty * 16 + y) * t->width + tx * 16 + x)];
+    return tile;
+}
+
+class MapTexture : public PluginTest {
+protected:
+    void load(const standin::LcfMap& map, const std::vector<standin::LcfChunk>& extra = {}) {
+        testing_support::installMap(folder, 1, map, "Synth", extra);
+        EXPECT_FALSE(comment("@load_map_to_texture"));
+    }
+    void SetUp() override {
+        PluginTest::SetUp();
+        testing_support::writeSyntheticChipset(folder, "Synth");
+    }
+};
+
+struct TileCase {
+    const char* what;
+    uint16_t lower, upper;
+    std::vector<Piece> pieces;
+};
+
+const Piece kWaterBase{0, 0, 0, 64, 16, 16};
+
+TEST_F(MapTexture, WorkedIdsPaintTheirPieces) {
+    const std::vector<TileCase> cases = {
+        {"0: water base only", 0, kNothing, {kWaterBase}},
+        {"15: base and four corners", 15, kNothing,
+         {kWaterBase, {0, 0, 0, 48, 8, 8}, {8, 0, 8, 48, 8, 8}, {8, 8, 8, 56, 8, 8}, {0, 8, 0, 56, 8, 8}}},
+        {"1005: second kind, corners top left and bottom right", 1005, kNothing,
+         {kWaterBase, {0, 0, 48, 48, 8, 8}, {8, 8, 56, 56, 8, 8}}},
+        {"27: right edge, bottom left, top left", 27, kNothing,
+         {kWaterBase, {8, 0, 8, 16, 8, 16}, {0, 8, 0, 56, 8, 8}, {0, 0, 0, 48, 8, 8}}},
+        {"34: shape table", 34, kNothing,
+         {kWaterBase, {0, 0, 0, 0, 8, 8}, {0, 8, 0, 24, 8, 8}, {8, 0, 8, 32, 8, 8}}},
+        {"1035: shape table with a corner, second kind", 1035, kNothing,
+         {kWaterBase, {0, 0, 48, 0, 8, 8}, {0, 8, 48, 24, 8, 8}, {8, 0, 56, 32, 8, 8}, {8, 8, 56, 56, 8, 8}}},
+        {"96: base alone", 96, kNothing, {kWaterBase}},
+        {"110: base alone", 110, kNothing, {kWaterBase}},
+        {"2000: deep water", 2000, kNothing, {{0, 0, 0, 112, 16, 16}}},
+        {"2999: deep water", 2999, kNothing, {{0, 0, 0, 112, 16, 16}}},
+        {"3050: animated", 3050, kNothing, {{0, 0, 64, 64, 16, 16}}},
+        {"4000: autotile block 0 base", 4000, kNothing, {{0, 0, 16, 160, 16, 16}}},
+        {"4050: block 1 base", 4050, kNothing, {{0, 0, 64, 160, 16, 16}}},
+        {"4200: block 4 base", 4200, kNothing, {{0, 0, 112, 32, 16, 16}}},
+        {"4046: base then whole block corner", 4046, kNothing, {{0, 0, 16, 160, 16, 16}, {0, 0, 0, 128, 16, 16}}},
+        {"4033: two edges", 4033, kNothing,
+         {{0, 0, 16, 160, 16, 16}, {0, 0, 16, 144, 16, 8}, {0, 8, 16, 184, 16, 8}}},
+        {"4049: edge 0 and corner top right", 4049, kNothing,
+         {{0, 0, 16, 160, 16, 16}, {0, 0, 0, 160, 8, 16}, {8, 0, 40, 128, 8, 8}}},
+        {"4047: block base alone", 4047, kNothing, {{0, 0, 16, 160, 16, 16}}},
+        {"5000: first plain lower tile", 5000, kNothing, {{0, 0, 192, 0, 16, 16}}},
+        {"5143", 5143, kNothing, {{0, 0, 368, 112, 16, 16}}},
+        {"5096: next column block", 5096, kNothing, {{0, 0, 288, 0, 16, 16}}},
+        {"upper 10000", kNothing, 10000, {{0, 0, 288, 128, 16, 16}}},
+        {"upper 10143", kNothing, 10143, {{0, 0, 464, 240, 16, 16}}},
+        {"upper 10048", kNothing, 10048, {{0, 0, 384, 0, 16, 16}}},
+        {"upper over lower", 0, 10000, {kWaterBase, {0, 0, 288, 128, 16, 16}}},
+        {"upper id below 9952 paints nothing", kNothing, 9000, {}},
+    };
+    const int width = 5;
+    standin::LcfMap map = testing_support::plainMap(width, int(cases.size() + width - 1) / width, kNothing, kNothing);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        map.lower[i] = cases[i].lower;
+        map.upper[i] = cases[i].upper;
+    }
+    load(map);
+    ASSERT_TRUE(quillory::mapTextureImage);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(textureTile(int(i) % width, int(i) / width), expectedTile(cases[i].pieces)) << cases[i].what;
+    }
+}
+
+TEST_F(MapTexture, PlainTileLandsAtItsTile) {
+    standin::LcfMap map = testing_support::plainMap(4, 3, kNothing, kNothing);
+    map.lower[2 + 1 * 4] = 5000;
+    load(map);
+    const HostImage* t = host::image(quillory::mapTextureImage);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, 48);
+    EXPECT_EQ(textureTile(2, 1), expectedTile({{0, 0, 192, 0, 16, 16}}));
+    EXPECT_EQ(textureTile(1, 1), expectedTile({}));
+    // The texture has the chipset's palette and index 0 transparent when drawn.
+    EXPECT_EQ(t->palette[7], testing_support::distinctPalette()[7]);
+    EXPECT_TRUE(t->maskIndexZero);
+}
+
+TEST_F(MapTexture, TransparentSourcePixelsLeaveTheTextureAlone) {
+    standin::IndexedPng chipset = testing_support::syntheticImage(480, 256);
+    for (int y = 48; y < 64; ++y)
+        for (int x = 0; x < 16; ++x) chipset.pixels[size_t(y * 480 + x)] = 0;  // water corners of the first kind
+    for (int y = 128; y < 144; ++y)
+        for (int x = 288; x < 304; ++x) chipset.pixels[size_t(y * 480 + x)] = 0;  // upper tile 10000
+    testing_support::writePng(folder / "ChipSet" / "Synth.png", chipset);
+    standin::LcfMap map = testing_support::plainMap(2, 1, 0, kNothing);
+    map.lower[1] = 15;
+    map.upper[1] = 10000;
+    load(map);
+    EXPECT_EQ(textureTile(1, 0), textureTile(0, 0));
+    EXPECT_EQ(textureTile(0, 0), expectedTile({kWaterBase}));
+}
+
+// The map files that real editors write can hold a byte 0x47 before the layers.
+TEST_F(MapTexture, LayersAreFoundByTheFileStructureNotAByteScan) {
+    standin::LcfMap map = testing_support::plainMap(71, 2, 5001, kNothing);
+    map.panoramaName = "Grass";
+    for (size_t i = 0; i < map.lower.size(); ++i) map.lower[i] = uint16_t(5000 + i % 37);
+    map.upper[3] = 10001;
+    // The generator settings chunk stores tile 10055 as the bytes 47 27.
+    const std::vector<standin::LcfChunk> generator = {{0x3E, {0x47, 0x27, 0x47, 0x27}}};
+    load(map, generator);
+    EXPECT_EQ(mapTexture.lowerLayer, map.lower);
+    EXPECT_EQ(mapTexture.upperLayer, map.upper);
+    EXPECT_EQ(textureTile(70, 1), expectedTile({{0, 0, (12 + (141 % 37) % 6) * 16, ((141 % 37) / 6) * 16, 16, 16}}));
+}
+
+// The reading of a map file as a byte scan: the first 0x47, then fixed
+// skips whose sizes follow from the host's tile count.
+std::vector<uint16_t> scannedLayer(const std::vector<uint8_t>& file, int width, int height, bool upper) {
+    size_t at = 0;
+    while (at < file.size() && file[at] != 0x47) ++at;
+    ++at;
+    const size_t n = size_t(width) * size_t(height);
+    at += n <= 8191 ? 2 : 3;
+    if (upper) at += 2 * n + (n <= 8191 ? 3 : 4);
+    std::vector<uint16_t> tiles(n);
+    for (size_t i = 0; i < n; ++i) tiles[i] = uint16_t(file[at + 2 * i] | (file[at + 2 * i + 1] << 8));
+    return tiles;
+}
+
+// The scan's fixed skips assume a two-byte layer length, which holds from 64
+// tiles on (the editor's smallest map is 20 x 15); below that only the
+// structural reading is right.
+TEST(MapFile, ReadsWhatAByteScanReadsForFilesWithoutAStray47) {
+    std::mt19937 random(3);
+    const int sizes[][2] = {{20, 15}, {100, 100}, {8191, 1}, {128, 64}, {8, 8}, {500, 17}};
+    for (const auto& size : sizes) {
+        standin::LcfMap map = testing_support::plainMap(size[0], size[1], 0, 0);
+        for (auto& t : map.lower) t = uint16_t(random());
+        for (auto& t : map.upper) t = uint16_t(random());
+        standin::LcfEvent event;
+        event.id = 1;
+        event.x = 3;
+        map.events.push_back(event);
+        const std::vector<uint8_t> file = standin::writeLcfMap(map);
+        const quillory::MapLayers layers = quillory::parseMapLayers(file, size[0], size[1]);
+        EXPECT_EQ(layers.lower, scannedLayer(file, size[0], size[1], false)) << size[0] << "x" << size[1];
+        EXPECT_EQ(layers.upper, scannedLayer(file, size[0], size[1], true)) << size[0] << "x" << size[1];
+    }
+}
+
+TEST(MapFile, UnsuppliedTilesPaintNothing) {
+    standin::LcfMap map = testing_support::plainMap(4, 4, 5000, 10000);
+    std::vector<uint8_t> file = standin::writeLcfMap(map);
+    // Read with a larger host size than the file's: the rest stays unsupplied.
+    quillory::MapLayers layers = quillory::parseMapLayers(file, 4, 5);
+    EXPECT_EQ(layers.lower[15], 5000);
+    EXPECT_EQ(layers.lower[16], kNothing);
+    EXPECT_EQ(layers.upper[0], 10000);
+    EXPECT_EQ(layers.upper[19], kNothing);
+    // Cut inside the lower layer: the upper layer is missing altogether.
+    file.resize(20);
+    layers = quillory::parseMapLayers(file, 4, 4);
+    EXPECT_FALSE(layers.foundUpper);
+    EXPECT_EQ(layers.upper, std::vector<uint16_t>(16, kNothing));
+    // Not a map file.
+    const std::vector<uint8_t> garbage = {0x47, 0x20, 1, 2, 3};
+    layers = quillory::parseMapLayers(garbage, 2, 2);
+    EXPECT_EQ(layers.lower, std::vector<uint16_t>(4, kNothing));
+    int32_t column = 0, row = 0;
+    EXPECT_TRUE(quillory::lowerTileCell(kNothing, column, row));
+    EXPECT_GT(column * 16, 480);  // outside every chipset: never painted
+    EXPECT_FALSE(quillory::upperTileCell(9000, column, row));
+}
+
+TEST(MapFile, FileNameHasAtLeastFourDigits) {
+    EXPECT_EQ(quillory::mapFileName(1), "Map0001.lmu");
+    EXPECT_EQ(quillory::mapFileName(7), "Map0007.lmu");
+    EXPECT_EQ(quillory::mapFileName(123), "Map0123.lmu");
+    EXPECT_EQ(quillory::mapFileName(2000), "Map2000.lmu");
+    EXPECT_EQ(quillory::mapFileName(12345), "Map12345.lmu");
+}
+
+// ---------------------------------------------------------------- chipset lookup
+
+std::vector<uint8_t> block(uint8_t check, const std::string& first, uint8_t marker, const std::string& second) {
+    const size_t t = 672 + 4 * (first.size() / 4);
+    std::vector<uint8_t> b(t + 16 + second.size(), 0);
+    b[660] = check;
+    b[664] = uint8_t(first.size());
+    std::copy(first.begin(), first.end(), b.begin() + 668);
+    b[t] = marker;
+    b[t + 8] = uint8_t(second.size());
+    std::copy(second.begin(), second.end(), b.begin() + long(t) + 12);
+    return b;
+}
+
+struct LookupCase {
+    const char* what;
+    std::vector<uint8_t> block;
+    const char* expected;  // null: refused with the message
+};
+
+TEST_F(MapTexture, ChipsetLookupReadsTheBlock) {
+    std::vector<uint8_t> cutShort = block(0, "Town", 0, "town01");
+    cutShort.resize(cutShort.size() - 8);
+    std::vector<uint8_t> longFirst = block(0, "Abc", 150, "");
+    longFirst[664] = 250;  // claims a first text far past the end
+    const std::vector<LookupCase> cases = {
+        {"check 100 accepted", block(100, "World", 150, ""), "World.png"},
+        {"check 101 refused", block(101, "World", 150, ""), nullptr},
+        {"marker 38", block(0, "Abc", 38, "Other"), "Abc.png"},
+        {"three characters: marker at 672", block(0, "Abc", 150, ""), "Abc.png"},
+        {"four characters: marker at 676", block(0, "Abcd", 150, ""), "Abcd.png"},
+        {"empty first text", block(0, "", 150, ""), ".png"},
+        {"empty first text, second follows", block(0, "", 7, "Dungeon"), "Dungeon.png"},
+        {"second text", block(0, "Town", 0, "town01"), "town01.png"},
+        {"second text cut short", cutShort, nullptr},
+        {"first text past the end", longFirst, nullptr},
+        {"block shorter than the check byte", std::vector<uint8_t>(600, 0), nullptr},
+        {"no block", {}, nullptr},
+    };
+    for (const LookupCase& c : cases) {
+        mapTexture.chipsetFile = "before";
+        standin::state().messages.clear();
+        standin::setChipsetBlock(c.block);
+        quillory::lookUpChipsetFile();
+        if (c.expected != nullptr) {
+            EXPECT_EQ(mapTexture.chipsetFile, c.expected) << c.what;
+            EXPECT_TRUE(standin::state().messages.empty()) << c.what;
+        } else {
+            EXPECT_EQ(mapTexture.chipsetFile, "before") << c.what;
+            ASSERT_EQ(standin::state().messages.size(), 1u) << c.what;
+            EXPECT_EQ(standin::state().messages[0].caption, "Quillory");
+            EXPECT_EQ(standin::state().messages[0].text, quillory::kChipsetSlotError);
+        }
+    }
+}
+
+TEST_F(MapTexture, RefusedLookupAfterAResetShowsBothMessages) {
+    testing_support::installMap(folder, 1, testing_support::plainMap(3, 3, 5000, 10000), "Synth");
+    standin::setChipsetBlock(block(101, "Synth", 150, ""));
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    const auto& m = standin::state().messages;
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text,
+              "There was an error with retrieving the graphics from this slot.\nPlease rename the tilset, or use a "
+              "different tileset index");
+    EXPECT_EQ(m[1].caption, "Quillory");
+    EXPECT_EQ(m[1].text, "There was an error while trying to load map texture.\nPlease load the map first");
+    EXPECT_FALSE(quillory::mapTextureImage);
+    EXPECT_FALSE(quillory::chipsetImage);
+    // The sprite list is built all the same.
+    EXPECT_EQ(quillory::spriteCount, 1);
+}
+
+TEST_F(MapTexture, RefusedLookupKeepsTheEarlierChipset) {
+    load(testing_support::plainMap(3, 3, 5000, kNothing));
+    standin::setChipsetBlock(block(200, "Other", 150, ""));
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    EXPECT_EQ(standin::state().messages.size(), 1u);
+    EXPECT_EQ(mapTexture.chipsetFile, "Synth.png");
+    EXPECT_TRUE(quillory::mapTextureImage);
+}
+
+// ---------------------------------------------------------------- builder
+
+TEST_F(MapTexture, SecondLoadRereadsResizesAndDoublesTheSprites) {
+    standin::LcfMap first = testing_support::plainMap(20, 15, 5000, kNothing);
+    for (int id = 1; id <= 3; ++id) {
+        standin::LcfEvent e;
+        e.id = id;
+        e.x = id;
+        first.events.push_back(e);
+    }
+    load(first);
+    const HostImage* t = host::image(quillory::mapTextureImage);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 320);
+    EXPECT_EQ(t->height, 240);
+    ASSERT_EQ(quillory::spriteCount, 4);
+    // Hero, then the events from the last to the first.
+    EXPECT_EQ(quillory::spriteList[0]->character, host::hero());
+    EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(quillory::spriteList[size_t(1 + i)]->character, standin::state().events[size_t(2 - i)]);
+    EXPECT_EQ(quillory::spriteList[1]->width, 24);
+    EXPECT_EQ(quillory::spriteList[1]->height, 32);
+
+    // Another map, same images: the file is read again and the texture resized.
+    standin::LcfMap second = testing_support::plainMap(30, 10, 5001, kNothing);
+    second.events = first.events;
+    testing_support::installMap(folder, 1, second, "Synth");
+    const ImageHandle before = quillory::mapTextureImage;
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    EXPECT_EQ(quillory::mapTextureImage, before);
+    t = host::image(quillory::mapTextureImage);
+    EXPECT_EQ(t->width, 480);
+    EXPECT_EQ(t->height, 160);
+    EXPECT_EQ(mapTexture.lowerLayer.size(), 300u);
+    EXPECT_EQ(textureTile(29, 9), expectedTile({{0, 0, 13 * 16, 0, 16, 16}}));
+    EXPECT_EQ(quillory::spriteCount, 8);
+    EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());  // still the first build's hero entry
+}
+
+TEST_F(MapTexture, MapOfSize500x500Builds) {
+    load(testing_support::plainMap(500, 500, 4050, 10001));
+    const HostImage* t = host::image(quillory::mapTextureImage);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 8000);
+    EXPECT_EQ(t->height, 8000);
+    EXPECT_EQ(textureTile(499, 499), expectedTile({{0, 0, 64, 160, 16, 16}, {0, 0, 304, 128, 16, 16}}));
+}
+
+TEST_F(MapTexture, TilesReachingOutsideTheChipsetAreSkipped) {
+    testing_support::writeSyntheticChipset(folder, "Small", 240, 128);
+    standin::LcfMap map = testing_support::plainMap(3, 1, 5000, kNothing);
+    map.lower[0] = 0;     // water: pieces at y 48..79 lie inside 240 x 128
+    map.lower[1] = 4000;  // autotile block 0 at (0, 128): outside
+    map.lower[2] = 5096;  // column 18 starts at 288: outside
+    testing_support::installMap(folder, 1, map, "Small");
+    comment("@load_map_to_texture");
+    EXPECT_EQ(textureTile(0, 0), expectedTile({kWaterBase}));
+    EXPECT_EQ(textureTile(1, 0), expectedTile({}));
+    EXPECT_EQ(textureTile(2, 0), expectedTile({}));
+
+    // A chipset file that is missing: nothing painted, nothing read outside.
+    testing_support::installMap(folder, 1, map, "Missing");
+    comment("@load_map_to_texture");
+    EXPECT_EQ(textureTile(0, 0), expectedTile({}));
+    EXPECT_FALSE(standin::state().diagnostics.empty());
+}
+
+TEST_F(MapTexture, SortKeepsTiesInTheirOrder) {
+    standin::LcfMap map = testing_support::plainMap(4, 4, kNothing, kNothing);
+    for (int id = 1; id <= 5; ++id) {
+        standin::LcfEvent e;
+        e.id = id;
+        map.events.push_back(e);
+    }
+    load(map);
+    std::vector<quillory::SpriteEntry*> order;
+    const uint16_t rows[] = {5, 3, 5, 3, 1, 3};
+    for (size_t i = 0; i < quillory::spriteList.size(); ++i) {
+        quillory::spriteList[i]->footRow = rows[i];
+        order.push_back(quillory::spriteList[i].get());
+    }
+    for (int round = 0; round < 3; ++round) {
+        quillory::sortSpritesByRow();
+        const std::vector<quillory::SpriteEntry*> expected = {order[4], order[1], order[3], order[5], order[0], order[2]};
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(quillory::spriteList[i].get(), expected[i]) << i;
+    }
+    EXPECT_EQ(quillory::heroEntry, order[0]);
+    // Keys compare unsigned: 65277 (a foot row behind the camera) sorts last.
+    quillory::spriteList[0]->footRow = 65277;
+    quillory::sortSpritesByRow();
+    EXPECT_EQ(quillory::spriteList.back()->footRow, 65277);
+}
+
+// Random and cut-short map files and chipset blocks: the build always ends
+// and reads nothing outside its buffers (run under the sanitizers).
+TEST_F(MapTexture, RandomAndTruncatedFilesNeverBreakTheBuild) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        standin::LcfMap map = testing_support::plainMap(1 + int(random() % 12), 1 + int(random() % 9), 0, 0);
+        for (auto& t : map.lower) t = uint16_t(random() % 6 == 0 ? random() : random() % 5200);
+        for (auto& t : map.upper) t = uint16_t(random() % 3 == 0 ? random() : 9952 + random() % 200);
+        std::vector<uint8_t> file = standin::writeLcfMap(map);
+        switch (random() % 4) {
+            case 0: file.resize(random() % (file.size() + 1)); break;
+            case 1:
+                for (int i = 0; i < 5; ++i) file[random() % file.size()] = uint8_t(random());
+                break;
+            case 2:
+                for (auto& b : file) b = uint8_t(random());
+                break;
+            default: break;
+        }
+        testing_support::writeBytes(folder / "Map0001.lmu", file);
+        std::vector<uint8_t> chipsetBlock = standin::makeChipsetBlock(random() % 2 ? "Synth" : "Nope");
+        if (random() % 3 == 0) chipsetBlock.resize(random() % (chipsetBlock.size() + 1));
+        if (random() % 3 == 0) chipsetBlock[random() % chipsetBlock.size()] = uint8_t(random());
+        if (random() % 5 == 0) chipsetBlock.assign(700 + random() % 300, uint8_t(random()));
+        standin::setChipsetBlock(chipsetBlock);
+        // The host's size need not match the file's.
+        standin::setMap(1, int32_t(random() % 14), int32_t(random() % 10));
+        EXPECT_FALSE(comment("@load_map_to_texture"));
+        if (random() % 8 == 0) onNewGame();
+    }
+}
+
+}  // namespace
