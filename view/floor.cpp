@@ -36,9 +36,7 @@ struct Texture {
     int32_t height;
 };
 
-struct Row {
-    double x0, y0, dX, dY;
-};
+using Row = FloorRow;
 
 uint16_t* rowAddress(const ScreenCanvas& canvas, int32_t r) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas.row0) + int64_t(r) * canvas.lineSize);
@@ -131,6 +129,25 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
 
 }  // namespace
 
+FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping) {
+    const ViewSettings& v = viewSettings;
+    const double L = double(int64_t(r) + v.horizonOffset);
+    const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
+    const double k = D / double(v.textureScaleX);
+    FloorRow q;
+    if (wrapping) {
+        q.dX = (-double(sine)) * k;
+        q.dY = k * double(cosine);
+    } else {
+        q.dX = double(toFloat32((-double(sine)) * k));
+        q.dY = double(toFloat32(k * double(cosine)));
+    }
+    const double ahead = D - double(v.rotationalOffset);
+    q.x0 = ((double(cosine) * ahead) + double(v.cameraX)) + (q.dX * -160.0);
+    q.y0 = (((double(sine) * ahead) + double(v.cameraY)) + (-160.0 * q.dY)) - 6.0;
+    return q;
+}
+
 void drawFloor(float sine, float cosine) {
     updateCamera();
     const ViewSettings& v = viewSettings;
@@ -149,23 +166,8 @@ void drawFloor(float sine, float cosine) {
     if (v.usingBackground && horizon > 0) drawSky(*canvas, horizon < kScreenHeight ? horizon : kScreenHeight);
     if (horizon > kScreenHeight - 1) return;
 
-    const double zScaled = double(v.zValue) * double(v.textureScaleY);
-    const double rotOff = double(v.rotationalOffset);
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
-        const double L = double(int64_t(r) + v.horizonOffset);
-        const double D = zScaled / L;
-        const double k = D / double(v.textureScaleX);
-        Row q;
-        if (v.wrapping) {
-            q.dX = (-double(sine)) * k;
-            q.dY = k * double(cosine);
-        } else {
-            q.dX = double(toFloat32((-double(sine)) * k));
-            q.dY = double(toFloat32(k * double(cosine)));
-        }
-        q.x0 = ((double(cosine) * (D - rotOff)) + double(v.cameraX)) + (q.dX * -160.0);
-        q.y0 = (((double(sine) * (D - rotOff)) + double(v.cameraY)) + (-160.0 * q.dY)) - 6.0;
-
+        const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
         uint16_t* out = rowAddress(*canvas, r);
         const bool fast = rowIsFast(q);
         if (v.wrapping) {

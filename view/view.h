@@ -23,6 +23,14 @@ SineCosine frameSineCosine(float angle);
 int32_t scrollPixels(int32_t sixteenths);
 
 void updateCamera();
+
+// The floor point under screen column 0 of row r and the step from one
+// column to the next. Without wrapping the steps are rounded to 32-bit floats.
+struct FloorRow {
+    double x0, y0, dX, dY;
+};
+FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping);
+
 void drawFloor(float sine, float cosine);
 bool drawFrame(const HostPicture& picture);
 

@@ -1,0 +1,345 @@
+// The floor pass: held bit for bit against the literal reference over many
+// random settings, and the worked examples of the view.
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "plugin/exports.h"
+#include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "reference/floor_reference.h"
+#include "support/fixture.h"
+#include "view/view.h"
+
+using quillory::viewSettings;
+using testing_support::PluginTest;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class Floor : public PluginTest {
+protected:
+    uint32_t seed = 1;
+    uint32_t next() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+
+    ImageHandle makeImage(int32_t w, int32_t h) {
+        const ImageHandle image = host::createImage();
+        host::setImageSize(image, w, h);
+        uint32_t palette[256];
+        for (auto& p : palette) p = next();
+        host::setImagePalette(image, palette);
+        HostImage* record = host::image(image);
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) record->pixels[i] = uint8_t(next());
+        return image;
+    }
+
+    // A map texture of w x h pixels, installed as load_map_to_texture leaves it.
+    void installTexture(int32_t w, int32_t h) {
+        quillory::destroyImage(quillory::mapTexture.texture);
+        quillory::mapTexture.widthPixels = w;
+        quillory::mapTexture.heightPixels = h;
+        quillory::mapTexture.texture = makeImage(w, h);
+        quillory::mapTextureImage = quillory::mapTexture.texture;
+    }
+
+    void installBackground(int32_t w, int32_t h) {
+        quillory::destroyImage(quillory::backgroundImage);
+        quillory::backgroundImage = makeImage(w, h);
+        viewSettings.backgroundWidth = w;
+        viewSettings.backgroundPixelsPerDegree = quillory::toFloat32(w / 360.0);
+    }
+
+    // The camera focus comes out as (x, y) whatever the scroll.
+    void placeCamera(int32_t x, int32_t y, int32_t scrollX = 0, int32_t scrollY = 0) {
+        standin::Character& hero = standin::hero();
+        hero.record.x = 0;
+        hero.record.y = 0;
+        standin::setScroll(scrollX, scrollY);
+        hero.moveX = int32_t(int64_t(x) - 8 - scrollX / 16 + scrollX / 16);
+        hero.moveY = int32_t(int64_t(y) - 16);
+    }
+
+    const HostImage& texture() { return *host::image(quillory::mapTextureImage); }
+    uint16_t texel(int32_t u, int32_t v) { return texture().colours[texture().pixels[v * texture().width + u]]; }
+
+    // drawFloor and the reference on the same scene; every pixel compared.
+    void expectMatchesReference(const std::string& what) {
+        std::vector<uint16_t> before(size_t(kScreenWidth) * kScreenHeight);
+        for (auto& p : before) p = uint16_t(next());
+        for (int32_t y = 0; y < kScreenHeight; ++y)
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(host::screenCanvas()->row0) +
+                                                        int64_t(y) * host::screenCanvas()->lineSize);
+                row[x] = before[size_t(y) * kScreenWidth + size_t(x)];
+            }
+        const quillory::SineCosine sc = quillory::frameSineCosine(viewSettings.angle);
+        quillory::drawFloor(sc.sine, sc.cosine);
+
+        reference::FloorScene scene;
+        scene.settings = viewSettings;
+        scene.sine = sc.sine;
+        scene.cosine = sc.cosine;
+        scene.map = host::image(quillory::mapTextureImage);
+        scene.w = quillory::mapTexture.widthPixels;
+        scene.h = quillory::mapTexture.heightPixels;
+        scene.boundary = viewSettings.wrapping ? nullptr : host::image(quillory::boundaryTexture);
+        scene.background = host::image(quillory::backgroundImage);
+        reference::drawFloor(scene, before);
+
+        const std::vector<uint16_t> after = standin::screenPixels();
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (after[i] != before[i]) {
+                ADD_FAILURE() << what << ": first difference at column " << i % kScreenWidth << ", row "
+                              << i / kScreenWidth << ": " << after[i] << " instead of " << before[i];
+                return;
+            }
+        }
+        ASSERT_TRUE(standin::screenGuardsIntact()) << what;
+    }
+};
+
+float pick(std::mt19937& random, std::initializer_list<float> values) {
+    return *(values.begin() + random() % values.size());
+}
+
+TEST_F(Floor, MatchesTheLiteralReferenceBitForBit) {
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 500; ++round) {
+        viewSettings = quillory::ViewSettings{};
+        quillory::ViewSettings& v = viewSettings;
+        const bool extreme = random() % 6 == 0;
+        v.wrapping = random() % 2;
+        v.usingBackground = random() % 3 != 0;
+        v.angle = random() % 4 == 0 ? float(random() % 5 * 90) : unit(random) * 360.0f;
+        v.zValue = extreme ? pick(random, {kInf, kNaN, 0, -90, 1e30f, 1e-30f}) : 10 + unit(random) * 200;
+        v.textureScaleX = extreme && random() % 2 ? pick(random, {0, -260, 1e-30f, kInf}) : 50 + unit(random) * 400;
+        v.textureScaleY = random() % 3 == 0 ? v.textureScaleX : 50 + unit(random) * 400;
+        v.horizonRow = extreme ? pick(random, {-50, -1, 0, 239, 240, 241, 300}) : int32_t(random() % 200);
+        v.horizonOffset = int32_t(random() % 120) - 40;
+        if (extreme && random() % 2) v.horizonOffset = -v.horizonRow - int32_t(random() % 30);  // L = 0 on a row
+        if (extreme && random() % 4 == 0) v.horizonOffset = random() % 2 ? INT32_MAX : INT32_MIN;
+        v.rotationalOffset = extreme && random() % 3 == 0 ? pick(random, {kInf, kNaN, -1e9f}) : unit(random) * 300;
+
+        const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
+        installTexture(w, h);
+        const int64_t far = extreme ? 3000000000LL : 2000;
+        placeCamera(int32_t(std::clamp<int64_t>(int64_t(random() % (2 * far)) - far + w / 2, INT32_MIN + 100, INT32_MAX - 100)),
+                    int32_t(std::clamp<int64_t>(int64_t(random() % (2 * far)) - far + h / 2, INT32_MIN + 100, INT32_MAX - 100)),
+                    int32_t(random() % 20000) - 10000, int32_t(random() % 20000) - 10000);
+
+        quillory::destroyImage(quillory::boundaryTexture);
+        if (random() % 4 != 0) quillory::boundaryTexture = makeImage(16, 16);
+        quillory::destroyImage(quillory::backgroundImage);
+        v.backgroundWidth = -1;
+        v.backgroundPixelsPerDegree = -1;
+        if (random() % 3 != 0) installBackground(1 + int32_t(random() % 800), int32_t(random() % 300));
+        if (random() % 20 == 0) v.backgroundWidth = 0;  // a background whose load failed
+
+        const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
+        standin::setScreenLayout(line, random() % 2);
+        expectMatchesReference("round " + std::to_string(round));
+        if (HasFailure()) return;
+    }
+}
+
+// The non-wrapping path's steps are 32-bit floats; a compiler that drops
+// the rounding (GCC 12's SLP vectorizer at -O2) fails this.
+TEST_F(Floor, StepsWithoutWrappingAreRoundedToFloat) {
+    for (int a = 0; a < 3600; ++a) {
+        const quillory::SineCosine sc = quillory::frameSineCosine(float(a) / 10.0f);
+        for (int32_t r : {50, 54, 120, 239}) {
+            const quillory::FloorRow q = quillory::floorRowQuantities(r, sc.sine, sc.cosine, false);
+            const double k = (90.0 * 260.0 / double(r + 25)) / 260.0;
+            ASSERT_EQ(q.dX, double(float((-double(sc.sine)) * k))) << a << " " << r;
+            ASSERT_EQ(q.dY, double(float(k * double(sc.cosine)))) << a << " " << r;
+        }
+    }
+}
+
+TEST(FrameEntry, SineAndCosineOfTheViewAngle) {
+    struct Case {
+        float angle;
+        float sine, cosine;
+    };
+    const Case exact[] = {{0, 0.0f, 1.0f}, {270, -1.0f, float(std::cos(270 * 0.0174532925))},
+                          {90, 1.0f, float(std::cos(90 * 0.0174532925))}, {360, float(std::sin(360 * 0.0174532925)), 1.0f}};
+    for (const Case& c : exact) {
+        const quillory::SineCosine sc = quillory::frameSineCosine(c.angle);
+        EXPECT_EQ(sc.sine, c.sine) << c.angle;
+        EXPECT_EQ(sc.cosine, c.cosine) << c.angle;
+    }
+    EXPECT_LT(quillory::frameSineCosine(270).cosine, -5.3e-9f);
+    EXPECT_GT(quillory::frameSineCosine(270).cosine, -5.5e-9f);
+    EXPECT_NEAR(quillory::frameSineCosine(360).sine, -7.2e-9f, 0.1e-9f);
+    EXPECT_NEAR(quillory::frameSineCosine(90).cosine, 1.8e-9f, 0.1e-9f);
+}
+
+TEST_F(Floor, CameraIsTheHeroPlusTheScrollInWholePixels) {
+    standin::Character& hero = standin::hero();
+    hero.record.x = 21;
+    hero.record.y = 5;
+    hero.moveX = 8;
+    hero.moveY = 15;
+    standin::setScroll(3200, -17);
+    ASSERT_EQ(host::screenX(host::hero()), 152);
+    ASSERT_EQ(host::screenY(host::hero()), 112);
+    quillory::updateCamera();
+    EXPECT_EQ(viewSettings.cameraX, 352.0f);
+    EXPECT_EQ(viewSettings.cameraY, 111.0f);
+}
+
+TEST_F(Floor, OnlyTheConfiguredPictureWhileEnabledDraws) {
+    installTexture(640, 480);
+    standin::clearScreen(0x4321);
+    comment("@set_mode7_picture_id 3");
+    EXPECT_TRUE(drawPicture(3));  // not enabled yet
+    comment("@init_mode7 true");
+    EXPECT_TRUE(drawPicture(1));  // another picture
+    EXPECT_EQ(standin::screenPixel(100, 100), 0x4321);
+    EXPECT_TRUE(drawPicture(3));
+    EXPECT_NE(standin::screenPixel(100, 100), 0x4321);
+}
+
+// Row 65 at the default settings: L 90, D 260, k 1.
+struct RowCase {
+    const char* what;
+    bool wrapping;
+    int32_t cameraX;
+    float rotationalOffset;
+    int32_t expectedU;   // every column of the row shows map column u, or -1 for the boundary tile
+    int32_t boundaryU;   // its column in the boundary tile
+};
+
+TEST_F(Floor, RowAtUnitScaleShowsTheWorkedColumns) {
+    const RowCase cases[] = {
+        {"camera 320: map column 480, both paths", false, 320, 100, 480, 0},
+        {"same with wrapping", true, 320, 100, 480, 0},
+        {"camera 500: beyond the map, boundary column 4", false, 500, 100, -1, 4},
+        {"camera 500 wrapping: column 660 mod 640", true, 500, 100, 20, 0},
+        {"wrapping X = -0.5: column 639", true, 0, 260.5f, 639, 0},
+        {"wrapping X = -639: column 1", true, 0, 899, 1, 0},
+        {"wrapping X = -700: column 580", true, 0, 960, 580, 0},
+        {"X = 639: the last column is shown", false, 479, 100, 639, 0},
+        {"X = 638.9 inside", false, 479, 100.1f, 638, 0},
+        {"X = 640: boundary column 0", false, 480, 100, -1, 0},
+        {"X = -0.5: boundary column 15", false, 0, 260.5f, -1, 15},
+        {"X = -1.5: boundary column 14", false, 0, 261.5f, -1, 14},
+        {"X = -16.2: boundary column 15", false, 0, 276.2f, -1, 15},
+    };
+    installTexture(640, 480);
+    quillory::boundaryTexture = makeImage(16, 16);
+    const HostImage& tile = *host::image(quillory::boundaryTexture);
+    viewSettings.angle = 0;
+    for (const RowCase& c : cases) {
+        viewSettings.wrapping = c.wrapping;
+        viewSettings.rotationalOffset = c.rotationalOffset;
+        placeCamera(c.cameraX, 240);
+        const quillory::SineCosine sc = quillory::frameSineCosine(0);
+        quillory::drawFloor(sc.sine, sc.cosine);
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const int32_t v = 74 + x;  // the map row under column x
+            const uint16_t expected = c.expectedU >= 0
+                                          ? texel(c.expectedU, v % 480)
+                                          : tile.colours[tile.pixels[(v & 15) * 16 + c.boundaryU]];
+            ASSERT_EQ(standin::screenPixel(x, 65), expected) << c.what << ", column " << x;
+        }
+    }
+}
+
+TEST_F(Floor, DefaultViewRowsSpanTheWorkedWidths) {
+    const quillory::SineCosine sc = quillory::frameSineCosine(270);
+    viewSettings.cameraX = 300;
+    viewSettings.cameraY = 200;
+    const quillory::FloorRow focus = quillory::floorRowQuantities(209, sc.sine, sc.cosine, false);
+    EXPECT_NEAR(focus.x0 + 160 * focus.dX, 300.0, 1e-3);
+    EXPECT_NEAR(focus.y0 + 160 * focus.dY, 194.0, 1e-3);  // about 6 map pixels above the focus
+    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(50, sc.sine, sc.cosine, false).dX,
+                                 quillory::floorRowQuantities(50, sc.sine, sc.cosine, false).dY), 384, 1);
+    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(239, sc.sine, sc.cosine, false).dX,
+                                 quillory::floorRowQuantities(239, sc.sine, sc.cosine, false).dY), 109, 1);
+}
+
+struct SkyCase {
+    const char* what;
+    bool usingBackground;
+    int32_t backgroundWidth;  // 0: no background image
+    float angle;
+    int32_t horizonRow;
+};
+
+TEST_F(Floor, RowsAboveTheHorizon) {
+    const SkyCase cases[] = {
+        {"no background: black", true, 0, 270, 50},
+        {"background off: left alone", false, 720, 270, 50},
+        {"720 wide at 270: offset 540", true, 720, 270, 50},
+        {"720 wide at 0: column x", true, 720, 0, 50},
+        {"horizon 240: all rows sky", true, 720, 90, 240},
+        {"horizon 300 without background: nothing drawn", false, 0, 270, 300},
+        {"horizon 0: floor everywhere", true, 720, 270, 0},
+    };
+    installTexture(640, 480);
+    for (const SkyCase& c : cases) {
+        viewSettings.usingBackground = c.usingBackground;
+        viewSettings.angle = c.angle;
+        viewSettings.horizonRow = c.horizonRow;
+        quillory::destroyImage(quillory::backgroundImage);
+        viewSettings.backgroundWidth = -1;
+        viewSettings.backgroundPixelsPerDegree = -1;
+        if (c.backgroundWidth > 0) installBackground(c.backgroundWidth, 240);
+        standin::clearScreen(0x7777);
+        viewSettings.cameraX = 0;
+        placeCamera(320, 240);
+        const quillory::SineCosine sc = quillory::frameSineCosine(c.angle);
+        quillory::drawFloor(sc.sine, sc.cosine);
+        EXPECT_EQ(viewSettings.cameraX, 320.0f) << c.what;  // the camera is updated in every case
+        const HostImage* bg = host::image(quillory::backgroundImage);
+        const int32_t off = bg != nullptr ? int32_t(viewSettings.backgroundPixelsPerDegree * c.angle) : 0;
+        for (int32_t r = 0; r < std::min(c.horizonRow, kScreenHeight); ++r) {
+            for (int32_t x : {0, 179, 180, 319}) {
+                uint16_t expected = 0x7777;
+                if (c.usingBackground)
+                    expected = bg == nullptr ? 0 : bg->colours[bg->pixels[r * bg->width + (x + off) % bg->width]];
+                ASSERT_EQ(standin::screenPixel(x, r), expected) << c.what << " row " << r << " column " << x;
+            }
+        }
+        if (c.horizonRow == 300) {
+            EXPECT_EQ(standin::screenPixel(5, 239), 0x7777);
+        }
+        if (c.horizonRow == 0) {
+            EXPECT_NE(standin::screenPixel(5, 0), 0x7777);
+        }
+    }
+    // The worked columns of the 720-wide panorama at 270.
+    viewSettings.angle = 270;
+    viewSettings.horizonRow = 50;
+    EXPECT_EQ(int32_t(viewSettings.backgroundPixelsPerDegree * 270.0f), 540);
+}
+
+TEST_F(Floor, NothingIsDrawnWithoutAMapTexture) {
+    standin::clearScreen(0x1111);
+    comment("@init_mode7 1");
+    placeCamera(40, 50);
+    EXPECT_TRUE(drawPicture(1));
+    EXPECT_EQ(standin::screenPixel(0, 0), 0x1111);
+    EXPECT_EQ(standin::screenPixel(160, 200), 0x1111);
+    EXPECT_EQ(viewSettings.cameraX, 40.0f);
+}
+
+TEST_F(Floor, WithoutABoundaryTileOutsideIsBlack) {
+    installTexture(32, 32);
+    placeCamera(5000, 5000);
+    viewSettings.horizonRow = 0;
+    standin::clearScreen(0x2222);
+    const quillory::SineCosine sc = quillory::frameSineCosine(270);
+    quillory::drawFloor(sc.sine, sc.cosine);
+    EXPECT_EQ(standin::screenPixel(0, 0), 0);
+    EXPECT_EQ(standin::screenPixel(319, 239), 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "reference/floor_reference.h"
+
+#include <cmath>
+
+namespace reference {
+
+namespace {
+
+double round32(double v) {
+    // Values beyond the float range become infinities, as IEEE rounding gives them.
+    if (std::isfinite(v) && std::fabs(v) >= 340282356779733661637539395458142568448.0)
+        return v > 0 ? INFINITY : -INFINITY;
+    return double(float(v));
+}
+
+// floor(v) modulo m, in [0, m); positions that are not finite numbers give 0.
+int32_t wrapped(double v, int32_t m) {
+    if (!std::isfinite(v)) return 0;
+    double r = std::fmod(std::floor(v), double(m));
+    if (r < 0) r += m;
+    return int32_t(r);
+}
+
+uint16_t skyPixel(const FloorScene& s, int32_t r, int32_t x) {
+    const HostImage* bg = s.background;
+    if (bg == nullptr || bg->pixels == nullptr || bg->width <= 0 || bg->width != s.settings.backgroundWidth ||
+        r >= bg->height)
+        return 0;
+    const double product = double(s.settings.backgroundPixelsPerDegree) * double(s.settings.angle);
+    const int64_t off = int64_t(std::trunc(product));
+    const int64_t column = ((x + off) % bg->width + bg->width) % bg->width;
+    return bg->colours[bg->pixels[int64_t(r) * bg->width + column]];
+}
+
+}  // namespace
+
+void drawFloor(const FloorScene& s, std::vector<uint16_t>& screen) {
+    const quillory::ViewSettings& v = s.settings;
+    if (s.map == nullptr || s.w <= 0 || s.h <= 0) return;
+
+    for (int32_t r = 0; r < kScreenHeight; ++r) {
+        uint16_t* row = &screen[size_t(r) * kScreenWidth];
+        if (r < v.horizonRow) {
+            if (!v.usingBackground) continue;
+            for (int32_t x = 0; x < kScreenWidth; ++x) row[x] = skyPixel(s, r, x);
+            continue;
+        }
+        // Step 5, in this order.
+        const int64_t L = int64_t(r) + int64_t(v.horizonOffset);
+        const double D = (double(v.zValue) * double(v.textureScaleY)) / double(L);
+        const double k = D / double(v.textureScaleX);
+        double dX = (-double(s.sine)) * k;
+        double dY = k * double(s.cosine);
+        if (!v.wrapping) {
+            dX = round32(dX);
+            dY = round32(dY);
+        }
+        const double X0 = ((double(s.cosine) * (D - double(v.rotationalOffset))) + double(v.cameraX)) + (dX * -160.0);
+        const double Y0 =
+            (((double(s.sine) * (D - double(v.rotationalOffset))) + double(v.cameraY)) + (-160.0 * dY)) - 6.0;
+
+        double X = X0, Y = Y0;
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            if (!v.wrapping) {
+                const bool outside = !(X >= 0) || !(X < s.w) || !(Y >= 0) || !(Y < s.h);
+                if (!outside) {
+                    const int32_t u = int32_t(std::floor(X)), t = int32_t(std::floor(Y));
+                    row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
+                } else if (s.boundary != nullptr) {
+                    const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
+                    row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
+                } else {
+                    row[x] = 0;
+                }
+                X = round32(X) + dX;
+                Y = round32(Y) + dY;
+            } else {
+                const int32_t u = wrapped(X, s.w), t = wrapped(Y, s.h);
+                row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
+                X = X + dX;
+                Y = Y + dY;
+            }
+        }
+    }
+}
+
+}  // namespace reference

@@ -1,0 +1,26 @@
+// A plain, literal evaluation of the floor pass, one pixel at a time, kept
+// apart from the production code: the differential tests hold drawFloor
+// against it bit for bit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host.h"
+#include "plugin/state.h"
+
+namespace reference {
+
+struct FloorScene {
+    quillory::ViewSettings settings;   // cameraX, cameraY as this frame's update left them
+    float sine = 0, cosine = 0;
+    const HostImage* map = nullptr;    // absent: nothing is drawn
+    int32_t w = 0, h = 0;              // the map's size in pixels
+    const HostImage* boundary = nullptr;
+    const HostImage* background = nullptr;
+};
+
+// `screen` is 320 x 240, row 0 first, holding what the host drew before.
+void drawFloor(const FloorScene& scene, std::vector<uint16_t>& screen);
+
+}  // namespace reference

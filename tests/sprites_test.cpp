@@ -1,0 +1,395 @@
+// Sprites on the floor: projection, culling, ordering, the image sources,
+// and the reset, checked on the host's recorded draw calls.
+#include <cmath>
+
+#include "plugin/exports.h"
+#include "plugin/state.h"
+#include "support/fixture.h"
+#include "support/world.h"
+#include "view/view.h"
+
+using quillory::viewSettings;
+using testing_support::PluginTest;
+
+namespace {
+
+constexpr uint16_t kNothing = 0xFFFF;
+
+struct Rect {
+    int32_t x, y, w, h;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rect& r) {
+    return o << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+}
+Rect dst(const standin::DrawCall& d) { return {d.dstX, d.dstY, d.dstWidth, d.dstHeight}; }
+Rect src(const standin::DrawCall& d) { return {d.srcX, d.srcY, d.srcWidth, d.srcHeight}; }
+
+class Sprites : public PluginTest {
+protected:
+    // A 40 x 30 map with the hero at (20, 15), charset "Hero", and the given events.
+    void SetUp() override {
+        PluginTest::SetUp();
+        testing_support::writeSyntheticChipset(folder, "Synth");
+        testing_support::writePng(folder / "CharSet" / "Hero.png", testing_support::syntheticImage(288, 256));
+        testing_support::writePng(folder / "CharSet" / "People.png", testing_support::syntheticImage(288, 256));
+        testing_support::writePng(folder / "Picture" / "sheet.png", testing_support::syntheticImage(8 * 32, 48));
+        testing_support::writePng(folder / "Picture" / "tree.png", testing_support::syntheticImage(40, 60));
+        standin::Character& hero = standin::hero();
+        hero.record.x = 20;
+        hero.record.y = 15;
+        standin::setCharset(hero, "Hero", 0);
+    }
+
+    // Events as (id, dx, dy) tiles from the hero, with charset People.
+    void loadMap(std::vector<std::array<int, 3>> events = {}) {
+        standin::LcfMap map = testing_support::plainMap(40, 30, 5000, kNothing);
+        for (const auto& [id, dx, dy] : events) {
+            standin::LcfEvent e;
+            e.id = id;
+            e.x = 20 + dx;
+            e.y = 15 + dy;
+            e.charset = "People";
+            map.events.push_back(e);
+        }
+        testing_support::installMap(folder, 1, map, "Synth");
+        standin::centreScrollOnHero();
+        comment("@load_map_to_texture");
+        comment("@init_mode7 true");
+    }
+
+    std::vector<standin::DrawCall> frame() {
+        standin::state().draws.clear();
+        drawPicture(1);
+        return standin::state().draws;
+    }
+
+    // The draw calls of one character, in drawing order.
+    static std::vector<standin::DrawCall> of(const std::vector<standin::DrawCall>& draws, const std::string& image) {
+        std::vector<standin::DrawCall> found;
+        for (const auto& d : draws)
+            if (d.imageName == image) found.push_back(d);
+        return found;
+    }
+};
+
+TEST_F(Sprites, HeroStandsAtTheSamePlaceAtEveryAngle) {
+    loadMap();
+    for (int a = 0; a <= 360; a += 5) {
+        viewSettings.angle = float(a);
+        const auto draws = of(frame(), "CharSet/Hero.png");
+        ASSERT_EQ(draws.size(), 1u) << a;
+        EXPECT_EQ(dst(draws[0]), (Rect{146, 170, 28, 38})) << "angle " << a;
+    }
+    const quillory::SpriteEntry& hero = *quillory::heroEntry;
+    EXPECT_EQ(hero.screenX, 160);
+    EXPECT_EQ(hero.footRow, 208);
+    EXPECT_EQ(hero.drawWidth, 28);
+    EXPECT_EQ(hero.drawHeight, 38);
+}
+
+TEST_F(Sprites, CharactersNorthAndEastOfTheHero) {
+    loadMap({{1, 0, -2}, {2, 2, 0}});
+    frame();
+    const quillory::SpriteEntry* north = nullptr;
+    const quillory::SpriteEntry* east = nullptr;
+    for (const auto& e : quillory::spriteList) {
+        if (e->character == host::eventById(1)) north = e.get();
+        if (e->character == host::eventById(2)) east = e.get();
+    }
+    ASSERT_TRUE(north && east);
+    EXPECT_EQ(north->footRow, 152);
+    EXPECT_EQ(north->drawWidth, 21);
+    EXPECT_EQ(north->drawHeight, 29);
+    EXPECT_EQ(east->screenX, 243);
+    EXPECT_EQ(east->footRow, 208);
+    // Farthest first: the northern character is drawn before the hero.
+    const auto draws = frame();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(dst(draws[0]).y, 152 - 29);
+}
+
+struct CullCase {
+    const char* what;
+    int dy;             // tiles south of the hero (toward the eye at angle 270)
+    int32_t horizonRow;
+    bool drawn;
+};
+
+TEST_F(Sprites, OnlyFootRowsBelowTheHorizonAndAbove350AreDrawn) {
+    const CullCase cases[] = {
+        {"foot row on the horizon", -2, 152, false},
+        {"one row below the horizon", -2, 151, true},
+        {"32 pixels toward the eye: row 319", 2, 50, true},
+        {"48 pixels toward the eye: row 425", 3, 50, false},
+        {"behind the eye", 13, 50, false},
+    };
+    for (const CullCase& c : cases) {
+        onNewGame();
+        viewSettings = quillory::ViewSettings{};
+        loadMap({{1, 0, c.dy}});
+        viewSettings.horizonRow = c.horizonRow;
+        const auto draws = of(frame(), "CharSet/People.png");
+        EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.what;
+    }
+    // Behind the eye the foot row is negative: kept to 16 bits it reads 65277 and sorts last.
+    EXPECT_GT(quillory::spriteList.back()->footRow, 60000);
+}
+
+TEST_F(Sprites, ProjectionThatWrapsIn16BitsIsNotDrawn) {
+    // A sprite 100 pixels toward the eye has depth 0.001: its foot row, far
+    // below the screen, would wrap into the window if kept to 16 bits.
+    loadMap({{1, 0, 0}});
+    comment("@add_sprite near Picture/tree.png 24 32 1 1 1 0 100");
+    viewSettings.zValue = 1.0091115f;
+    frame();
+    const quillory::SpriteEntry* found = nullptr;
+    for (const auto& e : quillory::spriteList)
+        if (e->image != nullptr) found = e.get();
+    ASSERT_NE(found, nullptr);
+    const quillory::SpriteEntry& near = *found;
+    ASSERT_EQ(near.image->offsetY, 100);
+    const double real = double(viewSettings.zValue) * 260.0 / double(float(0.001)) - 25;
+    ASSERT_GT(real, 65536.0);
+    ASSERT_GT(near.footRow, viewSettings.horizonRow);  // the stored remainder lies in the window
+    ASSERT_LE(near.footRow, 349);
+    EXPECT_TRUE(of(frame(), "Picture/tree.png").empty());
+}
+
+TEST_F(Sprites, SpriteStraddlingTheLeftEdgeIsDrawnClipped) {
+    loadMap({{1, -4, 0}});
+    const auto draws = of(frame(), "CharSet/People.png");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(dst(draws[0]), (Rect{-6 - 14, 170, 28, 38}));
+    bool visible = false;
+    for (int x = 0; x < 8; ++x) visible = visible || standin::screenPixel(x, 190) != standin::screenPixel(x, 100);
+    EXPECT_TRUE(visible);
+}
+
+TEST_F(Sprites, CharsetCellFollowsStepDirectionAndAngle) {
+    struct Case {
+        float angle;
+        int direction, step, index;
+        Rect source;
+    };
+    const Case cases[] = {
+        {270, 2, 0, 0, {0, 64, 24, 32}},     {0, 2, 0, 0, {0, 32, 24, 32}},   {44.9f, 2, 0, 0, {0, 32, 24, 32}},
+        {45, 2, 0, 0, {0, 0, 24, 32}},       {270, 1, 1, 0, {24, 32, 24, 32}}, {270, 3, 2, 0, {48, 96, 24, 32}},
+        {270, 0, 3, 5, {72 + 24, 128, 24, 32}}, {180, 0, 0, 0, {0, 32, 24, 32}}, {90, 0, 0, 0, {0, 64, 24, 32}},
+    };
+    loadMap({{1, 2, 0}});
+    standin::Character& e = *standin::eventWithId(1);
+    for (const Case& c : cases) {
+        viewSettings.angle = c.angle;
+        e.record.direction = c.direction;
+        e.record.animationStep = c.step;
+        e.record.charsetIndex = c.index;
+        const auto draws = of(frame(), "CharSet/People.png");
+        ASSERT_EQ(draws.size(), 1u) << c.angle;
+        EXPECT_EQ(src(draws[0]), c.source) << "angle " << c.angle << " direction " << c.direction;
+    }
+}
+
+TEST_F(Sprites, EmptyCharsetShowsAnUpperChipsetTile) {
+    loadMap({{1, 2, 0}});
+    standin::Character& e = *standin::eventWithId(1);
+    const std::pair<int, Rect> cases[] = {
+        {0, {288, 128, 16, 16}}, {100, {448, 128, 16, 16}}, {47, {368, 240, 16, 16}}, {48, {384, 0, 16, 16}}};
+    for (const auto& [index, source] : cases) {
+        standin::setCharset(e, "", index);
+        const auto draws = of(frame(), "ChipSet/Synth.png");
+        ASSERT_EQ(draws.size(), 1u) << index;
+        EXPECT_EQ(src(draws[0]), source) << index;
+        EXPECT_EQ(dst(draws[0]).w, 28);
+    }
+    standin::setCharset(e, "", 144);  // no such tile
+    EXPECT_TRUE(of(frame(), "ChipSet/Synth.png").empty());
+}
+
+TEST_F(Sprites, AddedSpritesKindsCellsAndOffsets) {
+    loadMap({{1, 2, 0}, {2, -2, 0}});
+    comment("@add_sprite sheet Picture/sheet.png 32 48 8 1 1");       // kind 2
+    comment("@add_sprite single Picture/tree.png 40 60 1 1 2");       // kind 0
+    comment("@add_sprite rows Picture/tree.png 40 60 1 2 2");         // kind 1
+    comment("@add_sprite both Picture/sheet.png 32 48 8 3 2");        // kind 3
+    comment("@add_sprite nobody Picture/tree.png 40 60 1 1 99");      // no such event: no entry
+    ASSERT_EQ(quillory::spriteCount, 3 + 4);
+    EXPECT_EQ(quillory::imageCache.size(), 2u);  // each file loaded once
+    const uint16_t kinds[] = {2, 0, 1, 3};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(quillory::spriteList[size_t(3 + i)]->image->kind, kinds[i]);
+    EXPECT_EQ(quillory::spriteList[3]->image->offsetX, 0);
+
+    standin::eventWithId(1)->record.direction = 1;
+    viewSettings.angle = 270;
+    auto sheet = of(frame(), "Picture/sheet.png");
+    ASSERT_EQ(sheet.size(), 1u);  // kind 3 draws nothing
+    EXPECT_EQ(src(sheet[0]), (Rect{2 * 32, 0, 32, -1}));
+    viewSettings.angle = 225;
+    sheet = of(frame(), "Picture/sheet.png");
+    EXPECT_EQ(src(sheet[0]), (Rect{3 * 32, 0, 32, -1}));
+    EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 1u);  // kind 1 draws nothing
+}
+
+TEST_F(Sprites, OffsetsAreSignedAndCountTwiceForSingleImages) {
+    loadMap({{1, 0, -3}});
+    comment("@add_sprite a Picture/tree.png 24 32 1 1 1 8 0");
+    comment("@add_sprite b Picture/sheet.png 24 32 8 1 1 8 0");
+    comment("@add_sprite c Picture/sheet.png 24 32 8 1 1 -8 0");
+    comment("@add_sprite d Picture/sheet.png 24 32 8 1 1");
+    viewSettings.angle = 270;
+    const auto draws = frame();
+    const auto single = of(draws, "Picture/tree.png");
+    const auto sheets = of(draws, "Picture/sheet.png");
+    ASSERT_EQ(single.size(), 1u);
+    ASSERT_EQ(sheets.size(), 3u);
+    // Same world offset: the single image is 8 screen pixels further right.
+    const standin::DrawCall* plus = nullptr;
+    const standin::DrawCall* minus = nullptr;
+    const standin::DrawCall* none = nullptr;
+    for (const auto& d : sheets) {
+        if (d.dstX > 160) plus = &d;
+        else if (d.dstX + d.dstWidth / 2 < 150) minus = &d;
+        else none = &d;
+    }
+    ASSERT_TRUE(plus && minus && none);
+    EXPECT_EQ(single[0].dstX, plus->dstX + 8);
+    // -8 moves the sprite as far left as +8 moves it right, not 65528 pixels away.
+    EXPECT_NEAR((plus->dstX - none->dstX), (none->dstX - minus->dstX), 1);
+    EXPECT_EQ(quillory::spriteList.size(), 6u);
+}
+
+TEST_F(Sprites, SevenOrNineParametersForAddSprite) {
+    loadMap({{1, 2, 0}});
+    comment("@add_sprite a Picture/tree.png 24 32 1 1 1");
+    comment("@add_sprite b Picture/tree.png 24 32 1 1 1 5 -6");
+    EXPECT_EQ(quillory::spriteList[2]->image->offsetX, 0);
+    EXPECT_EQ(quillory::spriteList[3]->image->offsetX, 5);
+    EXPECT_EQ(quillory::spriteList[3]->image->offsetY, 65530);
+    // The same sprite name twice: the registry keeps the second, both are drawn.
+    comment("@add_sprite a Picture/tree.png 24 32 1 1 1 0 -1");
+    EXPECT_EQ(quillory::spriteImages.byName.at("a"), quillory::spriteList[4]->image);
+    EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 3u);
+    // Names that differ in letter case are two cache keys.
+    testing_support::writePng(folder / "Picture" / "Tree.png", testing_support::syntheticImage(40, 60));
+    comment("@add_sprite e Picture/Tree.png 24 32 1 1 1");
+    EXPECT_EQ(quillory::imageCache.size(), 4u);  // two pictures, two charsets
+}
+
+TEST_F(Sprites, HeroSheetFromChangeHeroSprite) {
+    comment("@change_hero_sprite Picture/sheet.png 32 48 8");  // no sprite list yet: nothing
+    EXPECT_EQ(quillory::spriteImages.owned.size(), 0u);
+    loadMap();
+    comment("@change_hero_sprite Picture/sheet.png 32 48 8");
+    ASSERT_NE(quillory::heroEntry->image, nullptr);
+    EXPECT_EQ(quillory::heroEntry->image->kind, 2);
+    // The file was not cached: it is loaded the first time the hero is drawn.
+    standin::hero().record.direction = 2;
+    auto draws = of(frame(), "Picture/sheet.png");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(src(draws[0]), (Rect{4 * 32, 0, 32, -1}));
+    EXPECT_EQ(dst(draws[0]), (Rect{160 - 19, 208 - 57, 38, 57}));
+    // A second command reuses the record; kind and offsets stay.
+    quillory::SpriteImage* record = quillory::heroEntry->image;
+    comment("@change_hero_sprite Picture/sheet.png 64 48 4");
+    EXPECT_EQ(quillory::heroEntry->image, record);
+    EXPECT_EQ(record->cellCount, 4);
+    EXPECT_EQ(quillory::heroEntry->width, 64);
+    EXPECT_EQ(record->kind, 2);
+    EXPECT_EQ(record->offsetX, 0);
+    // Zero cells: nothing drawn for the hero, nothing divided by zero.
+    comment("@change_hero_sprite Picture/sheet.png 32 48 0");
+    EXPECT_TRUE(of(frame(), "Picture/sheet.png").empty());
+}
+
+TEST_F(Sprites, MissingGraphicsDrawNothingAndTheRestIsDrawn) {
+    loadMap({{1, 2, 0}, {2, -2, 0}});
+    standin::setCharset(*standin::eventWithId(1), "Nobody", 0);
+    comment("@add_sprite x Picture/missing.png 24 32 1 1 2");
+    const auto draws = frame();
+    EXPECT_EQ(of(draws, "CharSet/People.png").size(), 1u);
+    EXPECT_EQ(of(draws, "CharSet/Hero.png").size(), 1u);
+    EXPECT_EQ(draws.size(), 2u);
+    EXPECT_EQ(quillory::imageCache.count("CharSet/Nobody.png"), 1u);  // cached all the same
+}
+
+TEST_F(Sprites, SortKeepsTheLastFramesOrderAndTheHeroEntry) {
+    loadMap({{1, 2, 0}, {2, -2, 0}, {3, 0, -2}});
+    frame();
+    const std::vector<quillory::SpriteEntry*> first = [] {
+        std::vector<quillory::SpriteEntry*> v;
+        for (auto& e : quillory::spriteList) v.push_back(e.get());
+        return v;
+    }();
+    EXPECT_EQ(first[0]->character, host::eventById(3));  // farthest first
+    // Three entries share row 208: the build order hero, event 2, event 1 holds.
+    EXPECT_EQ(first[1]->character, host::hero());
+    EXPECT_EQ(first[2]->character, host::eventById(2));
+    EXPECT_EQ(first[3]->character, host::eventById(1));
+    for (int i = 0; i < 5; ++i) frame();
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(quillory::spriteList[i].get(), first[i]);
+    EXPECT_EQ(quillory::heroEntry, first[1]);
+    EXPECT_EQ(quillory::heroEntry->character, host::hero());
+}
+
+// ---------------------------------------------------------------- reset
+
+TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
+    loadMap({{1, 2, 0}});
+    comment("@add_sprite b Picture/sheet.png 32 48 8 1 1");
+    comment("@add_sprite a Picture/tree.png 24 32 1 1 1");
+    comment("@set_boundary_texture 0 0");
+    testing_support::writePng(folder / "Panorama" / "sky.png", testing_support::syntheticImage(720, 240));
+    comment("@set_background \"Panorama/sky.png\"");
+    comment("@rotate_to 45");
+    comment("@set_wrapping yes");
+    comment("@usingBackground no");
+    frame();  // caches the charsets
+    const std::vector<uint32_t> expected = {
+        quillory::mapTexture.chipsetGraphic.id, quillory::mapTexture.texture.id,
+        quillory::imageCache.at("CharSet/Hero.png").id, quillory::imageCache.at("CharSet/People.png").id,
+        quillory::imageCache.at("Picture/sheet.png").id, quillory::imageCache.at("Picture/tree.png").id,
+        quillory::boundaryTexture.id, quillory::backgroundImage.id};
+    EXPECT_EQ(viewSettings.backgroundWidth, 720);
+
+    standin::state().destroyed.clear();
+    const HostScriptLine other{10820};
+    EXPECT_TRUE(onEventCommand(&other));
+    EXPECT_TRUE(standin::state().destroyed.empty());
+    const HostScriptLine transfer{10830};
+    EXPECT_TRUE(onEventCommand(&transfer));
+    EXPECT_EQ(standin::state().destroyed, expected);
+
+    EXPECT_EQ(quillory::spriteCount, 0);
+    EXPECT_TRUE(quillory::spriteList.empty());
+    EXPECT_EQ(quillory::heroEntry, nullptr);
+    EXPECT_TRUE(quillory::imageCache.empty());
+    EXPECT_TRUE(quillory::spriteImages.byName.empty());
+    EXPECT_TRUE(quillory::spriteImages.owned.empty());
+    EXPECT_FALSE(quillory::mapTextureImage || quillory::chipsetImage || quillory::boundaryTexture ||
+                 quillory::backgroundImage);
+    EXPECT_FALSE(viewSettings.mode7Enabled);
+    EXPECT_EQ(viewSettings.backgroundWidth, -1);
+    EXPECT_EQ(viewSettings.backgroundPixelsPerDegree, -1.0f);
+    EXPECT_EQ(quillory::mapTexture.chipsetFile, "0");
+    EXPECT_EQ(viewSettings.angle, 45.0f);
+    EXPECT_TRUE(viewSettings.wrapping);
+    EXPECT_FALSE(viewSettings.usingBackground);
+
+    // A second reset, and the two other callbacks, change nothing more.
+    standin::state().destroyed.clear();
+    viewSettings.backgroundWidth = 5;
+    onNewGame();
+    onLoadGame(0, nullptr, 0);
+    EXPECT_TRUE(standin::state().destroyed.empty());
+    EXPECT_EQ(viewSettings.backgroundWidth, 5);  // no background image: left as it is
+
+    // Nothing is drawn until init_mode7 again, even after a new build.
+    comment("@load_map_to_texture");
+    standin::clearScreen(0x3333);
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(standin::screenPixel(160, 200), 0x3333);
+    comment("@init_mode7 1");
+    EXPECT_FALSE(frame().empty());
+}
+
+}  // namespace
