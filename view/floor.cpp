@@ -61,10 +61,17 @@ int32_t floorMod(double v, int32_t m) {
     return int32_t(r);
 }
 
+// Without wrapping. The running position is rounded to a 32-bit float before
+// each step is added: with f = round32(X), the next X is f + dX and the next
+// f is round32(f + dX), which is the float sum f + dX (the double sum of two
+// floats rounds to the same float). The fast loop therefore carries only the
+// float sum from pixel to pixel and forms each X beside it.
 template <bool Fast>
 void floorRowClamped(uint16_t* out, const Row& q, const Texture& map, const Texture* boundary) {
     double X = q.x0, Y = q.y0;
     const double w = map.width, h = map.height;
+    float fx = Fast ? float(X) : 0.0f, fy = Fast ? float(Y) : 0.0f;
+    const float stepX = float(q.dX), stepY = float(q.dY);
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         uint16_t colour = 0;
         if (X >= 0 && X < w && Y >= 0 && Y < h) {
@@ -76,8 +83,10 @@ void floorRowClamped(uint16_t* out, const Row& q, const Texture& map, const Text
         }
         out[x] = colour;
         if constexpr (Fast) {
-            X = double(float(X)) + q.dX;
-            Y = double(float(Y)) + q.dY;
+            X = double(fx) + q.dX;
+            Y = double(fy) + q.dY;
+            fx = fx + stepX;
+            fy = fy + stepY;
         } else {
             X = double(toFloat32(X)) + q.dX;
             Y = double(toFloat32(Y)) + q.dY;
@@ -85,10 +94,45 @@ void floorRowClamped(uint16_t* out, const Row& q, const Texture& map, const Text
     }
 }
 
+// floor(v) mod m kept by a running multiple of m, for steps of at most m.
+struct Wrap {
+    int32_t base;
+    int32_t period;
+
+    Wrap(double start, int32_t m) : period(m) {
+        const int32_t i = fastFloor(start);
+        const int32_t r = ((i % m) + m) % m;
+        base = i - r;
+    }
+    int32_t operator()(double v) {
+        int32_t u = fastFloor(v) - base;
+        if (u >= period) {
+            base += period;
+            u -= period;
+        } else if (u < 0) {
+            base -= period;
+            u += period;
+        }
+        return u;
+    }
+};
+
 template <bool Fast>
 void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
     double X = q.x0, Y = q.y0;
     const int32_t w = map.width, h = map.height;
+    if constexpr (Fast) {
+        if (std::fabs(q.dX) < w - 1 && std::fabs(q.dY) < h - 1) {
+            Wrap column(X, w), row(Y, h);
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                const int32_t u = column(X), v = row(Y);
+                out[x] = map.colours[map.pixels[int64_t(v) * w + u]];
+                X += q.dX;
+                Y += q.dY;
+            }
+            return;
+        }
+    }
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         int32_t u, v;
         if constexpr (Fast) {
