@@ -1,0 +1,94 @@
+// quillory-preview: a small host that runs the plugin's callbacks against the
+// stand-in host on a scene and writes the frames.
+//
+//   game.cpp    a game folder's map and database into the stand-in host
+//   scene.cpp   the scene file: parsing (all of it, before anything runs) and running
+//   output.cpp  frames as PNG and raw RGB565, the contact sheet, the trace, the texture
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/lcf.h"
+
+namespace preview {
+
+// ---- game.cpp ----
+struct GameMap {
+    int32_t id = 0;
+    int32_t width = 0, height = 0;
+    std::string chipsetGraphic;     // from the database; empty when unknown
+    std::string chipsetName;        // the database's display name
+    std::string panorama;           // the map's panorama name, when it shows one
+    std::vector<standin::LcfEvent> events;
+};
+
+// Reads MapNNNN.lmu and RPG_RT.ldb of the folder. A missing map file gives
+// nullopt with `error` empty; an unreadable one gives nullopt and a reason.
+std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error);
+
+// Makes the map the stand-in host's current map: id, size, chipset block, events.
+void installGameMap(const GameMap& map);
+
+// ---- output.cpp ----
+struct Frame {
+    std::vector<uint16_t> pixels;   // 320 x 240 RGB565, row 0 first
+};
+
+std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565);
+bool writeFramePng(const std::filesystem::path& path, const Frame& frame, std::string& error);
+bool writeFrameRaw(const std::filesystem::path& path, const Frame& frame, std::string& error);
+// All frames in a grid (at most 64, evenly picked), for a person to look at.
+bool writeContactSheet(const std::filesystem::path& path, const std::vector<Frame>& frames, std::string& error);
+std::string frameName(size_t index, const char* extension);  // frame-0001.png for index 0
+
+// Trace lines, in a stable format:
+//   frame=N dst=X,Y,W,H src=X,Y,W,H image=NAME
+//   message caption=CAPTION text=TEXT         (line breaks in TEXT written as \n)
+std::string traceDraw(size_t frame, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
+                      int32_t sw, int32_t sh, const std::string& image);
+std::string traceMessage(const std::string& caption, const std::string& text);
+
+// ---- scene.cpp ----
+struct Statement {
+    std::string word;                 // game, map, hero, event, ..., "@" for a comment, repeat
+    std::vector<std::string> args;    // words, quotes removed
+    std::string comment;              // the whole line for "@"
+    int line = 0;
+    std::vector<Statement> body;      // for repeat
+    int64_t count = 0;                // for repeat
+};
+
+struct Scene {
+    std::filesystem::path file;
+    std::vector<Statement> statements;
+};
+
+// Reads a whole scene; false with "FILE:LINE: what was wrong" in `error`.
+bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error);
+bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error);
+
+struct RunOptions {
+    std::filesystem::path out;
+    bool raw = false;
+    std::optional<std::filesystem::path> texture;
+    std::optional<std::filesystem::path> trace;
+    bool progress = true;
+};
+
+struct RunResult {
+    std::vector<Frame> frames;
+    std::vector<std::string> trace;
+    std::optional<standin::IndexedPng> texture;  // the last load_map_to_texture's
+};
+
+// Runs the scene; false with "FILE:LINE: what" in `error` for a statement that fails.
+bool runScene(const Scene& scene, RunResult& result, std::string& error, bool progress);
+
+// Writes frames, contact sheet and the optional outputs.
+bool writeOutputs(const RunResult& result, const RunOptions& options, std::string& error);
+
+}  // namespace preview

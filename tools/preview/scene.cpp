@@ -1,0 +1,344 @@
+// The scene file: one statement per line, "#" starts a comment line, blank
+// lines are ignored, "repeat N" ... "end" repeats a block. The whole file is
+// read and checked before anything runs.
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "plugin/exports.h"
+#include "plugin/state.h"
+#include "standin/standin.h"
+#include "tools/preview/preview.h"
+
+namespace preview {
+
+namespace {
+
+constexpr int64_t kMaxRepeat = 1000000;
+constexpr int64_t kMaxStatementsRun = 20000000;
+
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+// Words separated by blanks; "a ""b""" is one word with its quotes removed.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        word += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                word += line[i++];
+            }
+            if (!closed) return error = "a quoted text is not closed", false;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool toInt(const std::string& text, int64_t& value, int64_t low, int64_t high) {
+    int base = 10;
+    std::string_view t = text;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t.remove_prefix(2);
+    }
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, base);
+    return ec == std::errc() && end == t.data() + t.size() && value >= low && value <= high;
+}
+
+struct Form {
+    const char* word;
+    size_t minArgs, maxArgs;
+    const char* usage;
+};
+
+constexpr Form kForms[] = {
+    {"game", 1, 1, "game PATH"},
+    {"map", 1, 1, "map ID"},
+    {"map_size", 2, 2, "map_size W H"},
+    {"chipset", 1, 1, "chipset NAME"},
+    {"hero", 2, 5, "hero X Y [DIR [CHARSET [INDEX]]]"},
+    {"event", 3, 7, "event ID X Y [DIR [CHARSET [INDEX [STEP]]]]"},
+    {"scroll", 2, 2, "scroll X Y"},
+    {"switches", 1, 1, "switches N"},
+    {"draw", 0, 1, "draw [PICTURE]"},
+    {"backdrop", 1, 1, "backdrop RGB565"},
+    {"new_game", 0, 0, "new_game"},
+    {"load_game", 0, 0, "load_game"},
+    {"event_command", 1, 1, "event_command CODE"},
+    {"repeat", 1, 1, "repeat N"},
+};
+
+// Which arguments are numbers, and their ranges; the rest are names.
+bool checkNumbers(const Statement& s, std::string& error) {
+    auto number = [&](size_t i, int64_t low, int64_t high, const char* what) {
+        int64_t v = 0;
+        if (i < s.args.size() && !toInt(s.args[i], v, low, high)) {
+            error = std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                    std::to_string(high) + ", not \"" + s.args[i] + "\"";
+            return false;
+        }
+        return true;
+    };
+    constexpr int64_t kCoord = 1000000;
+    const std::string& w = s.word;
+    if (w == "map") return number(0, 0, 99999, "the map id");
+    if (w == "map_size") return number(0, 0, 100000, "W") && number(1, 0, 100000, "H");
+    if (w == "hero")
+        return number(0, -kCoord, kCoord, "X") && number(1, -kCoord, kCoord, "Y") && number(2, 0, 3, "DIR") &&
+               number(4, -1000, 1000, "INDEX");
+    if (w == "event")
+        return number(0, 1, 99999, "the event id") && number(1, -kCoord, kCoord, "X") &&
+               number(2, -kCoord, kCoord, "Y") && number(3, 0, 3, "DIR") && number(5, -1000, 1000, "INDEX") &&
+               number(6, -1000, 1000, "STEP");
+    if (w == "scroll") return number(0, -kCoord, kCoord, "X") && number(1, -kCoord, kCoord, "Y");
+    if (w == "switches") return number(0, 0, 100000, "N");
+    if (w == "draw") return number(0, -1000000, 1000000, "PICTURE");
+    if (w == "backdrop") return number(0, 0, 65535, "the colour");
+    if (w == "event_command") return number(0, INT32_MIN, INT32_MAX, "CODE");
+    if (w == "repeat") return number(0, 0, kMaxRepeat, "N");
+    return true;
+}
+
+int64_t intArg(const Statement& s, size_t i, int64_t fallback) {
+    int64_t v = fallback;
+    if (i < s.args.size()) toInt(s.args[i], v, INT64_MIN, INT64_MAX);
+    return v;
+}
+
+struct Parser {
+    std::filesystem::path file;
+    std::filesystem::path gameFolder;
+    std::string error;
+
+    std::string where(int line) const { return file.string() + ":" + std::to_string(line) + ": "; }
+
+    bool statement(const std::string& raw, int line, Statement& s) {
+        const std::string text = trim(raw);
+        s.line = line;
+        if (text[0] == '@') {
+            s.word = "@";
+            s.comment = text;
+            return true;
+        }
+        std::vector<std::string> words;
+        if (!splitWords(text, words, error)) return error = where(line) + error, false;
+        s.word = words[0];
+        s.args.assign(words.begin() + 1, words.end());
+        if (s.word == "end") return true;
+        const Form* form = nullptr;
+        for (const Form& f : kForms)
+            if (s.word == f.word) form = &f;
+        if (form == nullptr) return error = where(line) + "unknown statement \"" + s.word + "\"", false;
+        if (s.args.size() < form->minArgs || s.args.size() > form->maxArgs)
+            return error = where(line) + "expected " + form->usage, false;
+        if (!checkNumbers(s, error)) return error = where(line) + error, false;
+        if (s.word == "repeat") s.count = intArg(s, 0, 0);
+        if (s.word == "game") gameFolder = file.parent_path() / s.args[0];
+        if (s.word == "map") {
+            std::string why;
+            readGameMap(gameFolder, int32_t(intArg(s, 0, 0)), why);
+            if (!why.empty()) return error = where(line) + "cannot read the map: " + why, false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error) {
+    Parser parser{file, file.parent_path(), {}};
+    scene.file = file;
+    scene.statements.clear();
+    // A stack of open blocks: the statements of the scene, then of each open repeat.
+    std::vector<std::vector<Statement>*> open = {&scene.statements};
+    std::vector<int> repeatLines;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        Statement s;
+        if (!parser.statement(t, number, s)) return error = parser.error, false;
+        if (s.word == "end") {
+            if (!s.args.empty()) return error = parser.where(number) + "expected end", false;
+            if (open.size() == 1) return error = parser.where(number) + "end without repeat", false;
+            open.pop_back();
+            repeatLines.pop_back();
+            continue;
+        }
+        open.back()->push_back(std::move(s));
+        if (open.back()->back().word == "repeat") {
+            open.push_back(&open.back()->back().body);
+            repeatLines.push_back(number);
+        }
+    }
+    if (open.size() > 1) return error = parser.where(repeatLines.back()) + "repeat without end", false;
+    return true;
+}
+
+bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error) {
+    std::ifstream in(file);
+    if (!in) return error = file.string() + ": cannot open the scene file", false;
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseSceneText(text.str(), file, scene, error);
+}
+
+namespace {
+
+struct Runner {
+    Runner(const Scene& s, RunResult& r, bool p) : scene(s), result(r), progress(p) {}
+
+    const Scene& scene;
+    RunResult& result;
+    bool progress;
+    std::string error;
+    bool autoScroll = true;
+    uint16_t backdrop = 0;
+    size_t messagesSeen = 0;
+    int64_t statementsRun = 0;
+    GameMap map;
+
+    std::string where(int line) const { return scene.file.string() + ":" + std::to_string(line) + ": "; }
+
+    void collectMessages() {
+        const auto& messages = standin::state().messages;
+        for (; messagesSeen < messages.size(); ++messagesSeen)
+            result.trace.push_back(traceMessage(messages[messagesSeen].caption, messages[messagesSeen].text));
+    }
+
+    void snapshotTexture() {
+        const HostImage* t = host::image(quillory::mapTextureImage);
+        if (t == nullptr || t->pixels == nullptr) return;
+        standin::IndexedPng png;
+        png.width = t->width;
+        png.height = t->height;
+        png.pixels.assign(t->pixels, t->pixels + size_t(t->width) * size_t(t->height));
+        std::copy(std::begin(t->palette), std::end(t->palette), png.palette.begin());
+        result.texture = std::move(png);
+    }
+
+    void draw(int32_t picture) {
+        if (autoScroll) standin::centreScrollOnHero();
+        standin::clearScreen(backdrop);
+        standin::state().draws.clear();
+        const HostPicture p{picture};
+        onPictureDrawn(&p);
+        const size_t number = result.frames.size() + 1;
+        for (const standin::DrawCall& d : standin::state().draws)
+            result.trace.push_back(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
+                                             d.srcWidth, d.srcHeight, d.imageName));
+        result.frames.push_back(Frame{standin::screenPixels()});
+        if (progress && result.frames.size() % 25 == 0)
+            std::cerr << "quillory-preview: " << result.frames.size() << " frames drawn\n";
+    }
+
+    bool run(const std::vector<Statement>& statements) {
+        for (const Statement& s : statements) {
+            if (++statementsRun > kMaxStatementsRun) return error = where(s.line) + "the scene runs too long", false;
+            if (!step(s)) return false;
+            collectMessages();
+        }
+        return true;
+    }
+
+    bool step(const Statement& s) {
+        const std::string& w = s.word;
+        auto arg = [&](size_t i, int64_t fallback) { return int32_t(intArg(s, i, fallback)); };
+        if (w == "@") {
+            const ParsedComment parsed = standin::parseComment(s.comment);
+            onComment(s.comment.c_str(), &parsed);
+            if (std::string_view(parsed.command) == "load_map_to_texture") snapshotTexture();
+        } else if (w == "repeat") {
+            for (int64_t i = 0; i < s.count; ++i)
+                if (!run(s.body)) return false;
+        } else if (w == "game") {
+            standin::state().gameFolder = (scene.file.parent_path() / s.args[0]).string();
+        } else if (w == "map") {
+            std::string why;
+            const int32_t id = arg(0, 1);
+            if (auto read = readGameMap(standin::state().gameFolder, id, why)) {
+                map = *read;
+                installGameMap(map);
+            } else {
+                if (!why.empty()) return error = where(s.line) + "cannot read the map: " + why, false;
+                std::cerr << where(s.line) << "no map file for map " << id << "; the map size stays "
+                          << standin::state().mapWidth << " x " << standin::state().mapHeight << '\n';
+                map.id = id;
+                standin::setMap(id, standin::state().mapWidth, standin::state().mapHeight);
+            }
+        } else if (w == "map_size") {
+            standin::setMap(standin::hero().record.mapId, arg(0, 20), arg(1, 15));
+        } else if (w == "chipset") {
+            standin::setChipsetBlock(standin::makeChipsetBlock(s.args[0]));
+        } else if (w == "hero" || w == "event") {
+            const size_t at = w == "event" ? 1 : 0;
+            standin::Character* c = &standin::hero();
+            if (w == "event") {
+                c = standin::eventWithId(arg(0, 0));
+                if (c == nullptr) c = standin::character(standin::addEvent(arg(0, 0), 0, 0));
+            }
+            c->record.x = arg(at, 0);
+            c->record.y = arg(at + 1, 0);
+            c->moveX = c->moveY = 0;
+            if (s.args.size() > at + 2) c->record.direction = arg(at + 2, 2);
+            if (s.args.size() > at + 3) standin::setCharset(*c, s.args[at + 3], arg(at + 4, 0));
+            if (w == "event" && s.args.size() > at + 5) c->record.animationStep = arg(at + 5, 0);
+        } else if (w == "scroll") {
+            autoScroll = false;
+            standin::setScroll(arg(0, 0) * 16, arg(1, 0) * 16);
+        } else if (w == "switches") {
+            standin::setSwitchCount(arg(0, 0));
+        } else if (w == "draw") {
+            draw(arg(0, 1));
+        } else if (w == "backdrop") {
+            backdrop = uint16_t(arg(0, 0));
+        } else if (w == "new_game") {
+            onNewGame();
+        } else if (w == "load_game") {
+            onLoadGame(1, nullptr, 0);
+        } else if (w == "event_command") {
+            const HostScriptLine line{arg(0, 0)};
+            onEventCommand(&line);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool runScene(const Scene& scene, RunResult& result, std::string& error, bool progress) {
+    standin::state().gameFolder = scene.file.parent_path().string();
+    if (standin::state().gameFolder.empty()) standin::state().gameFolder = ".";
+    Runner runner(scene, result, progress);
+    runner.messagesSeen = standin::state().messages.size();
+    if (!runner.run(scene.statements)) return error = runner.error, false;
+    return true;
+}
+
+}  // namespace preview
