@@ -1,0 +1,306 @@
+// quillory-preview end to end, its scene reader, and the chunk reader on
+// real and broken files (the real game folder is used when it is present).
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "maptexture/maptexture.h"
+#include "plugin/exports.h"
+#include "plugin/state.h"
+#include "standin/lcf.h"
+#include "support/fixture.h"
+#include "support/world.h"
+#include "tools/preview/preview.h"
+
+using testing_support::PluginTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string output;  // stdout and stderr
+};
+
+ToolRun runTool(const std::string& arguments) {
+    const std::string command = std::string(QUILLORY_PREVIEW) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ToolRun run{-1, {}};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+class Preview : public PluginTest {};
+
+TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
+    ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + (folder / "game").string() + " 2>/dev/null").c_str()), 0);
+    writeText(folder / "game" / "test.scene",
+              "# default settings, the hero in the map's middle\n"
+              "map 1\n"
+              "hero 20 15 2 Folk 0\n"
+              "@load_map_to_texture\n"
+              "@init_mode7 true\n"
+              "draw\n"
+              "repeat 2\n"
+              "  @rotate_right_by 90\n"
+              "  draw\n"
+              "end\n");
+    const fs::path out = folder / "frames";
+    const ToolRun run = runTool((folder / "game" / "test.scene").string() + " --out " + out.string() + " --raw --trace " +
+                            (out / "trace.txt").string() + " --texture " + (out / "texture.png").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"frame-0001.png", "frame-0003.png", "frame-0001.rgb565", "contact.png", "texture.png",
+                             "trace.txt"})
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+    EXPECT_FALSE(fs::exists(out / "frame-0004.png"));
+
+    // The hero stands where the default settings put it, in every frame.
+    std::ifstream trace(out / "trace.txt");
+    std::string line;
+    int heroLines = 0;
+    bool firstFrame = false;
+    while (std::getline(trace, line)) {
+        if (line.find(" dst=146,170,28,38 ") != std::string::npos &&
+            line.find("image=CharSet/Folk.png") != std::string::npos)
+            ++heroLines;
+        // Facing down at angle 270: row 2 of the character's block, step 0.
+        if (line == "frame=1 dst=146,170,28,38 src=0,64,24,32 image=CharSet/Folk.png") firstFrame = true;
+    }
+    EXPECT_EQ(heroLines, 3);
+    EXPECT_TRUE(firstFrame);
+
+    // A raw screen agrees with its PNG, bit replication included.
+    std::ifstream raw(out / "frame-0002.rgb565", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), size_t(320 * 240 * 2));
+    std::vector<uint16_t> screen(320 * 240);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (out / "frame-0002.png").string().c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(rgb, preview::toRgb888(screen));
+    // Texture: the map's size in pixels, as an indexed PNG with the chipset's palette.
+    standin::IndexedPng texture;
+    std::string error;
+    ASSERT_TRUE(standin::readIndexedPng((out / "texture.png").string(), texture, error)) << error;
+    EXPECT_EQ(texture.width, 640);
+    EXPECT_EQ(texture.height, 480);
+}
+
+TEST_F(Preview, SceneWithAMistakeFailsWithItsFileAndLine) {
+    writeText(folder / "bad.scene", "map_size 20 15\n\nhero 1\ndraw\n");
+    const ToolRun run = runTool((folder / "bad.scene").string() + " --out " + (folder / "x").string());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("bad.scene:3: expected hero X Y"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder / "x" / "frame-0001.png"));  // nothing drawn
+}
+
+struct SceneError {
+    const char* text;
+    const char* expected;
+};
+
+TEST(SceneReader, MistakesNameTheirLine) {
+    const SceneError cases[] = {
+        {"flip 1\n", "s.scene:1: unknown statement \"flip\""},
+        {"# fine\nhero a 2\n", "s.scene:2: X must be a whole number"},
+        {"repeat 2\ndraw\n", "s.scene:1: repeat without end"},
+        {"draw\nend\n", "s.scene:2: end without repeat"},
+        {"event 1 2 3 9\n", "s.scene:1: DIR must be a whole number from 0 to 3"},
+        {"chipset \"open\n", "s.scene:1: a quoted text is not closed"},
+        {"repeat 2000000\nend\n", "s.scene:1: N must be a whole number from 0 to 1000000"},
+        {"backdrop 0x10000\n", "s.scene:1: the colour must be a whole number"},
+    };
+    for (const SceneError& c : cases) {
+        preview::Scene scene;
+        std::string error;
+        EXPECT_FALSE(preview::parseSceneText(c.text, "s.scene", scene, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.text << " gave: " << error;
+    }
+    preview::Scene scene;
+    std::string error;
+    ASSERT_TRUE(preview::parseSceneText("repeat 2\nrepeat 3\ndraw\nend\nend\n@rotate_to 5\nevent 2 1 1 0 \"\" 3\n",
+                                        "s.scene", scene, error))
+        << error;
+    ASSERT_EQ(scene.statements.size(), 3u);
+    EXPECT_EQ(scene.statements[0].body[0].body[0].word, "draw");
+    EXPECT_EQ(scene.statements[1].comment, "@rotate_to 5");
+    EXPECT_EQ(scene.statements[2].args[4], "");
+}
+
+// ---------------------------------------------------------------- chunk reader
+
+TEST(ChunkReader, ReadsWhatItWritesAndSkipsUnknownChunks) {
+    standin::LcfMap map = testing_support::plainMap(25, 18, 5001, 10002);
+    map.chipsetId = 3;
+    map.panorama = true;
+    map.panoramaName = "Mountains";
+    standin::LcfEvent e;
+    e.id = 7;
+    e.name = "Guard";
+    e.x = 4;
+    e.y = 9;
+    e.hasPage = true;
+    e.charset = "People2";
+    e.charsetIndex = 5;
+    e.direction = 3;
+    e.pattern = 0;
+    map.events.push_back(e);
+    const std::vector<uint8_t> file = standin::writeLcfMap(map, {{0x99, {1, 2, 3}}, {0x3E, {0x47, 0x27}}});
+    standin::LcfMap read;
+    std::string error;
+    ASSERT_TRUE(standin::readLcfMap(file, read, error)) << error;
+    EXPECT_EQ(read.chipsetId, 3);
+    EXPECT_EQ(read.width, 25);
+    EXPECT_EQ(read.height, 18);
+    EXPECT_EQ(read.panoramaName, "Mountains");
+    EXPECT_EQ(read.lower, map.lower);
+    EXPECT_EQ(read.upper, map.upper);
+    ASSERT_EQ(read.events.size(), 1u);
+    EXPECT_EQ(read.events[0].name, "Guard");
+    EXPECT_EQ(read.events[0].charset, "People2");
+    EXPECT_EQ(read.events[0].charsetIndex, 5);
+    EXPECT_EQ(read.events[0].direction, 3);
+    EXPECT_EQ(read.events[0].pattern, 0);
+    // A map without events, and the defaults of omitted chunks.
+    standin::LcfMap empty;
+    empty.lower.assign(300, 1);
+    ASSERT_TRUE(standin::readLcfMap(standin::writeLcfMap(empty), read, error));
+    EXPECT_EQ(read.width, 20);
+    EXPECT_EQ(read.height, 15);
+    EXPECT_EQ(read.chipsetId, 1);
+    EXPECT_TRUE(read.events.empty());
+    // The database.
+    standin::LcfDatabase db;
+    db.chipsets[2] = {"Debug2", "World2"};
+    standin::LcfDatabase dbRead;
+    ASSERT_TRUE(standin::readLcfDatabase(standin::writeLcfDatabase(db), dbRead, error));
+    EXPECT_EQ(dbRead.chipsets.at(2).graphic, "World2");
+    EXPECT_FALSE(standin::readLcfMap(standin::writeLcfDatabase(db), read, error));
+    EXPECT_NE(error.find("LcfMapUnit"), std::string::npos);
+}
+
+TEST(ChunkReader, CutAndGarbledFilesGiveAnErrorNotACrash) {
+    standin::LcfMap map = testing_support::plainMap(20, 15, 5000, 10000);
+    for (int i = 0; i < 5; ++i) {
+        standin::LcfEvent e;
+        e.id = i + 1;
+        e.hasPage = true;
+        e.charset = "Chara1";
+        map.events.push_back(e);
+    }
+    const std::vector<uint8_t> file = standin::writeLcfMap(map);
+    std::mt19937 random(5);
+    std::string error;
+    int failures = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes = file;
+        if (round % 2 == 0) {
+            bytes.resize(random() % bytes.size());
+        } else {
+            for (int i = 0; i < 1 + int(random() % 8); ++i) bytes[random() % bytes.size()] = uint8_t(random());
+        }
+        standin::LcfMap read;
+        error.clear();
+        if (!standin::readLcfMap(bytes, read, error)) {
+            ++failures;
+            EXPECT_FALSE(error.empty());
+        }
+        standin::LcfDatabase db;
+        standin::readLcfDatabase(bytes, db, error);
+    }
+    EXPECT_GT(failures, 900);  // cut files are refused
+}
+
+// ---------------------------------------------------------------- the real game folder
+
+class RealGame : public PluginTest {
+protected:
+    fs::path game = QUILLORY_TEST_GAME;
+    void SetUp() override {
+        PluginTest::SetUp();
+        if (!fs::is_directory(game)) GTEST_SKIP() << "no game folder at " << game;
+        standin::state().gameFolder = game.string();
+    }
+};
+
+TEST_F(RealGame, EveryMapReadsAndRenders) {
+    int maps = 0;
+    for (int id = 1; id <= 72; ++id) {
+        std::string error;
+        const auto map = preview::readGameMap(game, id, error);
+        ASSERT_TRUE(map.has_value()) << "map " << id << ": " << error;
+        ++maps;
+        EXPECT_GT(map->width, 0);
+        EXPECT_FALSE(map->chipsetGraphic.empty()) << id;
+        EXPECT_TRUE(fs::exists(standin::resolvePath((game / "ChipSet" / (map->chipsetGraphic + ".png")).string())))
+            << map->chipsetGraphic;
+
+        onNewGame();
+        standin::state().messages.clear();
+        standin::state().diagnostics.clear();
+        preview::installGameMap(*map);
+        standin::hero().record.x = map->width / 2;
+        standin::hero().record.y = map->height / 2;
+        standin::centreScrollOnHero();
+        comment("@load_map_to_texture");
+        comment("@init_mode7 true");
+        EXPECT_TRUE(standin::state().messages.empty()) << id;
+        EXPECT_EQ(quillory::mapTexture.chipsetFile, map->chipsetGraphic + ".png");
+        const HostImage* texture = host::image(quillory::mapTextureImage);
+        ASSERT_NE(texture, nullptr) << id;
+        EXPECT_EQ(texture->width, map->width * 16);
+        EXPECT_EQ(texture->height, map->height * 16);
+        EXPECT_EQ(quillory::spriteCount, 1 + int(map->events.size()));
+        standin::state().draws.clear();
+        standin::clearScreen(0xF81F);
+        drawPicture(1);
+        EXPECT_NE(standin::screenPixel(160, 200), 0xF81F) << "map " << id << " drew no floor";
+        // Every event with a charset found its graphic.
+        for (const std::string& d : standin::state().diagnostics)
+            EXPECT_EQ(d.find("ChipSet"), std::string::npos) << d;
+    }
+    EXPECT_EQ(maps, 72);
+    // Known facts of the folder: map 1 is 20 x 15 with 20 events on chipset World.
+    std::string error;
+    const auto first = preview::readGameMap(game, 1, error);
+    EXPECT_EQ(first->width, 20);
+    EXPECT_EQ(first->height, 15);
+    EXPECT_EQ(first->events.size(), 20u);
+    EXPECT_EQ(first->chipsetGraphic, "World");
+}
+
+TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {
+    std::mt19937 random(9);
+    for (int id = 1; id <= 72; id += 7) {
+        std::vector<uint8_t> bytes;
+        char name[32];
+        std::snprintf(name, sizeof name, "Map%04d.lmu", id);
+        ASSERT_TRUE(standin::readFile((game / name).string(), bytes));
+        for (int round = 0; round < 40; ++round) {
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(random() % bytes.size()));
+            standin::LcfMap map;
+            std::string error;
+            standin::readLcfMap(cut, map, error);
+            // And the plugin's own reader on the same cut file.
+            quillory::parseMapLayers(cut, 20, 15);
+        }
+    }
+}
+
+}  // namespace
