@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -81,6 +82,46 @@ TEST(Library, LoadsReadsLinkVersionAndRunsItsCallbacks) {
     onNewGame();
     onLoadGame(1, nullptr, 0);
     EXPECT_EQ(::dlclose(library), 0);
+}
+
+// Unloading releases the plugin's own records and destroys only the map
+// texture's two images; cached graphics belong to the host from then on.
+TEST(Library, UnloadDestroysOnlyTheMapTexturesImages) {
+    standin::resetHost();
+    const std::string folder = ::testing::TempDir() + "quillory-unload";
+    std::filesystem::create_directories(folder + "/ChipSet");
+    std::filesystem::create_directories(folder + "/Picture");
+    standin::IndexedPng chipset;
+    chipset.width = 480;
+    chipset.height = 256;
+    chipset.pixels.assign(480 * 256, 3);
+    std::string error;
+    ASSERT_TRUE(standin::writeIndexedPng(folder + "/ChipSet/Unload.png", chipset, error)) << error;
+    chipset.width = 32;
+    chipset.height = 32;
+    chipset.pixels.assign(32 * 32, 4);
+    ASSERT_TRUE(standin::writeIndexedPng(folder + "/Picture/s.png", chipset, error)) << error;
+    standin::state().gameFolder = folder;
+    standin::setChipsetBlock(standin::makeChipsetBlock("Unload"));
+    standin::addEvent(1, 2, 2);
+
+    void* library = ::dlopen(QUILLORY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto onComment = reinterpret_cast<CommentFn>(::dlsym(library, "onComment"));
+    for (const char* text : {"@load_map_to_texture", "@add_sprite a Picture/s.png 32 32 8 1 1", "@set_boundary_texture 0 0",
+                             "@change_hero_sprite Picture/s.png 32 32 8"}) {
+        const ParsedComment parsed = standin::parseComment(text);
+        onComment(nullptr, &parsed);
+    }
+    ASSERT_TRUE(standin::state().messages.empty());
+    const size_t live = standin::state().images.size();
+    ASSERT_EQ(live, 4u);  // chipset graphic, texture, cached sprite graphic, boundary tile
+    const uint32_t chipsetId = standin::state().images.begin()->first;
+    standin::state().destroyed.clear();
+    EXPECT_EQ(::dlclose(library), 0);
+    EXPECT_EQ(standin::state().destroyed, (std::vector<uint32_t>{chipsetId, chipsetId + 1}));
+    EXPECT_EQ(standin::state().images.size(), 2u);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// The stand-in host: PNG loading, the draw operation, the screen layouts.
+#include <png.h>
+
+#include <cstdio>
+
+#include "standin/standin.h"
+#include "support/fixture.h"
+#include "support/world.h"
+
+using testing_support::PluginTest;
+
+namespace {
+
+// Writes a paletted PNG of the given bit depth (pixels one index per byte).
+void writePackedPng(const std::filesystem::path& path, int width, int height, int depth,
+                    const std::vector<uint8_t>& pixels, bool transparencyChunk) {
+    std::filesystem::create_directories(path.parent_path());
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = {png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8)};
+    png_set_PLTE(png, info, palette, 1 << std::min(depth, 4));
+    if (transparencyChunk) {
+        png_byte alpha[1] = {255};  // index 0 marked opaque, as real game files do
+        png_set_tRNS(png, info, alpha, 1, nullptr);
+    }
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < height; ++y) png_write_row(png, &pixels[size_t(y * width)]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+class StandIn : public PluginTest {};
+
+TEST_F(StandIn, LoadsPalettedPngsKeepingTheirIndexes) {
+    for (const int depth : {1, 2, 4, 8}) {
+        const int w = 13, h = 5;
+        std::vector<uint8_t> pixels(size_t(w * h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 + i / 3) % (1u << std::min(depth, 4)));
+        const std::string name = "Picture/depth" + std::to_string(depth) + ".png";
+        writePackedPng(folder / name, w, h, depth, pixels, depth == 4);
+        const ImageHandle image = host::createImage();
+        ASSERT_TRUE(host::loadImage(image, name.c_str(), true, true)) << depth;
+        const HostImage* r = host::image(image);
+        EXPECT_EQ(r->width, w);
+        EXPECT_EQ(r->height, h);
+        EXPECT_EQ(std::vector<uint8_t>(r->pixels, r->pixels + w * h), pixels) << "depth " << depth;
+        EXPECT_EQ(r->palette[1], 0x10EF08u);
+        EXPECT_EQ(r->colours[1], standin::rgb565(0x10EF08));
+        EXPECT_TRUE(r->secondOption);
+        EXPECT_FALSE(r->maskIndexZero);  // the first option is the plugin's to set
+    }
+}
+
+TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
+    testing_support::writePng(folder / "CharSet" / "Hero.png", testing_support::syntheticImage(24, 32));
+    const ImageHandle image = host::createImage();
+    EXPECT_TRUE(host::loadImage(image, "charset/HERO.png", true, true));
+    EXPECT_EQ(host::image(image)->width, 24);
+}
+
+TEST_F(StandIn, FilesThatCannotBeLoadedLeaveTheImageAndNameTheFile) {
+    std::string error;
+    std::filesystem::create_directories(folder / "Picture");
+    ASSERT_TRUE(standin::writeRgbPng((folder / "Picture" / "rgb.png").string(), 2, 2, std::vector<uint8_t>(12, 9), error));
+    testing_support::writeBytes(folder / "Picture" / "cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    testing_support::writeBytes(folder / "Picture" / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    const ImageHandle image = host::createImage();
+    host::setImageSize(image, 3, 4);
+    for (const char* name : {"Picture/rgb.png", "Picture/cut.png", "Picture/text.png", "Picture/none.png"}) {
+        standin::state().diagnostics.clear();
+        EXPECT_FALSE(host::loadImage(image, name, true, true)) << name;
+        ASSERT_EQ(standin::state().diagnostics.size(), 1u) << name;
+        EXPECT_NE(standin::state().diagnostics[0].find(name), std::string::npos) << standin::state().diagnostics[0];
+        EXPECT_EQ(host::image(image)->width, 3);
+        EXPECT_EQ(host::image(image)->height, 4);
+    }
+    EXPECT_NE(standin::state().diagnostics[0].find("none.png"), std::string::npos);
+}
+
+TEST_F(StandIn, DrawStretchesMasksConvertsAndClips) {
+    const ImageHandle image = host::createImage();
+    host::setImageSize(image, 2, 2);
+    uint32_t palette[256] = {};
+    palette[1] = 0xFF0000;
+    palette[2] = 0x00FF00;
+    palette[3] = 0x0000FF;
+    host::setImagePalette(image, palette);
+    HostImage* r = host::image(image);
+    r->pixels[0] = 1;
+    r->pixels[1] = 2;
+    r->pixels[2] = 0;
+    r->pixels[3] = 3;
+    host::setImageMask(image, true);
+    standin::clearScreen(0x1234);
+    // 2 x 2 stretched to 4 x 4 at (-2, 10): the left half is off the canvas.
+    host::drawImage(host::screenCanvas(), -2, 10, 4, 4, image, 0, 0, -1, -1);
+    EXPECT_EQ(standin::screenPixel(0, 10), standin::rgb565(0x00FF00));
+    EXPECT_EQ(standin::screenPixel(1, 11), standin::rgb565(0x00FF00));
+    EXPECT_EQ(standin::screenPixel(0, 12), standin::rgb565(0x0000FF));
+    EXPECT_EQ(standin::screenPixel(2, 10), 0x1234);
+    // Index 0 is left out while the first option is on, drawn when it is off.
+    host::drawImage(host::screenCanvas(), 100, 100, 2, 2, image, 0, 0, 2, 2);
+    EXPECT_EQ(standin::screenPixel(100, 101), 0x1234);
+    host::setImageMask(image, false);
+    host::drawImage(host::screenCanvas(), 100, 100, 2, 2, image, 0, 0, 2, 2);
+    EXPECT_EQ(standin::screenPixel(100, 101), 0);
+    // Far outside, huge, or with a source outside the image: nothing written outside.
+    host::drawImage(host::screenCanvas(), 300, 230, 65535, 65535, image, 0, 0, -1, -1);
+    host::drawImage(host::screenCanvas(), -70000, -70000, 5, 5, image, 0, 0, 2, 2);
+    host::drawImage(host::screenCanvas(), 10, 10, 30, 30, image, -5, -5, 50, 50);
+    EXPECT_TRUE(standin::screenGuardsIntact());
+    ASSERT_EQ(standin::state().draws.size(), 6u);
+    EXPECT_EQ(standin::state().draws[0].dstX, -2);
+    EXPECT_EQ(standin::state().draws[0].srcWidth, -1);
+}
+
+TEST_F(StandIn, ScreenLayoutsAddressTheSameRows) {
+    for (const auto& [line, bottomUp] : {std::pair{320, false}, {333, false}, {320, true}, {400, true}}) {
+        standin::setScreenLayout(line, bottomUp);
+        const ScreenCanvas* c = host::screenCanvas();
+        EXPECT_EQ(c->lineSize, (bottomUp ? -2 : 2) * line);
+        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(c->row0) + 239 * c->lineSize);
+        row[319] = 77;
+        EXPECT_EQ(standin::screenPixel(319, 239), 77);
+        EXPECT_TRUE(standin::screenGuardsIntact());
+        // One past the last row in memory (row 0 when bottom-up): caught.
+        auto* last = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(c->row0) + (bottomUp ? 0 : 239) * c->lineSize);
+        last[320] = 1;
+        EXPECT_FALSE(standin::screenGuardsIntact()) << line << " " << bottomUp;
+    }
+    standin::setScreenLayout(320, false);
+}
+
+}  // namespace
