@@ -32,7 +32,7 @@ void resetMapTexture() {
     mapTexture.heightTiles = 0;
     mapTexture.widthPixels = 0;
     mapTexture.heightPixels = 0;
-    mapTexture.chipsetFile.assign(1, '0');
+    mapTexture.chipsetFile.assign(1, '0');  // (assigning "0" trips a false -Wrestrict in GCC 12)
     destroyImage(mapTexture.chipsetGraphic);
     destroyImage(mapTexture.texture);
 }

@@ -16,12 +16,17 @@
 // Each row is drawn by a plain loop over locals. When the row's positions are
 // all finite and well inside the 32-bit range, the loop uses integer floors;
 // otherwise an equivalent loop guards every conversion.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "view/view.h"
+
+// The roundings to 32-bit floats are part of the result: a target that keeps
+// float or double expressions in wider registers (x87) would change it.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in its own type (SSE2 math)");
 
 namespace quillory {
 
