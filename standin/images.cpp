@@ -51,7 +51,6 @@ void setImageSize(ImageHandle image, int32_t width, int32_t height) {
 
 bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool secondOption) {
     standin::Host& h = state();
-    ++h.loadsAttempted;
     ImageSlot* s = slot(image);
     if (s == nullptr || path == nullptr) return false;
     standin::IndexedPng png;

@@ -13,8 +13,7 @@ void setScreenLayout(int32_t linePixels, bool bottomUp) {
         const size_t stored = size_t(bottomUp ? kScreenHeight - 1 - r : r);
         for (int32_t x = 0; x < kScreenWidth; ++x) s.memory[kGuardPixels + stored * size_t(linePixels) + size_t(x)] = 0;
     }
-    s.firstRowAt = kGuardPixels + (bottomUp ? size_t(kScreenHeight - 1) * size_t(linePixels) : 0);
-    s.canvas.row0 = s.memory.data() + s.firstRowAt;
+    s.canvas.row0 = s.memory.data() + kGuardPixels + (bottomUp ? size_t(kScreenHeight - 1) * size_t(linePixels) : 0);
     s.canvas.lineSize = (bottomUp ? -1 : 1) * linePixels * int32_t(sizeof(uint16_t));
 }
 

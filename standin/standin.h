@@ -54,7 +54,6 @@ struct Screen {
     std::vector<uint16_t> memory;
     int32_t linePixels = kScreenWidth;
     bool bottomUp = false;
-    size_t firstRowAt = 0;       // index into memory of row 0
     ScreenCanvas canvas;
 };
 constexpr uint16_t kGuardPattern = 0xA5C3;
@@ -80,7 +79,6 @@ struct Host {
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
-    int64_t loadsAttempted = 0;
 
     Screen screen;
 
