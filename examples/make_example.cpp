@@ -337,6 +337,8 @@ standin::LcfMap makeMap() {
     map.width = 40;
     map.height = 30;
     map.chipsetId = 1;
+    map.panorama = true;
+    map.panoramaName = "Sky";
     const size_t n = size_t(map.width * map.height);
     map.lower.assign(n, 5000);
     map.upper.assign(n, 0);
