@@ -1,6 +1,7 @@
 // Sprites on the floor: projection, culling, ordering, the image sources,
 // and the reset, checked on the host's recorded draw calls.
 #include <cmath>
+#include <random>
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
@@ -329,6 +330,34 @@ TEST_F(Sprites, SortKeepsTheLastFramesOrderAndTheHeroEntry) {
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(quillory::spriteList[i].get(), first[i]);
     EXPECT_EQ(quillory::heroEntry, first[1]);
     EXPECT_EQ(quillory::heroEntry->character, host::hero());
+}
+
+// Any command with any parameters, then a frame: nothing is read or written
+// outside an image or the screen, and no conversion is undefined (sanitizers).
+TEST_F(Sprites, RandomCommandsNeverBreakTheFrame) {
+    loadMap({{1, 2, 0}, {2, -2, -3}, {3, 0, 5}});
+    testing_support::writePng(folder / "Panorama" / "sky.png", testing_support::syntheticImage(100, 20));
+    const char* words[] = {"rotate_to", "rotate_right_by", "rotate_left_by", "set_texture_scale", "set_z_value",
+                           "set_horizon", "set_rotational_offset", "set_wrapping", "set_mode7_picture_id",
+                           "init_mode7", "usingBackground", "change_hero_sprite", "add_sprite", "set_background",
+                           "load_map_to_texture", "set_boundary_texture", "is_mode7_rendering"};
+    const char* parameters[] = {"0", "1", "-1", "2", "7.5", "-0.001", "1e300", "-1e300", "2147483648", "-2147483649",
+                                "65536", "-32769", "360", "1e-300", "yes", "no", "Picture/tree.png",
+                                "Picture/sheet.png", "\"Panorama/sky.png\"", "missing.png", "\"\""};
+    std::mt19937 random(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = std::string("@") + words[random() % std::size(words)];
+        const int count = int(random() % 10);
+        for (int i = 0; i < count; ++i) text += std::string(" ") + parameters[random() % std::size(parameters)];
+        comment(text);
+        if (random() % 4 == 0) {
+            viewSettings.mode7Enabled = true;
+            drawPicture(viewSettings.mode7PictureId);
+        }
+        if (random() % 200 == 0) onNewGame();
+        if (random() % 50 == 0) standin::setScreenLayout(320 + int32_t(random() % 20), random() % 2);
+        ASSERT_TRUE(standin::screenGuardsIntact()) << text;
+    }
 }
 
 // ---------------------------------------------------------------- reset
