@@ -24,8 +24,9 @@ constexpr uint32_t kUpperLayerChunk = 0x48;
 constexpr std::string_view kMapHeader = "LcfMapUnit";
 // Larger files are not maps; only this much is read.
 constexpr std::streamoff kMaxMapFileBytes = 64 << 20;
-// Larger maps than this many tiles are not painted (the texture would exceed 2 GiB).
-constexpr int64_t kMaxMapTiles = (int64_t(1) << 31) / 256 - 1;
+// Larger maps than this many tiles are not painted: the texture would take
+// more than 256 MiB (the runtime's own maps are at most 500 x 500 tiles, 61 MiB).
+constexpr int64_t kMaxMapTiles = 1 << 20;
 
 struct Reader {
     std::span<const uint8_t> data;

@@ -121,7 +121,7 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry) {
     const ImageHandle image = loadCachedImage(charsetPathScratch);
     static constexpr int32_t kColumnOfStep[4] = {0, 1, 2, 1};
     const int32_t column = kColumnOfStep[positiveMod(c->animationStep, 4)];
-    const int32_t q = (toInt32(v.angle) + 135) / 90;
+    const int64_t q = (int64_t(toInt32(v.angle)) + 135) / 90;
     const int32_t row = positiveMod(int64_t(c->direction) - q, 4);
     const int64_t b = c->charsetIndex;
     const int64_t sx = (b % 4) * kBlockWidth + column * kCellWidth;

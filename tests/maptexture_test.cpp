@@ -346,6 +346,14 @@ TEST_F(MapTexture, MapOfSize500x500Builds) {
     EXPECT_EQ(t->width, 8000);
     EXPECT_EQ(t->height, 8000);
     EXPECT_EQ(textureTile(499, 499), expectedTile({{0, 0, 64, 160, 16, 16}, {0, 0, 304, 128, 16, 16}}));
+
+    // A host size far beyond any real map (a 4 GiB texture) is taken as an empty map.
+    for (const auto& [w, h] : {std::pair{4000, 4000}, {-5, 10}}) {
+        standin::setMap(1, w, h);
+        EXPECT_FALSE(comment("@load_map_to_texture"));
+        EXPECT_EQ(mapTexture.widthTiles, 0);
+        EXPECT_EQ(host::image(quillory::mapTextureImage)->width, 0);
+    }
 }
 
 TEST_F(MapTexture, TilesReachingOutsideTheChipsetAreSkipped) {
