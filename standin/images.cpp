@@ -76,7 +76,6 @@ void destroyImage(ImageHandle image) {
     const auto found = h.images.find(image.id);
     if (found == h.images.end()) return;
     h.destroyed.push_back(image.id);
-    h.destroyedNames.push_back(found->second->name);
     h.images.erase(found);
 }
 

@@ -7,7 +7,6 @@ void setScreenLayout(int32_t linePixels, bool bottomUp) {
     Screen& s = state().screen;
     if (linePixels < kScreenWidth) linePixels = kScreenWidth;
     s.linePixels = linePixels;
-    s.bottomUp = bottomUp;
     s.memory.assign(2 * kGuardPixels + size_t(linePixels) * kScreenHeight, kGuardPattern);
     for (int32_t r = 0; r < kScreenHeight; ++r) {
         const size_t stored = size_t(bottomUp ? kScreenHeight - 1 - r : r);

@@ -53,7 +53,6 @@ struct Message {
 struct Screen {
     std::vector<uint16_t> memory;
     int32_t linePixels = kScreenWidth;
-    bool bottomUp = false;
     ScreenCanvas canvas;
 };
 constexpr uint16_t kGuardPattern = 0xA5C3;
@@ -74,7 +73,6 @@ struct Host {
     std::map<uint32_t, std::unique_ptr<ImageSlot>> images;
     uint32_t nextImageId = 1;
     std::vector<uint32_t> destroyed;             // image ids, in order
-    std::vector<std::string> destroyedNames;     // their names, in the same order
     std::vector<DrawCall> draws;
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why

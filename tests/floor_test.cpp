@@ -60,7 +60,7 @@ protected:
         hero.record.x = 0;
         hero.record.y = 0;
         standin::setScroll(scrollX, scrollY);
-        hero.moveX = int32_t(int64_t(x) - 8 - scrollX / 16 + scrollX / 16);
+        hero.moveX = int32_t(int64_t(x) - 8);
         hero.moveY = int32_t(int64_t(y) - 16);
     }
 

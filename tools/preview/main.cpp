@@ -73,36 +73,33 @@ int main(int argc, char** argv) {
     std::vector<std::string> sets;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return args[++i].c_str();
-        };
+        // The option's argument, or null when the command line ends.
+        auto value = [&]() -> const char* { return i + 1 < args.size() ? args[++i].c_str() : nullptr; };
         int64_t n = 0;
         if (a == "--help") {
             std::cout << kHelp;
             return 0;
         } else if (a == "--out") {
-            const char* v = value("DIR");
+            const char* v = value();
             if (!v) return fail("--out needs a folder");
             options.out = v;
         } else if (a == "--raw") {
             options.raw = true;
         } else if (a == "--texture") {
-            const char* v = value("FILE");
+            const char* v = value();
             if (!v) return fail("--texture needs a file");
             options.texture = std::filesystem::path(v);
         } else if (a == "--trace") {
-            const char* v = value("FILE");
+            const char* v = value();
             if (!v) return fail("--trace needs a file");
             options.trace = std::filesystem::path(v);
         } else if (a == "--map") {
-            const char* v = value("ID");
+            const char* v = value();
             if (!v || !intOption(v, n) || n < 0 || n > 99999) return fail("--map needs a map id");
             mapId = n;
         } else if (a == "--hero") {
-            const char* x = value("X");
-            const char* y = value("Y");
+            const char* x = value();
+            const char* y = value();
             int64_t hx = 0, hy = 0;
             if (!x || !y || !intOption(x, hx) || !intOption(y, hy) || hx < -100000 || hx > 100000 || hy < -100000 ||
                 hy > 100000)
@@ -110,11 +107,11 @@ int main(int argc, char** argv) {
             heroX = hx;
             heroY = hy;
         } else if (a == "--orbit") {
-            const char* v = value("N");
+            const char* v = value();
             if (!v || !intOption(v, n) || n < 1 || n > 3600) return fail("--orbit needs a number of frames, 1 to 3600");
             orbit = n;
         } else if (a == "--set") {
-            const char* v = value("COMMENT");
+            const char* v = value();
             if (!v || v[0] != '@') return fail("--set needs a comment such as \"@set_horizon 50 25\"");
             sets.push_back(v);
         } else if (!a.empty() && a[0] == '-') {
