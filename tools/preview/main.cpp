@@ -44,8 +44,35 @@ Quick mode:
   order, and renders N frames (default 12) turning the view a full circle
   around the hero. Prints the comment lines of the view it rendered.
 
+Command reference:
+  quillory-preview commands [WORD]   the comment commands, or one of them
+  quillory-preview commands --markdown   the README's "Commands" section
+
 Message boxes of the plugin are printed on standard error as "Quillory: TEXT".
 )";
+
+// `commands`, `commands WORD`, `commands --markdown`.
+int commands(const std::vector<std::string>& args) {
+    if (args.size() == 1) {
+        std::cout << preview::commandsText();
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == "--markdown") {
+        std::cout << preview::commandsMarkdown();
+        return 0;
+    }
+    std::string word = args.size() == 2 ? args[1] : "";
+    if (!word.empty() && word[0] == '@') word.erase(0, 1);
+    if (const quillory::CommandInfo* c = quillory::findCommand(word); c != nullptr && args.size() == 2) {
+        std::cout << preview::commandText(*c);
+        return 0;
+    }
+    std::cerr << "quillory-preview: " << (args.size() == 2 ? "\"" + word + "\" is not a command word" : "commands takes one word")
+              << "; the words are:";
+    for (const quillory::CommandInfo& c : quillory::commandTable()) std::cerr << ' ' << c.word;
+    std::cerr << '\n';
+    return 2;
+}
 
 int fail(const std::string& message) {
     std::cerr << "quillory-preview: " << message << '\n';
@@ -66,6 +93,7 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "commands") return commands(args);
     preview::RunOptions options;
     std::string input;
     std::optional<int64_t> mapId, heroX, heroY;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin/command_table.h"
 #include "standin/lcf.h"
+#include "standin/standin.h"
 
 namespace preview {
 
@@ -51,6 +53,13 @@ std::string frameName(size_t index, const char* extension);  // frame-0001.png f
 std::string traceDraw(size_t frame, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                       int32_t sw, int32_t sh, const std::string& image);
 std::string traceMessage(const std::string& caption, const std::string& text);
+
+// ---- reference.cpp ----
+// The command reference from the plugin's command table: the README's
+// "Commands" section, and the terminal's text of all commands or of one.
+std::string commandsMarkdown();
+std::string commandsText();
+std::string commandText(const quillory::CommandInfo& command);
 
 // ---- scene.cpp ----
 struct Statement {

@@ -1,0 +1,16 @@
+// Runs one of the project's programs as a designer would, from a shell.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+struct ToolRun {
+    int status;          // the exit status (-1 when the program could not be started)
+    std::string output;  // standard output and standard error together
+};
+
+// `program arguments 2>&1`, with `input` on standard input when given.
+ToolRun runProgram(const std::string& program, const std::string& arguments, const std::string* input = nullptr);
+
+}  // namespace testing_support
