@@ -1,5 +1,7 @@
 #include "standin/lcf.h"
 
+#include "standin/lcf_chunks.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -9,91 +11,7 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
-struct Cursor {
-    std::span<const uint8_t> data;
-    size_t at = 0;
-
-    bool atEnd() const { return at >= data.size(); }
-    size_t left() const { return data.size() - at; }
-
-    bool number(uint32_t& value) {
-        uint64_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (at >= data.size()) return false;
-            const uint8_t byte = data[at++];
-            v = (v << 7) | (byte & 0x7Fu);
-            if ((byte & 0x80u) == 0) {
-                if (v > 0xFFFFFFFFu) return false;
-                value = uint32_t(v);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool bytes(size_t count, std::span<const uint8_t>& out) {
-        if (count > left()) return false;
-        out = data.subspan(at, count);
-        at += count;
-        return true;
-    }
-};
-
-int32_t asInt(uint32_t value) { return int32_t(value); }
-
-bool intField(std::span<const uint8_t> payload, int32_t& value) {
-    Cursor c{payload};
-    uint32_t v = 0;
-    if (!c.number(v)) return false;
-    value = asInt(v);
-    return true;
-}
-
-std::string textField(std::span<const uint8_t> payload) {
-    return std::string(reinterpret_cast<const char*>(payload.data()), payload.size());
-}
-
-// Calls visit(id, payload) for each chunk of a struct; false when the data is
-// cut short. Stops at an id 0 (consumed) or the end of the data.
-template <typename Visit>
-bool readStruct(Cursor& c, Visit visit, std::string& error) {
-    while (!c.atEnd()) {
-        uint32_t id = 0, length = 0;
-        if (!c.number(id)) return error = "cut short inside a chunk id", false;
-        if (id == 0) return true;
-        if (!c.number(length)) return error = "cut short inside a chunk length", false;
-        std::span<const uint8_t> payload;
-        if (!c.bytes(length, payload)) return error = "chunk 0x" + std::to_string(id) + " runs past the end", false;
-        if (!visit(id, payload)) return error.empty() ? (error = "bad chunk " + std::to_string(id), false) : false;
-    }
-    return true;
-}
-
-// An array of structs: a count, then per item its id and its struct.
-template <typename Visit>
-bool readArray(std::span<const uint8_t> payload, Visit visit, std::string& error) {
-    Cursor c{payload};
-    uint32_t count = 0;
-    if (!c.number(count)) return error = "array without a count", false;
-    if (count > payload.size()) return error = "array count larger than its data", false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        if (!c.number(id)) return error = "array cut short", false;
-        if (!visit(asInt(id), c)) return false;
-    }
-    return true;
-}
-
-bool readHeader(Cursor& c, std::string_view expected, std::string& error) {
-    uint32_t length = 0;
-    std::span<const uint8_t> header;
-    if (!c.number(length) || length > 64 || !c.bytes(length, header) ||
-        std::string_view(reinterpret_cast<const char*>(header.data()), header.size()) != expected) {
-        error = "not a file of this kind (header is not \"" + std::string(expected) + "\")";
-        return false;
-    }
-    return true;
-}
+using namespace lcf_detail;
 
 std::vector<uint16_t> layer(std::span<const uint8_t> payload) {
     std::vector<uint16_t> tiles(payload.size() / 2);

@@ -67,4 +67,70 @@ void putLcfNumber(std::vector<uint8_t>& out, uint32_t value);
 void putLcfChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& data);
 std::vector<uint8_t> lcfNumberBytes(uint32_t value);
 
+// ---- event scripts, the map tree, the party (lcf_game.cpp) ----
+
+// One event command: code, indent, text and numbers, as stored.
+struct LcfEventCommand {
+    int32_t code = 0;
+    int32_t indent = 0;
+    std::string text;
+    std::vector<int32_t> parameters;
+};
+constexpr int32_t kCommentCode = 12410;              // a comment's first line
+constexpr int32_t kCommentContinuationCode = 22410;  // each further line of the same comment
+
+struct LcfPageScript {
+    int32_t page = 0;                                // the page number, from 1
+    std::vector<LcfEventCommand> commands;
+};
+
+struct LcfEventScripts {
+    int32_t id = 0;
+    std::string name;
+    std::vector<LcfPageScript> pages;
+};
+
+struct LcfCommonEvent {
+    int32_t id = 0;
+    std::string name;
+    std::vector<LcfEventCommand> commands;
+};
+
+struct LcfMapInfo {
+    int32_t id = 0;
+    std::string name;
+    int32_t parent = 0;
+    int32_t type = 1;                                // 0 root, 1 map, 2 area (no map file)
+};
+
+struct LcfMapTree {
+    std::vector<LcfMapInfo> maps;                    // in the file's order; the root (id 0) included
+    int32_t startMap = 0;                            // the party's start: map id (0: none set)
+    int32_t startX = 0;
+    int32_t startY = 0;
+};
+
+struct LcfActor {
+    std::string name;
+    std::string charset;
+    int32_t charsetIndex = 0;
+};
+
+struct LcfParty {
+    std::map<int32_t, LcfActor> actors;
+    std::vector<int32_t> members;                    // the initial party, leader first (default: actor 1)
+};
+
+// Every event of a map file with the command lists of all its pages.
+bool readLcfMapScripts(std::span<const uint8_t> file, std::vector<LcfEventScripts>& events, std::string& error);
+// The database's common events and their command lists.
+bool readLcfCommonEvents(std::span<const uint8_t> file, std::vector<LcfCommonEvent>& events, std::string& error);
+bool readLcfMapTree(std::span<const uint8_t> file, LcfMapTree& tree, std::string& error);
+// The database's actors and the initial party.
+bool readLcfParty(std::span<const uint8_t> file, LcfParty& party, std::string& error);
+
+// Writers of the same, for fixtures: an event command list as stored in a
+// page (chunk 0x34) or a common event (chunk 0x16).
+std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& commands);
+
 }  // namespace standin

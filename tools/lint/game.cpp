@@ -1,0 +1,214 @@
+// A whole game folder (every map's events, all pages, and the database's
+// common events) and quillory-preview scene files.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "plugin/command_table.h"
+#include "standin/lcf.h"
+#include "standin/standin.h"
+#include "tools/lint/lint.h"
+
+namespace lint {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One comment of a command list: its lines joined by CR LF, as the loader
+// hands it to the plugins, and the 1-based index of its first line.
+struct ListComment {
+    std::string text;
+    size_t line = 0;
+};
+
+std::vector<ListComment> commentsOf(const std::vector<standin::LcfEventCommand>& commands) {
+    std::vector<ListComment> comments;
+    bool open = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const standin::LcfEventCommand& c = commands[i];
+        if (c.code == standin::kCommentCode) {
+            comments.push_back({c.text, i + 1});
+            open = true;
+        } else if (c.code == standin::kCommentContinuationCode && open) {
+            comments.back().text += "\r\n" + c.text;
+        } else {
+            open = false;
+        }
+    }
+    return comments;
+}
+
+bool isLoad(const ListComment& c) {
+    const LoaderComment read = readAsLoader(c.text);
+    return read.isCommand && read.word == "load_map_to_texture";
+}
+
+bool anyLoad(const std::vector<ListComment>& comments) { return std::any_of(comments.begin(), comments.end(), isLoad); }
+
+void checkList(const std::vector<ListComment>& comments, const Context& context, bool checkOrder,
+               const std::string& where, std::vector<Finding>& findings, Totals& totals) {
+    ListState list;
+    list.checkOrder = checkOrder;
+    for (const ListComment& c : comments) {
+        ++totals.comments;
+        const LoaderComment read = readAsLoader(c.text);
+        if (read.isCommand && quillory::findCommand(read.word) != nullptr) ++totals.commands;
+        checkComment(c.text, context, list, where + " line " + std::to_string(c.line), findings);
+    }
+}
+
+bool readBytes(const fs::path& path, std::vector<uint8_t>& bytes) { return standin::readFile(path.string(), bytes); }
+
+// Map files of the folder by id: MapNNNN.lmu, the name matched without regard to case.
+std::map<int32_t, fs::path> mapFiles(const fs::path& folder) {
+    std::map<int32_t, fs::path> maps;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 11 || (name[0] != 'M' && name[0] != 'm')) continue;
+        std::string lower = name;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (!lower.starts_with("map") || !lower.ends_with(".lmu")) continue;
+        const std::string digits = lower.substr(3, lower.size() - 7);
+        if (digits.size() < 4 || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+        maps[std::stoi(digits)] = entry.path();
+    }
+    return maps;
+}
+
+std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
+
+}  // namespace
+
+bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
+    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    std::vector<uint8_t> database;
+    if (!readBytes(dbPath, database))
+        return error = folder.string() + " is not a game folder: it has no RPG_RT.ldb", false;
+    std::vector<standin::LcfCommonEvent> common;
+    if (!standin::readLcfCommonEvents(database, common, error)) return error = dbPath + ": " + error, false;
+
+    std::vector<std::vector<ListComment>> commonComments;
+    bool commonLoads = false;
+    for (const standin::LcfCommonEvent& e : common) {
+        commonComments.push_back(commentsOf(e.commands));
+        commonLoads = commonLoads || anyLoad(commonComments.back());
+    }
+
+    Context context;
+    context.gameFolder = folder;
+    for (const auto& [id, path] : mapFiles(folder)) {
+        std::vector<uint8_t> bytes;
+        standin::LcfMap map;
+        std::vector<standin::LcfEventScripts> events;
+        std::string why;
+        char name[32];
+        std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+        if (!readBytes(path, bytes) || !standin::readLcfMap(bytes, map, why) ||
+            !standin::readLcfMapScripts(bytes, events, why)) {
+            findings.push_back({true, name, "", "the map file cannot be read: " + (why.empty() ? "no access" : why)});
+            continue;
+        }
+        context.map = {true, id, map.width, map.height, {}};
+        for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
+
+        std::vector<std::pair<std::string, std::vector<ListComment>>> lists;
+        bool mapLoads = false;
+        for (const standin::LcfEventScripts& e : events)
+            for (const standin::LcfPageScript& page : e.pages) {
+                lists.emplace_back(std::string(name) + ": event " + std::to_string(e.id) + " " + inQuotes(e.name) +
+                                       " page " + std::to_string(page.page),
+                                   commentsOf(page.commands));
+                mapLoads = mapLoads || anyLoad(lists.back().second);
+            }
+        // The order across events is not known: it is checked within a list
+        // that loads the map, and in every list of a map that nothing loads.
+        for (const auto& [where, comments] : lists)
+            checkList(comments, context, anyLoad(comments) || (!mapLoads && !commonLoads), where, findings, totals);
+        ++totals.maps;
+    }
+
+    // Common events run on any map: no map context, and the order only within the event.
+    context.map = {};
+    for (size_t i = 0; i < common.size(); ++i)
+        checkList(commonComments[i], context, anyLoad(commonComments[i]),
+                  "RPG_RT.ldb: common event " + std::to_string(common[i].id) + " " + inQuotes(common[i].name),
+                  findings, totals);
+    totals.commonEvents = common.size();
+    return true;
+}
+
+bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return error = file.string() + ": cannot open the scene file", false;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    if (all.starts_with("\xEF\xBB\xBF")) all.erase(0, 3);
+
+    Context context;
+    fs::path game = file.parent_path();
+    context.gameFolder = game.empty() ? fs::path(".") : game;
+    ListState list;
+    std::istringstream lines(all);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const std::string t = line.substr(start);
+        if (t[0] == '@') {
+            checkComment(t, context, list, file.string() + ":" + std::to_string(number), findings);
+            continue;
+        }
+        std::istringstream words(t);
+        std::string word;
+        words >> word;
+        std::vector<std::string> args;
+        for (std::string a; words >> a;) args.push_back(a);
+        auto number_ = [&](size_t i, int64_t& v) {
+            if (i >= args.size()) return false;
+            char* end = nullptr;
+            v = std::strtoll(args[i].c_str(), &end, 10);
+            return end != args[i].c_str() && *end == '\0' && v > -1000000 && v < 1000000;
+        };
+        int64_t a = 0, b = 0;
+        if (word == "game" && !args.empty()) {
+            std::string path = args[0];
+            if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+            context.gameFolder = file.parent_path() / path;
+        } else if (word == "map" && number_(0, a)) {
+            list.mapLoaded = false;
+            std::vector<uint8_t> bytes;
+            char name[32];
+            std::snprintf(name, sizeof name, "Map%04d.lmu", int(a));
+            standin::LcfMap map;
+            std::string why;
+            context.map = {};
+            if (readBytes(standin::resolvePath((*context.gameFolder / name).string()), bytes) &&
+                standin::readLcfMap(bytes, map, why)) {
+                context.map = {true, int32_t(a), map.width, map.height, {}};
+                for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
+            }
+        } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
+            context.map.known = true;
+            context.map.width = int32_t(a);
+            context.map.height = int32_t(b);
+        } else if (word == "event" && number_(0, a)) {
+            context.map.eventIds.insert(int32_t(a));
+        } else if (word == "new_game" || word == "load_game" ||
+                   (word == "event_command" && number_(0, a) && (a == 10810 || a == 10830))) {
+            list.mapLoaded = false;
+        }
+    }
+    return true;
+}
+
+}  // namespace lint

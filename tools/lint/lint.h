@@ -1,0 +1,99 @@
+// quillory-lint: finds the mistakes in event-script comments before the game runs.
+//
+//   reading.cpp  a comment's text as the game's plugin loader reads it
+//   checks.cpp   the checks of one comment, in the context of its map
+//   game.cpp     a whole game folder: every map's event pages and the common events
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lint {
+
+// ---- reading.cpp ----
+// What the loader makes of one parameter. The loader splits the text after
+// the command word at commas only and drops every space, CR and LF; the first
+// character left tells the kind.
+enum class Kind { Number, Text, Token };
+
+struct LoaderParameter {
+    Kind kind = Kind::Token;
+    std::string written;       // the characters as written between the commas, outer blanks trimmed
+    double number = 0.0;       // Kind::Number: the value the loader reads (BASIC Val of the joined characters)
+    std::string text;          // Kind::Text: the string; Kind::Token: the lowered word without spaces
+    bool spacesJoined = false; // Number or Token: blanks stood between characters and were dropped
+    bool linesJoined = false;  // ... and among them a line break
+    bool unreadTail = false;   // Number: characters after the number that Val does not read ("90deg")
+    bool variable = false;     // V before a number: the game variable with that id
+    bool actorName = false;    // N before a number: the name of the actor with that id
+};
+
+struct LoaderComment {
+    bool isCommand = false;    // the text starts with "@"
+    std::string word;          // up to the first space, A-Z lowered; a CR LF does not end it
+    std::vector<LoaderParameter> parameters;  // at most 99
+};
+
+LoaderComment readAsLoader(std::string_view text);
+
+// ---- checks.cpp ----
+struct Finding {
+    bool error = true;         // false: a warning
+    std::string where;         // "MapNNNN.lmu: event 12 \"Door\" page 2 line 5", "FILE:LINE", "--set 2"
+    std::string comment;       // the comment's text, lines joined by " / " for the report
+    std::string message;
+};
+
+// The map a comment runs on, as far as it is known.
+struct MapContext {
+    bool known = false;
+    int32_t id = 0;
+    int32_t width = 0, height = 0;       // tiles
+    std::set<int32_t> eventIds;
+};
+
+// The order of one command list (an event page, a common event, a scene).
+struct ListState {
+    bool checkOrder = true;              // false where the order is not known
+    bool mapLoaded = false;              // a load_map_to_texture ran since the last map change
+};
+
+struct Context {
+    std::optional<std::filesystem::path> gameFolder;  // graphic files are looked up here when set
+    MapContext map;
+};
+
+// Checks one comment (all its lines joined by CR LF, as the loader hands it
+// over) and appends what it finds.
+void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,
+                  std::vector<Finding>& findings);
+
+// "50 25" -> edit distance etc.: the command word close to `word`, or "".
+std::string closestWord(std::string_view word);
+
+// One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
+// warning's message).
+std::string formatFinding(const Finding& finding);
+
+// ---- game.cpp ----
+struct Totals {
+    size_t maps = 0;
+    size_t commonEvents = 0;
+    size_t comments = 0;             // comments of any kind
+    size_t commands = 0;             // of them, comments whose word is one of ours
+};
+
+// Every comment of every map's events (all pages) and of the common events.
+// False with a reason when the folder is not a game folder.
+bool checkGameFolder(const std::filesystem::path& folder, std::vector<Finding>& findings, Totals& totals,
+                     std::string& error);
+
+// A scene file of quillory-preview: its "@" lines, with the maps it names.
+bool checkSceneFile(const std::filesystem::path& file, std::vector<Finding>& findings, std::string& error);
+
+}  // namespace lint

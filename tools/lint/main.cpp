@@ -1,0 +1,147 @@
+// quillory-lint: checks the Quillory comment commands of a game, a scene or
+// single comment lines, as the game's plugin loader will read them.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/lcf.h"
+#include "standin/standin.h"
+#include "tools/lint/lint.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kHelp = R"(quillory-lint: finds mistakes in the Quillory comment commands before the game runs.
+
+  quillory-lint GAME_DIR
+      every comment of every map's events (all pages) and of the common events
+  quillory-lint SCENE
+      the "@" lines of a quillory-preview scene file, with the maps it names
+  quillory-lint [--game DIR [--map ID]] --set "@WORD PARAMS"...
+      comment lines as quillory-preview's quick mode runs them (after the map is loaded)
+  quillory-lint [--game DIR [--map ID]] -
+      comment lines from standard input, one per line, in the order a script runs them
+
+Each finding is one line, "WHERE: COMMENT: MESSAGE" ("warning:" before the
+message of a warning), then a summary. Exit status: 0 when there is no error
+(warnings allowed), 1 when there are errors, 2 when the input cannot be read.
+Words that are far from every Quillory word are left alone: other plugins
+have comments too. `quillory-preview commands` lists the words.
+)";
+
+int usage(const std::string& message) {
+    std::cerr << "quillory-lint: " << message << " (see --help)\n";
+    return 2;
+}
+
+// The map context of --game and --map.
+bool mapContext(const fs::path& game, int32_t id, lint::MapContext& map, std::string& error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    const std::string path = standin::resolvePath((game / name).string());
+    std::vector<uint8_t> bytes;
+    standin::LcfMap read;
+    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
+    if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
+    map = {true, id, read.width, read.height, {}};
+    for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<fs::path> input, game;
+    std::optional<int32_t> mapId;
+    std::vector<std::string> sets;
+    bool standardInput = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if (a == "--set") {
+            if (!hasValue) return usage("--set needs a comment line");
+            sets.push_back(args[++i]);
+        } else if (a == "--game") {
+            if (!hasValue) return usage("--game needs a folder");
+            game = fs::path(args[++i]);
+        } else if (a == "--map") {
+            char* end = nullptr;
+            const long id = hasValue ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
+            if (!hasValue || *end != '\0' || id < 0 || id > 99999) return usage("--map needs a map id");
+            mapId = int32_t(id);
+            ++i;
+        } else if (a == "-") {
+            standardInput = true;
+        } else if (a.starts_with("-")) {
+            return usage("unknown option " + a);
+        } else if (!input) {
+            input = fs::path(a);
+        } else {
+            return usage("more than one game folder or scene given");
+        }
+    }
+    const int sources = int(input.has_value()) + int(standardInput) + int(!sets.empty());
+    if (sources != 1) return usage(sources == 0 ? "nothing to check" : "give one of GAME_DIR, SCENE, --set or -");
+    if (mapId && !game) return usage("--map needs --game");
+
+    std::vector<lint::Finding> findings;
+    std::optional<lint::Totals> totals;
+    std::string error;
+    if (input) {
+        std::error_code ec;
+        if (fs::is_directory(*input, ec)) {
+            totals.emplace();
+            if (!lint::checkGameFolder(*input, findings, *totals, error)) return usage(error);
+        } else if (fs::exists(*input, ec)) {
+            if (!lint::checkSceneFile(*input, findings, error)) return usage(error);
+        } else {
+            return usage("no game folder or scene file at " + input->string());
+        }
+    } else {
+        lint::Context context;
+        if (game) {
+            if (!fs::is_directory(*game)) return usage("no game folder at " + game->string());
+            context.gameFolder = *game;
+            if (mapId && !mapContext(*game, *mapId, context.map, error)) return usage(error);
+        }
+        lint::ListState list;
+        if (!sets.empty()) {
+            list.checkOrder = false;  // the quick mode loads the map before them
+            for (size_t i = 0; i < sets.size(); ++i)
+                lint::checkComment(sets[i], context, list, "--set " + std::to_string(i + 1), findings);
+        } else {
+            std::string line;
+            for (int number = 1; std::getline(std::cin, line); ++number) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+                const size_t start = line.find_first_not_of(" \t");
+                if (start == std::string::npos) continue;
+                lint::checkComment(line.substr(start), context, list, "<stdin>:" + std::to_string(number), findings);
+            }
+        }
+    }
+
+    size_t errors = 0;
+    for (const lint::Finding& f : findings) {
+        std::cout << lint::formatFinding(f) << '\n';
+        if (f.error) ++errors;
+    }
+    const size_t warnings = findings.size() - errors;
+    auto count = [](size_t n, const char* word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
+    std::cout << "quillory-lint: "
+              << (findings.empty() ? "no findings" : count(errors, "error") + ", " + count(warnings, "warning"));
+    if (totals)
+        std::cout << " (" << count(totals->maps, "map") << ", " << count(totals->commonEvents, "common event")
+                  << ", " << count(totals->comments, "comment") << ", " << count(totals->commands, "Quillory command")
+                  << ")";
+    std::cout << '\n';
+    return errors > 0 ? 1 : 0;
+}
