@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "plugin/state.h"
 #include "standin/standin.h"
@@ -24,6 +26,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     map.width = lcf.width;
     map.height = lcf.height;
     if (lcf.panorama) map.panorama = lcf.panoramaName;
+    map.scrollType = lcf.scrollType;
     map.events = std::move(lcf.events);
 
     std::vector<uint8_t> database;
@@ -55,6 +58,106 @@ void installGameMap(const GameMap& map) {
             c->record.animationStep = e.pattern;
         }
     }
+}
+
+}  // namespace preview
+
+namespace preview {
+
+bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
+    GameInfo read;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name.size() < 11 || !name.starts_with("map") || !name.ends_with(".lmu")) continue;
+        const std::string digits = name.substr(3, name.size() - 7);
+        if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+        read.mapIds.push_back(std::stoi(digits));
+    }
+    std::sort(read.mapIds.begin(), read.mapIds.end());
+    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    std::vector<uint8_t> bytes;
+    if (!standin::readFile(dbPath, bytes)) {
+        if (read.mapIds.empty()) return error = folder.string() + " is not a game folder (no RPG_RT.ldb, no map files)", false;
+    } else {
+        standin::LcfParty party;
+        if (!standin::readLcfParty(bytes, party, error)) return error = dbPath + ": " + error, false;
+        if (!party.members.empty()) {
+            const auto leader = party.actors.find(party.members[0]);
+            if (leader != party.actors.end()) {
+                read.leaderCharset = leader->second.charset;
+                read.leaderIndex = leader->second.charsetIndex;
+            }
+        }
+    }
+    const std::string treePath = standin::resolvePath((folder / "RPG_RT.lmt").string());
+    if (standin::readFile(treePath, bytes)) {
+        if (!standin::readLcfMapTree(bytes, read.tree, error)) return error = treePath + ": " + error, false;
+        read.hasTree = true;
+    }
+    info = std::move(read);
+    return true;
+}
+
+std::string idRanges(const std::vector<int32_t>& ids) {
+    std::string s;
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
+        s += (s.empty() ? "" : ", ") + std::to_string(ids[i]);
+        if (j > i) s += (j == i + 1 ? ", " : "-") + std::to_string(ids[j]);
+        i = j + 1;
+    }
+    return s.empty() ? "none" : s;
+}
+
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
+    if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
+    const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
+    const std::string path = standin::resolvePath((folder / relative).string());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return true;  // likewise, with its message box
+    standin::IndexedPng png;
+    std::string why;
+    if (standin::readIndexedPng(path, png, why)) return true;
+    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG (" + why +
+            "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour palette";
+    return false;
+}
+
+std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) {
+    std::map<int32_t, std::string> names;
+    for (const standin::LcfMapInfo& m : info.tree.maps)
+        if (m.id != 0 && m.type == 1) names[m.id] = m.name;
+    std::string out = "  id  name                            size      chipset          panorama         loop\n";
+    std::vector<int32_t> ids = info.mapIds;
+    for (const auto& [id, name] : names)
+        if (!std::binary_search(info.mapIds.begin(), info.mapIds.end(), id)) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    for (const int32_t id : ids) {
+        std::string error;
+        const std::optional<GameMap> map = readGameMap(folder, id, error);
+        char line[512];
+        const std::string name = names.count(id) ? names[id] : "(not in the map tree)";
+        if (!map) {
+            std::snprintf(line, sizeof line, "%4d  %-30.30s  %s\n", int(id), name.c_str(),
+                          error.empty() ? "no map file" : error.c_str());
+        } else {
+            static const char* kLoops[] = {"none", "vertical", "horizontal", "both"};
+            const char* loop = map->scrollType >= 0 && map->scrollType <= 3 ? kLoops[map->scrollType] : "?";
+            const std::string size = std::to_string(map->width) + " x " + std::to_string(map->height);
+            std::snprintf(line, sizeof line, "%4d  %-30.30s  %-9s %-16.16s %-16.16s %s\n", int(id), name.c_str(),
+                          size.c_str(), map->chipsetGraphic.empty() ? "?" : map->chipsetGraphic.c_str(),
+                          map->panorama.empty() ? "-" : map->panorama.c_str(), loop);
+        }
+        out += line;
+    }
+    if (info.hasTree && info.tree.startMap != 0)
+        out += "start: map " + std::to_string(info.tree.startMap) + " at " + std::to_string(info.tree.startX) + ", " +
+               std::to_string(info.tree.startY) + "\n";
+    return out;
 }
 
 }  // namespace preview

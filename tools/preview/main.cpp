@@ -1,29 +1,37 @@
 // quillory-preview: see the mode 7 view of a game folder without starting the game.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "plugin/command_table.h"
 #include "standin/standin.h"
+#include "tools/lint/lint.h"
 #include "tools/preview/preview.h"
 
+#ifndef QUILLORY_VERSION
+#define QUILLORY_VERSION "unknown"
+#endif
+
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* kHelp = R"(quillory-preview: renders the Quillory mode 7 view of a game folder.
 
 Scene mode:
-  quillory-preview SCENE --out DIR [--raw] [--texture FILE] [--trace FILE]
+  quillory-preview SCENE --out DIR [OUTPUT OPTIONS]
 
   Runs the scene file SCENE and writes each drawn frame as DIR/frame-NNNN.png
-  (the 16-bit screen expanded to 24-bit) and all frames in a grid as
+  (the 16-bit screen expanded to 24-bit) and up to 64 of them in a grid as
   DIR/contact.png.
-    --raw           also DIR/frame-NNNN.rgb565: 320 x 240 little-endian 16-bit pixels, row 0 first
-    --texture FILE  the painted map texture of the last load_map_to_texture, as an indexed PNG
-    --trace FILE    one line per host draw call and per message box:
-                      frame=N dst=X,Y,W,H src=X,Y,W,H image=NAME
-                      message caption=CAPTION text=TEXT   (a line break in TEXT is written \n)
 
   Scene statements, one per line ("#" starts a comment line; paths are
-  relative to the scene file):
+  relative to the scene file; a UTF-8 BOM and CR LF line ends are fine):
     game PATH                                     the game folder (default: the scene's folder)
     map ID                                        the current map, from MapNNNN.lmu and RPG_RT.ldb
     map_size W H                                  the map size in tiles
@@ -39,17 +47,63 @@ Scene mode:
     repeat N ... end                              repeat a block (nesting allowed)
 
 Quick mode:
-  quillory-preview GAME_DIR --map ID --hero X Y [--orbit N] [--set "@WORD PARAMS"]... --out DIR
-  Loads the map with the default settings, applies the --set comments in
-  order, and renders N frames (default 12) turning the view a full circle
-  around the hero. Prints the comment lines of the view it rendered.
+  quillory-preview GAME_DIR [--map ID] [--hero X Y [DIR [CHARSET INDEX]]] [--orbit N]
+                   [--set "@WORD PARAMS"]... [--sweep "@WORD A..B step S"] --out DIR [OUTPUT OPTIONS]
+  Loads the map (default: the start map) with the view a designer starts
+  from: the map's panorama as the background, wrapping on for a map that
+  loops, else the map's top-left tile outside it. The hero is the party
+  leader's charset, at the start position on the start map (--hero to
+  choose). Applies the --set comments in order and renders N frames (default
+  12) turning the view a full circle around the hero, or with --sweep one
+  frame per value of the range, labelled with the value in contact.png.
+  Prints the comment lines of the view it rendered, ready to paste.
+  quillory-preview --list-maps GAME_DIR
+  Lists every map: id, name, size, chipset, panorama and loop flags.
+
+Output options:
+  --raw           also DIR/frame-NNNN.rgb565: 320 x 240 little-endian 16-bit pixels, row 0 first
+  --texture FILE  the painted map texture of the last load_map_to_texture, as an indexed PNG
+  --trace FILE    one line per host draw call and per message box:
+                    frame=N dst=X,Y,W,H src=X,Y,W,H image=NAME
+                    message caption=CAPTION text=TEXT   (a line break in TEXT is written \n)
+  --gif FILE      the frames as an animated GIF (10 frames per second, looping)
+  --every N       keep every Nth drawn frame (the 1st, the N+1st, ...); names keep the drawn number
+  --threads N     PNG encoding threads (default: 4, or fewer cores)
+  Frames are written as they are drawn; each file is written whole or not at
+  all, and every output path is checked before anything is drawn. A progress
+  line is shown on a terminal.
 
 Command reference:
-  quillory-preview commands [WORD]   the comment commands, or one of them
-  quillory-preview commands --markdown   the README's "Commands" section
+  quillory-preview commands [WORD]        the comment commands, or one of them
+  quillory-preview commands --markdown    the README's "Commands" section
+  The words: rotate_to rotate_right_by rotate_left_by swap_tile set_texture_scale
+  set_z_value set_horizon set_rotational_offset set_wrapping set_mode7_picture_id
+  init_mode7 load_boundary_texture is_mode7_rendering usingBackground
+  change_hero_sprite add_sprite set_background load_map_to_texture
+  set_boundary_texture. quillory-lint checks comment lines before a game runs.
 
 Message boxes of the plugin are printed on standard error as "Quillory: TEXT".
+Exit status: 0 done, 1 the scene, the game or an output failed, 2 a wrong command line.
 )";
+
+int usage(const std::string& message) {
+    std::cerr << "quillory-preview: " << message << " (see --help)\n";
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "quillory-preview: " << message << '\n';
+    return 1;
+}
+
+bool intOption(const std::string& text, int64_t& value, int64_t low, int64_t high) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end != text.c_str() && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+std::string plural(size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // `commands`, `commands WORD`, `commands --markdown`.
 int commands(const std::vector<std::string>& args) {
@@ -67,129 +121,429 @@ int commands(const std::vector<std::string>& args) {
         std::cout << preview::commandText(*c);
         return 0;
     }
-    std::cerr << "quillory-preview: " << (args.size() == 2 ? "\"" + word + "\" is not a command word" : "commands takes one word")
-              << "; the words are:";
+    std::cerr << "quillory-preview: "
+              << (args.size() == 2 ? "\"" + word + "\" is not a command word" : "commands takes one word");
+    if (const std::string close = lint::closestWord(word); !close.empty() && args.size() == 2)
+        std::cerr << "; did you mean " << close << "?";
+    std::cerr << "\nthe words are:";
     for (const quillory::CommandInfo& c : quillory::commandTable()) std::cerr << ' ' << c.word;
     std::cerr << '\n';
     return 2;
 }
 
-int fail(const std::string& message) {
-    std::cerr << "quillory-preview: " << message << '\n';
-    return 2;
+struct Hero {
+    int64_t x = 0, y = 0, direction = 2;
+    std::optional<std::string> charset;
+    int64_t index = 0;
+};
+
+struct Options {
+    std::string input;
+    preview::RunOptions run;
+    std::optional<fs::path> gif;
+    int64_t every = 1;
+    int64_t threads = 0;
+    std::optional<int64_t> mapId;
+    std::optional<Hero> hero;
+    int64_t orbit = 12;
+    std::vector<std::string> sets;
+    std::optional<std::string> sweep;
+    bool listMaps = false;
+};
+
+// Parses the command line; "" when it is fine, else what is wrong.
+std::string parse(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        auto next = [&]() -> const std::string& { return args[++i]; };
+        int64_t n = 0;
+        if (a == "--out") {
+            if (!more) return "--out needs a folder";
+            o.run.out = next();
+        } else if (a == "--raw") {
+            o.run.raw = true;
+        } else if (a == "--texture" || a == "--trace" || a == "--gif") {
+            if (!more) return a + " needs a file";
+            const fs::path p = next();
+            (a == "--texture" ? o.run.texture : a == "--trace" ? o.run.trace : o.gif) = p;
+        } else if (a == "--map") {
+            if (!more || !intOption(next(), n, 0, 99999)) return "--map needs a map id";
+            o.mapId = n;
+        } else if (a == "--hero") {
+            Hero h;
+            if (i + 2 >= args.size() || !intOption(args[i + 1], h.x, -100000, 100000) ||
+                !intOption(args[i + 2], h.y, -100000, 100000))
+                return "--hero needs X Y [DIR [CHARSET INDEX]]";
+            i += 2;
+            if (i + 1 < args.size() && intOption(args[i + 1], n, 0, 3)) {
+                h.direction = n;
+                ++i;
+                if (i + 2 < args.size() && !args[i + 1].starts_with("--") && intOption(args[i + 2], n, 0, 7)) {
+                    h.charset = args[i + 1];
+                    h.index = n;
+                    i += 2;
+                }
+            }
+            o.hero = h;
+        } else if (a == "--orbit") {
+            if (!more || !intOption(next(), n, 1, 3600)) return "--orbit needs a number of frames, 1 to 3600";
+            o.orbit = n;
+        } else if (a == "--every") {
+            if (!more || !intOption(next(), n, 1, 1000000000)) return "--every needs a number of frames, 1 or more";
+            o.every = n;
+        } else if (a == "--threads") {
+            if (!more || !intOption(next(), n, 1, 64)) return "--threads needs a number from 1 to 64";
+            o.threads = n;
+        } else if (a == "--set" || a == "--sweep") {
+            if (!more) return a + " needs a comment such as \"@set_horizon 50, 25\"";
+            const std::string& v = next();
+            if (v.find_first_of("\r\n") != std::string::npos)
+                return a + " \"" + v.substr(0, v.find_first_of("\r\n")) +
+                       "...\" holds a line break: give one comment line per " + a;
+            if (v.empty() || v[0] != '@') return a + " needs a comment starting with @, such as \"@set_horizon 50, 25\"";
+            if (a == "--set")
+                o.sets.push_back(v);
+            else
+                o.sweep = v;
+        } else if (a == "--list-maps") {
+            o.listMaps = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option " + a;
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            return "more than one scene or game folder given";
+        }
+    }
+    return {};
 }
 
-bool intOption(const char* text, int64_t& value) {
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0';
+// A file option's path can be written: not a folder, in a folder that exists
+// and takes a new file.
+bool checkOutputFile(const char* option, const fs::path& path, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return error = std::string(option) + " " + path.string() + " is a folder", false;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return error = std::string(option) + " " + path.string() + ": no folder " + folder.string(), false;
+    fs::path probe = path;
+    probe += ".part";
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (f == nullptr) return error = std::string(option) + ": cannot write " + path.string() + ": " + std::strerror(errno), false;
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return true;
 }
+
+bool checkOutputs(const Options& o, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(o.run.out, ec);
+    if (!fs::is_directory(o.run.out, ec))
+        return error = "cannot create the output folder " + o.run.out.string() + (ec ? ": " + ec.message() : ""), false;
+    if (!checkOutputFile("--out", o.run.out / "contact.png", error)) return false;
+    if (o.run.trace && !checkOutputFile("--trace", *o.run.trace, error)) return false;
+    if (o.run.texture && !checkOutputFile("--texture", *o.run.texture, error)) return false;
+    if (o.gif && !checkOutputFile("--gif", *o.gif, error)) return false;
+    return true;
+}
+
+// "A..B step S" in a comment line: the lines for each value and their labels.
+bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::vector<std::string>& labels,
+                std::string& error) {
+    const size_t dots = line.find("..");
+    if (dots == std::string::npos) return error = "--sweep needs a range A..B in the comment, such as \"@set_horizon 30..90 step 10\"", false;
+    size_t start = dots;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '.' ||
+                         line[start - 1] == '-'))
+        --start;
+    char* end = nullptr;
+    const double from = std::strtod(line.c_str() + start, &end);
+    if (end != line.c_str() + dots) return error = "--sweep: the range must start with a number", false;
+    const double to = std::strtod(line.c_str() + dots + 2, &end);
+    if (end == line.c_str() + dots + 2) return error = "--sweep: the range must end with a number", false;
+    size_t after = size_t(end - line.c_str());
+    double step = 1;
+    std::istringstream rest(line.substr(after));
+    std::string word;
+    if (rest >> word && word == "step") {
+        if (!(rest >> step) || !std::isfinite(step) || step <= 0) return error = "--sweep: step needs a number above 0", false;
+        after = line.size() - size_t(rest.rdbuf()->in_avail());
+    }
+    if (!std::isfinite(from) || !std::isfinite(to)) return error = "--sweep: the range needs finite numbers", false;
+    const double count = std::floor(std::fabs(to - from) / step + 1e-9) + 1;
+    if (count > 64) return error = "--sweep gives " + std::to_string(int64_t(count)) + " values; at most 64 fit the contact sheet", false;
+    const double direction = to >= from ? 1 : -1;
+    for (int64_t i = 0; i < int64_t(count); ++i) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6g", from + direction * step * double(i));
+        lines.push_back(line.substr(0, start) + value + line.substr(after));
+        labels.push_back(value);
+    }
+    return true;
+}
+
+std::string inQuotes(const std::string& text) {
+    std::string s = "\"";
+    for (const char c : text) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return s + "\"";
+}
+
+// Lints comment lines that will go into the paste block: errors stop the run.
+bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
+               std::string& error) {
+    std::vector<lint::Finding> findings;
+    lint::ListState list;
+    list.checkOrder = false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        lint::checkComment(lines[i], context, list, std::string(option) + " " + std::to_string(i + 1), findings);
+    std::string errors;
+    for (const lint::Finding& f : findings) {
+        if (f.error)
+            errors += (errors.empty() ? "" : "\n") + lint::formatFinding(f);
+        else
+            std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
+    }
+    if (errors.empty()) return true;
+    error = errors + "\n(the game would not run these lines as written; `quillory-preview commands` lists the words)";
+    return false;
+}
+
+// Quick mode: the scene text of the view a designer starts from, and the lines to paste.
+bool quickScene(const Options& o, std::string& text, std::vector<std::string>& paste,
+                std::vector<std::string>& labels, std::string& error) {
+    const fs::path folder = o.input;
+    preview::GameInfo info;
+    if (!preview::readGameInfo(folder, info, error)) return false;
+    int64_t id = 0;
+    if (o.mapId)
+        id = *o.mapId;
+    else if (info.hasTree && info.tree.startMap > 0)
+        id = info.tree.startMap;
+    else
+        return error = "quick mode needs --map ID (the game has no start map); its maps are " + preview::idRanges(info.mapIds), false;
+    std::string why;
+    const std::optional<preview::GameMap> map = preview::readGameMap(folder, int32_t(id), why);
+    if (!map) {
+        if (!why.empty()) return error = why, false;
+        return error = "no map " + std::to_string(id) + " in " + folder.string() + "; its maps are " +
+                       preview::idRanges(info.mapIds) + " (--list-maps shows them)",
+               false;
+    }
+    if (!preview::checkChipset(folder, *map, error)) return false;
+    Hero hero;
+    if (o.hero) {
+        hero = *o.hero;
+    } else if (info.hasTree && info.tree.startMap == id) {
+        hero.x = info.tree.startX;
+        hero.y = info.tree.startY;
+    } else {
+        return error = "--hero X Y is needed: map " + std::to_string(id) + " is not the start map (it is " +
+                       std::to_string(map->width) + " x " + std::to_string(map->height) + " tiles)",
+               false;
+    }
+    if (hero.x < 0 || hero.y < 0 || hero.x >= map->width || hero.y >= map->height)
+        return error = "the hero at " + std::to_string(hero.x) + ", " + std::to_string(hero.y) + " is outside map " +
+                       std::to_string(id) + ", which is " + std::to_string(map->width) + " x " +
+                       std::to_string(map->height) + " tiles (x 0 to " + std::to_string(map->width - 1) +
+                       ", y 0 to " + std::to_string(map->height - 1) + ")",
+               false;
+    const std::string charset = hero.charset ? *hero.charset : info.leaderCharset;
+    const int64_t index = hero.charset ? hero.index : info.leaderIndex;
+
+    lint::Context context;
+    context.gameFolder = folder;
+    context.map = {true, int32_t(id), map->width, map->height, {}};
+    for (const standin::LcfEvent& e : map->events) context.map.eventIds.insert(e.id);
+    if (!lintLines(o.sets, "--set", context, error)) return false;
+    std::vector<std::string> sweep;
+    if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
+        return false;
+
+    paste.push_back("@load_map_to_texture");
+    paste.push_back(map->scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0");
+    if (!map->panorama.empty()) {
+        std::string found;
+        for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
+            const std::string relative = "Panorama/" + map->panorama + extension;
+            std::error_code ec;
+            if (fs::is_regular_file(standin::resolvePath((folder / relative).string()), ec)) {
+                found = relative;
+                break;
+            }
+        }
+        if (found.empty())
+            std::cerr << "quillory-preview: the map's panorama Panorama/" << map->panorama
+                      << " is not in the game folder (an RTP file?); the sky stays black\n";
+        else
+            paste.push_back("@set_background " + inQuotes(found));
+    }
+    for (const std::string& s : o.sets) paste.push_back(s);
+    paste.push_back("@init_mode7 true");
+
+    std::ostringstream scene;
+    scene << "game .\nmap " << id << "\nhero " << hero.x << " " << hero.y << " " << hero.direction << " "
+          << inQuotes(charset) << " " << index << "\n";
+    for (const std::string& line : paste) scene << line << "\n";
+    if (o.sweep) {
+        for (const std::string& line : sweep) scene << line << "\ndraw\n";
+    } else {
+        scene << "draw\nrepeat " << o.orbit - 1 << "\n@rotate_right_by " << 360.0 / double(o.orbit) << "\ndraw\nend\n";
+    }
+    text = scene.str();
+    return true;
+}
+
+// A progress line on a terminal: frames done, total, frames per second.
+struct Progress {
+    bool shown = ::isatty(STDERR_FILENO) == 1;
+    size_t total = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last = start;
+    bool printed = false;
+
+    void update(size_t done, bool final = false) {
+        if (!shown || total < 2) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!final && now - last < std::chrono::milliseconds(200)) return;
+        last = now;
+        const double seconds = std::chrono::duration<double>(now - start).count();
+        std::fprintf(stderr, "\rquillory-preview: %zu / %zu frames, %.0f frames per second   ", done, total,
+                     seconds > 0 ? double(done) / seconds : 0.0);
+        printed = true;
+        if (final) std::fputc('\n', stderr);
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
         return args.empty() ? 2 : 0;
     }
-    if (args[0] == "commands") return commands(args);
-    preview::RunOptions options;
-    std::string input;
-    std::optional<int64_t> mapId, heroX, heroY;
-    int64_t orbit = 12;
-    std::vector<std::string> sets;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // The option's argument, or null when the command line ends.
-        auto value = [&]() -> const char* { return i + 1 < args.size() ? args[++i].c_str() : nullptr; };
-        int64_t n = 0;
-        if (a == "--help") {
-            std::cout << kHelp;
-            return 0;
-        } else if (a == "--out") {
-            const char* v = value();
-            if (!v) return fail("--out needs a folder");
-            options.out = v;
-        } else if (a == "--raw") {
-            options.raw = true;
-        } else if (a == "--texture") {
-            const char* v = value();
-            if (!v) return fail("--texture needs a file");
-            options.texture = std::filesystem::path(v);
-        } else if (a == "--trace") {
-            const char* v = value();
-            if (!v) return fail("--trace needs a file");
-            options.trace = std::filesystem::path(v);
-        } else if (a == "--map") {
-            const char* v = value();
-            if (!v || !intOption(v, n) || n < 0 || n > 99999) return fail("--map needs a map id");
-            mapId = n;
-        } else if (a == "--hero") {
-            const char* x = value();
-            const char* y = value();
-            int64_t hx = 0, hy = 0;
-            if (!x || !y || !intOption(x, hx) || !intOption(y, hy) || hx < -100000 || hx > 100000 || hy < -100000 ||
-                hy > 100000)
-                return fail("--hero needs X Y");
-            heroX = hx;
-            heroY = hy;
-        } else if (a == "--orbit") {
-            const char* v = value();
-            if (!v || !intOption(v, n) || n < 1 || n > 3600) return fail("--orbit needs a number of frames, 1 to 3600");
-            orbit = n;
-        } else if (a == "--set") {
-            const char* v = value();
-            if (!v || v[0] != '@') return fail("--set needs a comment such as \"@set_horizon 50 25\"");
-            sets.push_back(v);
-        } else if (!a.empty() && a[0] == '-') {
-            return fail("unknown option " + a + " (see --help)");
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return fail("more than one scene or game folder given");
-        }
+    if (args[0] == "--version") {
+        std::cout << "quillory-preview " << QUILLORY_VERSION << '\n';
+        return 0;
     }
-    if (input.empty()) return fail("no scene file or game folder given (see --help)");
-    if (options.out.empty()) return fail("--out DIR is needed");
+    if (args[0] == "commands") return commands(args);
+    Options o;
+    for (const std::string& a : args)
+        if (a == "--help") return std::cout << kHelp, 0;
+    if (const std::string wrong = parse(args, o); !wrong.empty()) return usage(wrong);
+    if (o.input.empty()) return usage(o.listMaps ? "--list-maps needs a game folder" : "no scene file or game folder given");
+    std::error_code ec;
+    const bool folder = fs::is_directory(o.input, ec);
+    if (!folder && !fs::exists(o.input, ec)) return fail("no game folder or scene file at " + o.input);
+    if (o.listMaps) {
+        preview::GameInfo info;
+        std::string error;
+        if (!folder) return fail("--list-maps needs a game folder; " + o.input + " is a file");
+        if (!preview::readGameInfo(o.input, info, error)) return fail(error);
+        std::cout << preview::listMaps(o.input, info);
+        return 0;
+    }
+    if (!folder && (o.mapId || o.hero || !o.sets.empty() || o.sweep))
+        return usage("--map, --hero, --set and --sweep are for quick mode (a game folder); " + o.input + " is a scene file");
+    if (o.run.out.empty()) return usage("--out DIR is needed");
 
     standin::state().printMessages = true;
     standin::resetHost();
 
     preview::Scene scene;
     std::string error;
-    std::vector<std::string> pasteLines;
-    if (std::filesystem::is_directory(input)) {
-        if (!mapId || !heroX) return fail("quick mode needs --map ID and --hero X Y");
-        std::ostringstream text;
-        text << "game .\nmap " << *mapId << "\nhero " << *heroX << " " << *heroY << "\n";
-        pasteLines.push_back("@load_map_to_texture");
-        if (auto map = preview::readGameMap(input, int32_t(*mapId), error); map && !map->panorama.empty())
-            pasteLines.push_back("@set_background \"Panorama/" + map->panorama + ".png\"");
-        else if (!error.empty())
-            return fail(error);
-        for (const std::string& s : sets) pasteLines.push_back(s);
-        pasteLines.push_back("@init_mode7 true");
-        for (const std::string& line : pasteLines) text << line << "\n";
-        text << "draw\nrepeat " << orbit - 1 << "\n@rotate_right_by " << 360.0 / double(orbit) << "\ndraw\nend\n";
-        if (!preview::parseSceneText(text.str(), std::filesystem::path(input) / "quick.scene", scene, error))
-            return fail(error);
-    } else if (!preview::parseScene(input, scene, error)) {
+    std::vector<std::string> paste, labels;
+    if (folder) {
+        std::string text;
+        if (!quickScene(o, text, paste, labels, error)) return fail(error);
+        if (!preview::parseSceneText(text, fs::path(o.input) / "quick.scene", scene, error)) return fail(error);
+    } else if (!preview::parseScene(o.input, scene, error)) {
         std::cerr << error << '\n';
         return 1;
     }
+    if (!checkOutputs(o, error)) return fail(error);
+
+    // Frames go to the writer's threads as they are drawn; the few kept for the
+    // contact sheet are picked evenly from the frames kept.
+    const size_t total = preview::countFrames(scene);
+    const size_t kept = total == 0 ? 0 : (total - 1) / size_t(o.every) + 1;
+    const size_t shown = std::min<size_t>(kept, 64);
+    const unsigned threads =
+        unsigned(o.threads > 0 ? o.threads : std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4));
+    preview::FrameWriter writer(o.run.out, o.run.raw, threads);
+    preview::GifWriter gif;
+    if (o.gif && !gif.open(*o.gif, 10, error)) return fail(error);
+    std::vector<preview::Frame> sheet;
+    std::vector<std::string> sheetLabels;
+    size_t keptSoFar = 0, drawn = 0;
+    Progress progress;
+    progress.total = total;
+
+    std::ofstream trace;
+    fs::path tracePart;
+    if (o.run.trace) {
+        tracePart = *o.run.trace;
+        tracePart += ".part";
+        trace.open(tracePart, std::ios::binary);
+        if (!trace) return fail("cannot write " + o.run.trace->string());
+    }
+    auto dropTrace = [&] {
+        if (!o.run.trace) return;
+        trace.close();
+        fs::remove(tracePart, ec);
+    };
+
+    preview::RunSinks sinks;
+    sinks.frame = [&](size_t number, preview::Frame&& frame, std::string& why) {
+        drawn = number;
+        progress.update(number);
+        if ((number - 1) % size_t(o.every) != 0) return true;
+        const size_t k = keptSoFar++;
+        if (o.gif && !gif.add(frame, why)) return false;
+        if (sheet.size() < shown && k == sheet.size() * kept / shown) {
+            sheet.push_back(frame);
+            sheetLabels.push_back(k < labels.size() ? labels[k] : "");
+        }
+        if (!writer.add(number, frame)) return why = writer.error(), false;
+        return true;
+    };
+    if (o.run.trace) sinks.trace = [&](const std::string& line) { trace << line << '\n'; };
 
     preview::RunResult result;
-    if (!preview::runScene(scene, result, error, options.progress)) {
-        std::cerr << error << '\n';
+    const bool ran = preview::runScene(scene, result, error, sinks);
+    const bool written = writer.finish();
+    if (progress.printed) progress.update(drawn, true);
+    if (!ran || !written) {
+        dropTrace();
+        if (!written && ran) error = writer.error();
+        std::cerr << (error.rfind("cannot write", 0) == 0 ? "quillory-preview: " : "") << error << '\n';
         return 1;
     }
-    if (!preview::writeOutputs(result, options, error)) return fail(error);
-    std::cerr << "quillory-preview: " << result.frames.size() << " frames in " << options.out.string()
-              << ", contact sheet " << (options.out / "contact.png").string() << '\n';
-    if (!pasteLines.empty()) {
+    if (o.gif && !gif.close(error)) return dropTrace(), fail(error);
+    if (o.run.trace) {
+        trace.close();
+        if (!trace) return dropTrace(), fail("cannot write " + o.run.trace->string());
+        fs::rename(tracePart, *o.run.trace, ec);
+        if (ec) return dropTrace(), fail("cannot write " + o.run.trace->string() + ": " + ec.message());
+    }
+    if (o.run.texture && !preview::writeTexture(*o.run.texture, result.texture, error)) return fail(error);
+    const bool contact = !sheet.empty();
+    const fs::path contactPath = o.run.out / "contact.png";
+    if (contact && !preview::writeLabelledSheet(contactPath, sheet, sheetLabels, error)) return fail(error);
+
+    std::cerr << "quillory-preview: ";
+    if (keptSoFar == 0)
+        std::cerr << "no frame was drawn (the scene has no draw statement)";
+    else
+        std::cerr << plural(keptSoFar, "frame") << " in " << o.run.out.string();
+    if (o.every > 1 && keptSoFar > 0) std::cerr << " (1 in " << o.every << " of " << plural(drawn, "drawn frame") << ")";
+    if (contact) std::cerr << ", contact sheet " << contactPath.string();
+    if (o.gif) std::cerr << ", animation " << o.gif->string();
+    std::cerr << '\n';
+    if (!paste.empty()) {
         std::cout << "# comment lines of the rendered view, for an event script:\n";
-        for (const std::string& line : pasteLines) std::cout << line << '\n';
+        for (const std::string& line : paste) std::cout << line << '\n';
+        if (o.sweep) std::cout << "# and one of the swept lines: " << *o.sweep << '\n';
     }
     return 0;
 }

@@ -4,12 +4,20 @@
 //   game.cpp    a game folder's map and database into the stand-in host
 //   scene.cpp   the scene file: parsing (all of it, before anything runs) and running
 //   output.cpp  frames as PNG and raw RGB565, the contact sheet, the trace, the texture
+//   writer.cpp  PNG in memory, files written beside and renamed, the threaded frame writer
+//   gif.cpp     the animated GIF
+//   reference.cpp the command reference
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/command_table.h"
@@ -25,6 +33,7 @@ struct GameMap {
     std::string chipsetGraphic;     // from the database; empty when unknown
     std::string chipsetName;        // the database's display name
     std::string panorama;           // the map's panorama name, when it shows one
+    int32_t scrollType = 0;         // 0 none, 1 vertical loop, 2 horizontal loop, 3 both
     std::vector<standin::LcfEvent> events;
 };
 
@@ -35,16 +44,101 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
 // Makes the map the stand-in host's current map: id, size, chipset block, events.
 void installGameMap(const GameMap& map);
 
+// What quick mode takes from a game folder besides the map: the map tree
+// (names, the start position) and the party leader's charset.
+struct GameInfo {
+    bool hasTree = false;
+    standin::LcfMapTree tree;
+    std::string leaderCharset;      // empty when the database names none
+    int32_t leaderIndex = 0;
+    std::vector<int32_t> mapIds;    // ids of the map files present, ascending
+};
+// False with a reason when the folder is missing or is not a game folder.
+bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::string& error);
+// "1-5, 7, 9-12"
+std::string idRanges(const std::vector<int32_t>& ids);
+// The map's chipset graphic is in the folder and is a 256-colour (paletted)
+// PNG, as the runtime needs it; false with what to do otherwise.
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error);
+// One line per map: id, name, size, chipset, panorama, loop flags.
+std::string listMaps(const std::filesystem::path& folder, const GameInfo& info);
+
 // ---- output.cpp ----
 struct Frame {
     std::vector<uint16_t> pixels;   // 320 x 240 RGB565, row 0 first
 };
 
 std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565);
+// Every file below is written whole or not at all: beside its place, then renamed.
 bool writeFramePng(const std::filesystem::path& path, const Frame& frame, std::string& error);
 bool writeFrameRaw(const std::filesystem::path& path, const Frame& frame, std::string& error);
 // All frames in a grid (at most 64, evenly picked), for a person to look at.
 bool writeContactSheet(const std::filesystem::path& path, const std::vector<Frame>& frames, std::string& error);
+// The frames in a grid, in order, cell i labelled with labels[i] when given.
+bool writeLabelledSheet(const std::filesystem::path& path, const std::vector<Frame>& frames,
+                        const std::vector<std::string>& labels, std::string& error);
+bool writeTexture(const std::filesystem::path& path, const std::optional<standin::IndexedPng>& texture,
+                  std::string& error);
+
+// ---- writer.cpp ----
+bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& bytes,
+               std::string& error);
+bool frameToPngBytes(const Frame& frame, std::vector<uint8_t>& bytes, std::string& error);
+// Writes PATH.part, then renames it to PATH; a failed write names PATH and removes the part.
+bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Writes frames as PNG (and raw) files on worker threads while the run goes
+// on. At most two frames per thread wait, so memory stays flat however long
+// the run; add() waits for room. After an error add() returns false.
+class FrameWriter {
+public:
+    FrameWriter(const std::filesystem::path& folder, bool raw, unsigned threads);
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    bool add(size_t number, const Frame& frame);  // number: the drawn frame's, from 1 (frame-NNNN)
+    bool finish();                                // waits for every frame; false after an error
+    std::string error() const;
+    size_t written() const;
+
+private:
+    struct Job {
+        size_t number = 0;
+        Frame frame;
+    };
+    void work();
+
+    std::filesystem::path folder_;
+    bool raw_;
+    size_t capacity_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_, space_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+    std::string error_;
+    size_t written_ = 0;
+    std::vector<std::thread> workers_;
+};
+
+// ---- gif.cpp ----
+// An animated GIF, looping, frames added in order.
+class GifWriter {
+public:
+    GifWriter() = default;
+    ~GifWriter();                                 // an unclosed GIF is removed
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    bool open(const std::filesystem::path& path, int delayCentiseconds, std::string& error);
+    bool add(const Frame& frame, std::string& error);
+    bool close(std::string& error);
+
+private:
+    void* gif_ = nullptr;
+    std::filesystem::path path_, part_;
+    int delay_ = 10;
+};
 std::string frameName(size_t index, const char* extension);  // frame-0001.png for index 0
 
 // Trace lines, in a stable format:
@@ -94,8 +188,26 @@ struct RunResult {
     std::optional<standin::IndexedPng> texture;  // the last load_map_to_texture's
 };
 
-// Runs the scene; false with "FILE:LINE: what" in `error` for a statement that fails.
+// Runs the scene; false with "FILE:LINE: what" in `error` for a statement
+// that fails. Frames and trace lines are kept in `result`.
 bool runScene(const Scene& scene, RunResult& result, std::string& error, bool progress);
+
+// Takes each frame and trace line as it is produced instead of keeping it
+// in RunResult (an unset member keeps it there). A frame sink that returns
+// false stops the run with its error.
+struct RunSinks {
+    std::function<bool(size_t number, Frame&& frame, std::string& error)> frame;  // number: from 1
+    std::function<void(const std::string& line)> trace;
+};
+bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks);
+
+// The frames the scene draws, repeats counted (saturating at SIZE_MAX).
+size_t countFrames(const Scene& scene);
+
+// One drawn frame as the game shows it: the map scroll centred on the hero
+// (unless `centre` is false), the screen cleared to `backdrop`, then the host
+// draws picture `picture`, which calls the plugin.
+Frame drawFrame(int32_t picture, uint16_t backdrop, bool centre);
 
 // Writes frames, contact sheet and the optional outputs.
 bool writeOutputs(const RunResult& result, const RunOptions& options, std::string& error);

@@ -156,11 +156,25 @@ struct Parser {
             return error = where(line) + "expected " + form->usage, false;
         if (!checkNumbers(s, error)) return error = where(line) + error, false;
         if (s.word == "repeat") s.count = intArg(s, 0, 0);
-        if (s.word == "game") gameFolder = file.parent_path() / s.args[0];
+        if (s.word == "game") {
+            gameFolder = file.parent_path() / s.args[0];
+            std::error_code ec;
+            if (!std::filesystem::is_directory(gameFolder, ec))
+                return error = where(line) + "no game folder at " + gameFolder.string(), false;
+        }
         if (s.word == "map") {
             std::string why;
-            readGameMap(gameFolder, int32_t(intArg(s, 0, 0)), why);
+            const int32_t id = int32_t(intArg(s, 0, 0));
+            const std::optional<GameMap> map = readGameMap(gameFolder, id, why);
             if (!why.empty()) return error = where(line) + "cannot read the map: " + why, false;
+            // A folder with map files but not this one: the id is wrong. (A folder
+            // without any is a scene's own world, sized with map_size.)
+            GameInfo info;
+            if (!map && readGameInfo(gameFolder, info, why) && !info.mapIds.empty())
+                return error = where(line) + "no map " + std::to_string(id) + " in " + gameFolder.string() +
+                               "; its maps are " + idRanges(info.mapIds),
+                       false;
+            if (map && !checkChipset(gameFolder, *map, why)) return error = where(line) + why, false;
         }
         return true;
     }
@@ -175,7 +189,9 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
     // A stack of open blocks: the statements of the scene, then of each open repeat.
     std::vector<std::vector<Statement>*> open = {&scene.statements};
     std::vector<int> repeatLines;
-    std::istringstream in(text);
+    // Every mistake is reported, each with its line; the statement is then left out.
+    std::vector<std::string> errors;
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -183,12 +199,20 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
         const std::string t = trim(line);
         if (t.empty() || t[0] == '#') continue;
         Statement s;
-        if (!parser.statement(t, number, s)) return error = parser.error, false;
+        if (!parser.statement(t, number, s)) {
+            errors.push_back(parser.error);
+            if (s.word != "repeat" && s.word != "end") continue;
+            s.args.clear();  // a repeat or end with a mistake still opens or closes its block
+        }
         if (s.word == "end") {
-            if (!s.args.empty()) return error = parser.where(number) + "expected end", false;
-            if (open.size() == 1) return error = parser.where(number) + "end without repeat", false;
-            open.pop_back();
-            repeatLines.pop_back();
+            if (!s.args.empty()) {
+                errors.push_back(parser.where(number) + "expected end");
+            } else if (open.size() == 1) {
+                errors.push_back(parser.where(number) + "end without repeat");
+            } else {
+                open.pop_back();
+                repeatLines.pop_back();
+            }
             continue;
         }
         open.back()->push_back(std::move(s));
@@ -197,8 +221,11 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
             repeatLines.push_back(number);
         }
     }
-    if (open.size() > 1) return error = parser.where(repeatLines.back()) + "repeat without end", false;
-    return true;
+    for (size_t i = repeatLines.size(); i > 0; --i) errors.push_back(parser.where(repeatLines[i - 1]) + "repeat without end");
+    if (errors.empty()) return true;
+    error.clear();
+    for (const std::string& e : errors) error += (error.empty() ? "" : "\n") + e;
+    return false;
 }
 
 bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error) {
@@ -212,11 +239,12 @@ bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& er
 namespace {
 
 struct Runner {
-    Runner(const Scene& s, RunResult& r, bool p) : scene(s), result(r), progress(p) {}
+    Runner(const Scene& s, RunResult& r, const RunSinks& k) : scene(s), result(r), sinks(k) {}
 
     const Scene& scene;
     RunResult& result;
-    bool progress;
+    const RunSinks& sinks;
+    size_t framesDrawn = 0;
     std::string error;
     bool autoScroll = true;
     uint16_t backdrop = 0;
@@ -226,10 +254,17 @@ struct Runner {
 
     std::string where(int line) const { return scene.file.string() + ":" + std::to_string(line) + ": "; }
 
+    void trace(std::string line) {
+        if (sinks.trace)
+            sinks.trace(line);
+        else
+            result.trace.push_back(std::move(line));
+    }
+
     void collectMessages() {
         const auto& messages = standin::state().messages;
         for (; messagesSeen < messages.size(); ++messagesSeen)
-            result.trace.push_back(traceMessage(messages[messagesSeen].caption, messages[messagesSeen].text));
+            trace(traceMessage(messages[messagesSeen].caption, messages[messagesSeen].text));
     }
 
     void snapshotTexture() {
@@ -243,19 +278,19 @@ struct Runner {
         result.texture = std::move(png);
     }
 
-    void draw(int32_t picture) {
-        if (autoScroll) standin::centreScrollOnHero();
-        standin::clearScreen(backdrop);
-        standin::state().draws.clear();
-        const HostPicture p{picture};
-        onPictureDrawn(&p);
-        const size_t number = result.frames.size() + 1;
+    bool draw(int32_t picture) {
+        Frame frame = drawFrame(picture, backdrop, autoScroll);
+        const size_t number = ++framesDrawn;
         for (const standin::DrawCall& d : standin::state().draws)
-            result.trace.push_back(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
-                                             d.srcWidth, d.srcHeight, d.imageName));
-        result.frames.push_back(Frame{standin::screenPixels()});
-        if (progress && result.frames.size() % 25 == 0)
-            std::cerr << "quillory-preview: " << result.frames.size() << " frames drawn\n";
+            trace(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY, d.srcWidth, d.srcHeight,
+                            d.imageName));
+        if (!sinks.frame) {
+            result.frames.push_back(std::move(frame));
+            return true;
+        }
+        std::string why;
+        if (!sinks.frame(number, std::move(frame), why)) return error = why, false;
+        return true;
     }
 
     bool run(const std::vector<Statement>& statements) {
@@ -315,7 +350,7 @@ struct Runner {
         } else if (w == "switches") {
             standin::setSwitchCount(arg(0, 0));
         } else if (w == "draw") {
-            draw(arg(0, 1));
+            return draw(arg(0, 1));
         } else if (w == "backdrop") {
             backdrop = uint16_t(arg(0, 0));
         } else if (w == "new_game") {
@@ -332,13 +367,45 @@ struct Runner {
 
 }  // namespace
 
-bool runScene(const Scene& scene, RunResult& result, std::string& error, bool progress) {
+Frame drawFrame(int32_t picture, uint16_t backdrop, bool centre) {
+    if (centre) standin::centreScrollOnHero();
+    standin::clearScreen(backdrop);
+    standin::state().draws.clear();
+    const HostPicture p{picture};
+    onPictureDrawn(&p);
+    return Frame{standin::screenPixels()};
+}
+
+bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks) {
     standin::state().gameFolder = scene.file.parent_path().string();
     if (standin::state().gameFolder.empty()) standin::state().gameFolder = ".";
-    Runner runner(scene, result, progress);
+    Runner runner(scene, result, sinks);
     runner.messagesSeen = standin::state().messages.size();
     if (!runner.run(scene.statements)) return error = runner.error, false;
     return true;
 }
+
+bool runScene(const Scene& scene, RunResult& result, std::string& error, bool) {
+    return runScene(scene, result, error, RunSinks{});
+}
+
+namespace {
+
+size_t framesOf(const std::vector<Statement>& statements) {
+    size_t n = 0;
+    for (const Statement& s : statements) {
+        size_t add = s.word == "draw" ? 1 : 0;
+        if (s.word == "repeat") {
+            const size_t body = framesOf(s.body);
+            add = body != 0 && size_t(s.count) > SIZE_MAX / body ? SIZE_MAX : body * size_t(s.count);
+        }
+        n = add > SIZE_MAX - n ? SIZE_MAX : n + add;
+    }
+    return n;
+}
+
+}  // namespace
+
+size_t countFrames(const Scene& scene) { return framesOf(scene.statements); }
 
 }  // namespace preview

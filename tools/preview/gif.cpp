@@ -1,0 +1,118 @@
+// An animated GIF of the frames (giflib), written in frame order as they are
+// drawn. A frame with at most 256 colours keeps them exactly; a frame with
+// more is reduced by giflib's quantizer.
+#include <gif_lib.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "host/host.h"
+#include "tools/preview/preview.h"
+
+namespace preview {
+
+namespace {
+
+std::string gifError(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "error " + std::to_string(code);
+}
+
+}  // namespace
+
+GifWriter::~GifWriter() {
+    if (gif_ != nullptr) {
+        int code = 0;
+        EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
+        std::error_code ec;
+        std::filesystem::remove(part_, ec);
+    }
+}
+
+bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, std::string& error) {
+    path_ = path;
+    part_ = path;
+    part_ += ".part";
+    delay_ = delayCentiseconds;
+    int code = 0;
+    GifFileType* gif = EGifOpenFileName(part_.c_str(), false, &code);
+    if (gif == nullptr) return error = "cannot write " + path.string() + ": " + gifError(code), false;
+    gif_ = gif;
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 8, 0, nullptr) == GIF_ERROR)
+        return error = "cannot write " + path.string() + ": " + gifError(gif->Error), false;
+    // Loop for ever (the application extension browsers read).
+    const char loop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR || EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR)
+        return error = "cannot write " + path.string() + ": " + gifError(gif->Error), false;
+    return true;
+}
+
+bool GifWriter::add(const Frame& frame, std::string& error) {
+    auto* gif = static_cast<GifFileType*>(gif_);
+    if (gif == nullptr) return error = "the GIF is not open", false;
+    const size_t n = frame.pixels.size();
+    std::vector<GifByteType> indexes(n);
+    GifColorType colours[256] = {};
+    int colourCount = 0;
+    std::unordered_map<uint16_t, int> exact;
+    for (size_t i = 0; i < n && exact.size() <= 256; ++i) exact.emplace(frame.pixels[i], 0);
+    if (exact.size() <= 256) {
+        for (auto& [pixel, index] : exact) {
+            index = colourCount++;
+            const uint32_t r = pixel >> 11, g = (pixel >> 5) & 63, b = pixel & 31;
+            colours[index] = {GifByteType((r << 3) | (r >> 2)), GifByteType((g << 2) | (g >> 4)),
+                              GifByteType((b << 3) | (b >> 2))};
+        }
+        for (size_t i = 0; i < n; ++i) indexes[i] = GifByteType(exact[frame.pixels[i]]);
+    } else {
+        const std::vector<uint8_t> rgb = toRgb888(frame.pixels);
+        std::vector<GifByteType> r(n), g(n), b(n);
+        for (size_t i = 0; i < n; ++i) {
+            r[i] = rgb[3 * i];
+            g[i] = rgb[3 * i + 1];
+            b[i] = rgb[3 * i + 2];
+        }
+        colourCount = 256;
+        if (GifQuantizeBuffer(kScreenWidth, kScreenHeight, &colourCount, r.data(), g.data(), b.data(), indexes.data(),
+                              colours) == GIF_ERROR)
+            return error = "cannot reduce a frame to 256 colours for " + path_.string(), false;
+    }
+    int bits = 1;
+    while ((1 << bits) < colourCount) ++bits;
+    ColorMapObject* map = GifMakeMapObject(1 << bits, colours);
+    if (map == nullptr) return error = "out of memory writing " + path_.string(), false;
+    GraphicsControlBlock control{};
+    control.DelayTime = delay_;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR &&
+              EGifPutImageDesc(gif, 0, 0, kScreenWidth, kScreenHeight, false, map) != GIF_ERROR;
+    for (int y = 0; ok && y < kScreenHeight; ++y)
+        ok = EGifPutLine(gif, indexes.data() + size_t(y) * kScreenWidth, kScreenWidth) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!ok) return error = "cannot write " + path_.string() + ": " + gifError(gif->Error), false;
+    return true;
+}
+
+bool GifWriter::close(std::string& error) {
+    auto* gif = static_cast<GifFileType*>(gif_);
+    gif_ = nullptr;
+    int code = 0;
+    std::error_code ec;
+    if (gif == nullptr || EGifCloseFile(gif, &code) == GIF_ERROR) {
+        std::filesystem::remove(part_, ec);
+        return error = "cannot write " + path_.string() + ": " + gifError(code), false;
+    }
+    std::filesystem::rename(part_, path_, ec);
+    if (ec) {
+        std::filesystem::remove(part_, ec);
+        return error = "cannot write " + path_.string() + ": " + ec.message(), false;
+    }
+    return true;
+}
+
+}  // namespace preview

@@ -1,0 +1,173 @@
+// Writing the frames of a long run as they are drawn: PNG encoding on worker
+// threads, a bounded queue so that memory stays flat, every file written
+// beside its place and renamed into it, the GIF written in frame order.
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "host/host.h"
+#include "tools/preview/preview.h"
+
+namespace preview {
+
+namespace {
+
+struct MemoryPng {
+    std::vector<uint8_t>* out;
+    char message[160];
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<MemoryPng*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<MemoryPng*>(png_get_io_ptr(png));
+    sink->out->insert(sink->out->end(), data, data + length);
+}
+
+void onPngFlush(png_structp) {}
+
+// Plain C data only between setjmp and the end: the longjmp skips no destructor.
+bool encodeRows(MemoryPng& sink, uint32_t width, uint32_t height, const uint8_t* rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &sink, onPngWrite, onPngFlush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Screens of flat tiles compress well with the Sub filter at a low level,
+    // several times faster than the default search.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb + size_t(y) * width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& bytes,
+               std::string& error) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
+        return error = "pixel count does not match the size", false;
+    bytes.clear();
+    MemoryPng sink{&bytes, {}};
+    if (!encodeRows(sink, uint32_t(width), uint32_t(height), rgb.data()))
+        return error = std::string("PNG encoding failed: ") + sink.message, false;
+    return true;
+}
+
+bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::filesystem::path part = path;
+    part += ".part";
+    std::FILE* file = std::fopen(part.c_str(), "wb");
+    if (file == nullptr) return error = "cannot write " + path.string() + ": " + std::strerror(errno), false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    const int closeErrno = errno;
+    std::error_code ec;
+    if (!written || !closed) {
+        std::filesystem::remove(part, ec);
+        return error = "cannot write " + path.string() + ": " + std::strerror(written ? closeErrno : writeErrno), false;
+    }
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        return error = "cannot write " + path.string() + ": " + ec.message(), false;
+    }
+    return true;
+}
+
+bool frameToPngBytes(const Frame& frame, std::vector<uint8_t>& bytes, std::string& error) {
+    return encodePng(kScreenWidth, kScreenHeight, toRgb888(frame.pixels), bytes, error);
+}
+
+// ---------------------------------------------------------------- FrameWriter
+
+FrameWriter::FrameWriter(const std::filesystem::path& folder, bool raw, unsigned threads)
+    : folder_(folder), raw_(raw), capacity_(size_t(std::max(1u, threads)) * 2) {
+    for (unsigned i = 0; i < std::max(1u, threads); ++i) workers_.emplace_back([this] { work(); });
+}
+
+FrameWriter::~FrameWriter() { finish(); }
+
+bool FrameWriter::add(size_t number, const Frame& frame) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return jobs_.size() < capacity_ || !error_.empty(); });
+    if (!error_.empty()) return false;
+    jobs_.push_back({number, frame});
+    ready_.notify_one();
+    return true;
+}
+
+bool FrameWriter::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+    std::lock_guard lock(mutex_);
+    return error_.empty();
+}
+
+std::string FrameWriter::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+size_t FrameWriter::written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+void FrameWriter::work() {
+    std::vector<uint8_t> bytes;
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return !jobs_.empty() || closing_; });
+            if (jobs_.empty() || !error_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        space_.notify_one();
+        std::string why;
+        bool ok = frameToPngBytes(job.frame, bytes, why) &&
+                  writeFileReplacing(folder_ / frameName(job.number - 1, "png"), bytes, why);
+        if (ok && raw_) {
+            bytes.resize(job.frame.pixels.size() * 2);
+            for (size_t i = 0; i < job.frame.pixels.size(); ++i) {
+                bytes[2 * i] = uint8_t(job.frame.pixels[i] & 0xFF);
+                bytes[2 * i + 1] = uint8_t(job.frame.pixels[i] >> 8);
+            }
+            ok = writeFileReplacing(folder_ / frameName(job.number - 1, "rgb565"), bytes, why);
+        }
+        std::lock_guard lock(mutex_);
+        if (!ok && error_.empty()) {
+            error_ = why;
+            jobs_.clear();
+            space_.notify_all();
+        }
+        if (ok) ++written_;
+    }
+}
+
+}  // namespace preview
