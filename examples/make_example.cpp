@@ -430,9 +430,23 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     standin::LcfDatabase database;
     database.chipsets[1] = {"Meadow Fields", "Meadow"};
+    // The party leader walks with the Folk charset's first character; the game
+    // starts on map 1 at the foot of the path.
+    standin::LcfParty party;
+    party.actors[1] = {"Wren", "Folk", 0};
+    party.members = {1};
+    std::vector<uint8_t> databaseBytes = standin::writeLcfDatabase(database);
+    const std::vector<uint8_t> partyChunks = standin::writeLcfPartyChunks(party);
+    databaseBytes.insert(databaseBytes.end(), partyChunks.begin(), partyChunks.end());
+    standin::LcfMapTree tree;
+    tree.maps = {{0, "Example", 0, 0}, {1, "Meadow", 0, 1}};
+    tree.startMap = 1;
+    tree.startX = 20;
+    tree.startY = 22;
     const bool ok = makeChipset(folder) && makeCharset(folder) && makePanorama(folder) && makeObelisk(folder) &&
                     writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap())) &&
-                    writeFile(folder / "RPG_RT.ldb", standin::writeLcfDatabase(database));
+                    writeFile(folder / "RPG_RT.ldb", databaseBytes) &&
+                    writeFile(folder / "RPG_RT.lmt", standin::writeLcfMapTree(tree));
     if (!ok) {
         std::cerr << "quillory-make-example: could not write the example game into " << folder << '\n';
         return 1;

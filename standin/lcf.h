@@ -132,5 +132,9 @@ bool readLcfParty(std::span<const uint8_t> file, LcfParty& party, std::string& e
 // Writers of the same, for fixtures: an event command list as stored in a
 // page (chunk 0x34) or a common event (chunk 0x16).
 std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& commands);
+// The actors (chunk 0x0B) and the system's initial party (chunk 0x16), to
+// append to a database written by writeLcfDatabase.
+std::vector<uint8_t> writeLcfPartyChunks(const LcfParty& party);
+std::vector<uint8_t> writeLcfMapTree(const LcfMapTree& tree);
 
 }  // namespace standin

@@ -228,4 +228,53 @@ std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& comman
     return out;
 }
 
+std::vector<uint8_t> writeLcfPartyChunks(const LcfParty& party) {
+    auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    std::vector<uint8_t> actors;
+    putLcfNumber(actors, uint32_t(party.actors.size()));
+    for (const auto& [id, actor] : party.actors) {
+        putLcfNumber(actors, uint32_t(id));
+        putLcfChunk(actors, 0x01, text(actor.name));
+        putLcfChunk(actors, 0x03, text(actor.charset));
+        putLcfChunk(actors, 0x04, lcfNumberBytes(uint32_t(actor.charsetIndex)));
+        actors.push_back(0);
+    }
+    std::vector<uint8_t> members;
+    for (const int32_t m : party.members) {
+        members.push_back(uint8_t(m & 0xFF));
+        members.push_back(uint8_t((m >> 8) & 0xFF));
+    }
+    std::vector<uint8_t> system;
+    putLcfChunk(system, 0x15, lcfNumberBytes(uint32_t(party.members.size())));
+    putLcfChunk(system, 0x16, members);
+    system.push_back(0);
+    std::vector<uint8_t> out;
+    putLcfChunk(out, 0x0B, actors);
+    putLcfChunk(out, 0x16, system);
+    return out;
+}
+
+std::vector<uint8_t> writeLcfMapTree(const LcfMapTree& tree) {
+    std::vector<uint8_t> out;
+    const std::string header = "LcfMapTree";
+    putLcfNumber(out, uint32_t(header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    putLcfNumber(out, uint32_t(tree.maps.size()));
+    for (const LcfMapInfo& m : tree.maps) {
+        putLcfNumber(out, uint32_t(m.id));
+        putLcfChunk(out, 0x01, std::vector<uint8_t>(m.name.begin(), m.name.end()));
+        putLcfChunk(out, 0x02, lcfNumberBytes(uint32_t(m.parent)));
+        putLcfChunk(out, 0x04, lcfNumberBytes(uint32_t(m.type)));
+        out.push_back(0);
+    }
+    putLcfNumber(out, uint32_t(tree.maps.size()));
+    for (const LcfMapInfo& m : tree.maps) putLcfNumber(out, uint32_t(m.id));
+    putLcfNumber(out, 0);
+    putLcfChunk(out, 0x01, lcfNumberBytes(uint32_t(tree.startMap)));
+    putLcfChunk(out, 0x02, lcfNumberBytes(uint32_t(tree.startX)));
+    putLcfChunk(out, 0x03, lcfNumberBytes(uint32_t(tree.startY)));
+    out.push_back(0);
+    return out;
+}
+
 }  // namespace standin

@@ -258,8 +258,10 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
                          line[start - 1] == '-'))
         --start;
     char* end = nullptr;
-    const double from = std::strtod(line.c_str() + start, &end);
-    if (end != line.c_str() + dots) return error = "--sweep: the range must start with a number", false;
+    const std::string first = line.substr(start, dots - start);
+    const double from = std::strtod(first.c_str(), &end);
+    if (first.empty() || end != first.c_str() + first.size())
+        return error = "--sweep: the range must start with a number", false;
     const double to = std::strtod(line.c_str() + dots + 2, &end);
     if (end == line.c_str() + dots + 2) return error = "--sweep: the range must end with a number", false;
     size_t after = size_t(end - line.c_str());
@@ -394,6 +396,14 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     return true;
 }
 
+bool paintsTexture(const std::vector<preview::Statement>& statements) {
+    for (const preview::Statement& s : statements) {
+        if (s.word == "repeat" && paintsTexture(s.body)) return true;
+        if (s.word == "@" && lint::readAsLoader(s.comment).word == "load_map_to_texture") return true;
+    }
+    return false;
+}
+
 // A progress line on a terminal: frames done, total, frames per second.
 struct Progress {
     bool shown = ::isatty(STDERR_FILENO) == 1;
@@ -462,6 +472,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!checkOutputs(o, error)) return fail(error);
+    if (o.run.texture && !paintsTexture(scene.statements))
+        return fail("--texture " + o.run.texture->string() +
+                    ": the scene paints no map texture (it has no @load_map_to_texture)");
 
     // Frames go to the writer's threads as they are drawn; the few kept for the
     // contact sheet are picked evenly from the frames kept.
