@@ -3,6 +3,8 @@
 //   PlainKernel/<tiles>/<angle>/<wrapping> the same texels read through the colour table and written, nothing else
 //   BuildMapTexture/<tiles>               load_map_to_texture of a square map
 //   SpriteFrame/<sprites>                 projection, sort and drawing of that many sprites
+//   PreviewFrames/<threads>               32 frames written by quillory-preview's frame writer
+//   PreviewFramesOneByOne                 the same frames, each encoded with libpng's defaults and written in turn
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "plugin/state.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
+#include "tools/preview/preview.h"
 #include "view/view.h"
 
 namespace {
@@ -178,8 +181,56 @@ void SpriteFrame(benchmark::State& state) {
 
 }  // namespace
 
+// Frames like the view's: 16 x 16 blocks of few colours with some texture.
+std::vector<preview::Frame> previewFrames() {
+    std::vector<preview::Frame> frames(32);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        frames[f].pixels.resize(320 * 240);
+        for (uint32_t y = 0; y < 240; ++y)
+            for (uint32_t x = 0; x < 320; ++x) {
+                const uint32_t block = ((x + uint32_t(f) * 3) / 16 * 7 + y / 16 * 13) % 11;
+                frames[f].pixels[y * 320 + x] = uint16_t(0x2104 * (block + 1) + ((x * y + f) % 5 == 0 ? 0x0821 : 0));
+            }
+    }
+    return frames;
+}
+
+std::filesystem::path frameFolder() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillory-bench-frames";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void PreviewFrames(benchmark::State& state) {
+    const std::vector<preview::Frame> frames = previewFrames();
+    const std::filesystem::path folder = frameFolder();
+    for (auto _ : state) {
+        preview::FrameWriter writer(folder, false, unsigned(state.range(0)));
+        for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
+        if (!writer.finish()) state.SkipWithError(writer.error().c_str());
+    }
+    state.counters["frames_per_second"] =
+        benchmark::Counter(double(state.iterations() * frames.size()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(folder);
+}
+
+void PreviewFramesOneByOne(benchmark::State& state) {
+    const std::vector<preview::Frame> frames = previewFrames();
+    const std::filesystem::path folder = frameFolder();
+    std::string error;
+    for (auto _ : state)
+        for (size_t i = 0; i < frames.size(); ++i)
+            standin::writeRgbPng((folder / preview::frameName(i, "png")).string(), 320, 240,
+                                 preview::toRgb888(frames[i].pixels), error);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(double(state.iterations() * frames.size()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(FloorPass)->ArgsProduct({{40, 500}, {270, 37}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainKernel)->ArgsProduct({{40, 500}, {270, 37}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildMapTexture)->Arg(40)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PreviewFrames)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewFramesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
