@@ -145,8 +145,23 @@ TEST_F(PreviewCli, ScenesWithBomAndCrlfRun) {
           "@init_mode7 true\r\ndraw\r\n");
     const ToolRun run = preview((game / "crlf.scene").string() + " --out " + out());
     EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("crlf.scene:"), std::string::npos) << run.output;  // nothing to say about it
     EXPECT_TRUE(fs::exists(folder / "out" / "frame-0001.png"));
     EXPECT_NE(run.output.find("1 frame in"), std::string::npos) << run.output;
+}
+
+TEST_F(PreviewCli, ScenesRunAsWrittenAndSayWhatTheGameWouldReadOtherwise) {
+    write(game / "odd.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\n"
+                              "@set_horizen 80, 25\n@set_horizon 50 25\ndraw\n");
+    const ToolRun run = preview((game / "odd.scene").string() + " --out " + out());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("odd.scene:5: @set_horizen 80, 25: unknown word; did you mean set_horizon?"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("odd.scene:6: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(folder / "out" / "frame-0001.png"));
 }
 
 TEST_F(PreviewCli, LongRunsKeepEveryNthFrameInOrderOnAnyNumberOfThreads) {

@@ -274,7 +274,11 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
     }
     if (!std::isfinite(from) || !std::isfinite(to)) return error = "--sweep: the range needs finite numbers", false;
     const double count = std::floor(std::fabs(to - from) / step + 1e-9) + 1;
-    if (count > 64) return error = "--sweep gives " + std::to_string(int64_t(count)) + " values; at most 64 fit the contact sheet", false;
+    if (!(count <= 64)) {
+        char values[64];
+        std::snprintf(values, sizeof values, "%.0f", count);
+        return error = std::string("--sweep gives ") + values + " values; at most 64 fit the contact sheet", false;
+    }
     const double direction = to >= from ? 1 : -1;
     for (int64_t i = 0; i < int64_t(count); ++i) {
         char value[64];
@@ -470,6 +474,12 @@ int main(int argc, char** argv) {
     } else if (!preview::parseScene(o.input, scene, error)) {
         std::cerr << error << '\n';
         return 1;
+    } else {
+        // The scene runs as written, as the game would; what the game would
+        // read otherwise than it looks is said before.
+        std::vector<lint::Finding> findings;
+        if (lint::checkSceneFile(o.input, findings, error))
+            for (const lint::Finding& f : findings) std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
     }
     if (!checkOutputs(o, error)) return fail(error);
     if (o.run.texture && !paintsTexture(scene.statements))

@@ -100,7 +100,7 @@ bool writeLabelledSheet(const std::filesystem::path& path, const std::vector<Fra
         const size_t ox = gap + (i % columns) * cellW, oy = gap + (i / columns) * cellH;
         for (size_t y = 0; y < size_t(kScreenHeight); ++y)
             std::copy_n(&rgb[y * kScreenWidth * 3], kScreenWidth * 3, &sheet[((oy + y) * width + ox) * 3]);
-        if (i < labels.size()) drawLabel(sheet, width, height, ox, oy, labels[i]);
+        if (i < labels.size() && !labels[i].empty()) drawLabel(sheet, width, height, ox, oy, labels[i]);
     }
     std::vector<uint8_t> bytes;
     return encodePng(int32_t(width), int32_t(height), sheet, bytes, error) && writeFileReplacing(path, bytes, error);
