@@ -530,7 +530,10 @@ int main(int argc, char** argv) {
         if (!writer.add(number, frame)) return why = writer.error(), false;
         return true;
     };
-    if (o.run.trace) sinks.trace = [&](const std::string& line) { trace << line << '\n'; };
+    // Trace lines go to the file as they come, or nowhere: none is kept.
+    sinks.trace = [&](const std::string& line) {
+        if (o.run.trace) trace << line << '\n';
+    };
 
     preview::RunResult result;
     const bool ran = preview::runScene(scene, result, error, sinks);
