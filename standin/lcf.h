@@ -137,4 +137,8 @@ std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& comman
 std::vector<uint8_t> writeLcfPartyChunks(const LcfParty& party);
 std::vector<uint8_t> writeLcfMapTree(const LcfMapTree& tree);
 
+// The map files of a game folder by id: MapNNNN.lmu (4 or 5 digits), the
+// name matched without regard to letter case.
+std::map<int32_t, std::string> listMapFiles(const std::string& folder);
+
 }  // namespace standin

@@ -1,5 +1,8 @@
 // Event command lists (map event pages, common events), the map tree and the
 // database's actors and party.
+#include <algorithm>
+#include <filesystem>
+
 #include "standin/lcf.h"
 #include "standin/lcf_chunks.h"
 
@@ -226,6 +229,21 @@ std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& comman
     }
     out.insert(out.end(), {0, 0, 0, 0});
     return out;
+}
+
+std::map<int32_t, std::string> listMapFiles(const std::string& folder) {
+    std::map<int32_t, std::string> maps;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name.size() < 11 || !name.starts_with("map") || !name.ends_with(".lmu")) continue;
+        const std::string digits = name.substr(3, name.size() - 7);
+        if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        maps[std::stoi(digits)] = entry.path().string();
+    }
+    return maps;
 }
 
 std::vector<uint8_t> writeLcfPartyChunks(const LcfParty& party) {

@@ -62,26 +62,22 @@ void checkList(const std::vector<ListComment>& comments, const Context& context,
 
 bool readBytes(const fs::path& path, std::vector<uint8_t>& bytes) { return standin::readFile(path.string(), bytes); }
 
-// Map files of the folder by id: MapNNNN.lmu, the name matched without regard to case.
-std::map<int32_t, fs::path> mapFiles(const fs::path& folder) {
-    std::map<int32_t, fs::path> maps;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 11 || (name[0] != 'M' && name[0] != 'm')) continue;
-        std::string lower = name;
-        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        if (!lower.starts_with("map") || !lower.ends_with(".lmu")) continue;
-        const std::string digits = lower.substr(3, lower.size() - 7);
-        if (digits.size() < 4 || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
-        maps[std::stoi(digits)] = entry.path();
-    }
-    return maps;
-}
-
 std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
+
+bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    const std::string path = standin::resolvePath((game / name).string());
+    std::vector<uint8_t> bytes;
+    standin::LcfMap read;
+    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
+    if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
+    map = {true, id, read.width, read.height, {}};
+    for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
+    return true;
+}
 
 bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
     std::error_code ec;
@@ -102,7 +98,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
 
     Context context;
     context.gameFolder = folder;
-    for (const auto& [id, path] : mapFiles(folder)) {
+    for (const auto& [id, path] : standin::listMapFiles(folder.string())) {
         std::vector<uint8_t> bytes;
         standin::LcfMap map;
         std::vector<standin::LcfEventScripts> events;
@@ -186,17 +182,8 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
             context.gameFolder = file.parent_path() / path;
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
-            std::vector<uint8_t> bytes;
-            char name[32];
-            std::snprintf(name, sizeof name, "Map%04d.lmu", int(a));
-            standin::LcfMap map;
             std::string why;
-            context.map = {};
-            if (readBytes(standin::resolvePath((*context.gameFolder / name).string()), bytes) &&
-                standin::readLcfMap(bytes, map, why)) {
-                context.map = {true, int32_t(a), map.width, map.height, {}};
-                for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
-            }
+            if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;
             context.map.width = int32_t(a);

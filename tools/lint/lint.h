@@ -73,7 +73,8 @@ struct Context {
 void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,
                   std::vector<Finding>& findings);
 
-// "50 25" -> edit distance etc.: the command word close to `word`, or "".
+// The command word that `word` is a near miss of (letter case ignored; an
+// edit distance of 1, or 2 for longer words; underscores left out), or "".
 std::string closestWord(std::string_view word);
 
 // One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
@@ -92,6 +93,9 @@ struct Totals {
 // False with a reason when the folder is not a game folder.
 bool checkGameFolder(const std::filesystem::path& folder, std::vector<Finding>& findings, Totals& totals,
                      std::string& error);
+
+// The size and event ids of map `id` of a game folder.
+bool mapContextOf(const std::filesystem::path& game, int32_t id, MapContext& map, std::string& error);
 
 // A scene file of quillory-preview: its "@" lines, with the maps it names.
 bool checkSceneFile(const std::filesystem::path& file, std::vector<Finding>& findings, std::string& error);

@@ -36,20 +36,6 @@ int usage(const std::string& message) {
     return 2;
 }
 
-// The map context of --game and --map.
-bool mapContext(const fs::path& game, int32_t id, lint::MapContext& map, std::string& error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
-    const std::string path = standin::resolvePath((game / name).string());
-    std::vector<uint8_t> bytes;
-    standin::LcfMap read;
-    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
-    if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
-    map = {true, id, read.width, read.height, {}};
-    for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
         if (game) {
             if (!fs::is_directory(*game)) return usage("no game folder at " + game->string());
             context.gameFolder = *game;
-            if (mapId && !mapContext(*game, *mapId, context.map, error)) return usage(error);
+            if (mapId && !lint::mapContextOf(*game, *mapId, context.map, error)) return usage(error);
         }
         lint::ListState list;
         if (!sets.empty()) {

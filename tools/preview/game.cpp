@@ -68,15 +68,7 @@ bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::stri
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
     GameInfo read;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (name.size() < 11 || !name.starts_with("map") || !name.ends_with(".lmu")) continue;
-        const std::string digits = name.substr(3, name.size() - 7);
-        if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
-        read.mapIds.push_back(std::stoi(digits));
-    }
-    std::sort(read.mapIds.begin(), read.mapIds.end());
+    for (const auto& [id, path] : standin::listMapFiles(folder.string())) read.mapIds.push_back(id);
     const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
     std::vector<uint8_t> bytes;
     if (!standin::readFile(dbPath, bytes)) {
