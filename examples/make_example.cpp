@@ -429,6 +429,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     fs::create_directories(folder);
     standin::LcfDatabase database;
+    database.actorNames[1] = "Wren";
     database.chipsets[1] = {"Meadow Fields", "Meadow"};
     const bool ok = makeChipset(folder) && makeCharset(folder) && makePanorama(folder) && makeObelisk(folder) &&
                     writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap())) &&

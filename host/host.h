@@ -85,7 +85,8 @@ void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidt
 // [COMMENTS] -----------------------------------------------------------------
 
 constexpr int kCommentTextSize = 200;     // bytes, with the terminating zero
-constexpr int kCommentParameterSlots = 9;
+// The runtime's record has 100 slots (its loader fills at most 99 of them).
+constexpr int kCommentParameterSlots = 100;
 
 struct CommentParameter {
     int32_t kind = 0;                     // 0: number; any other value: text

@@ -34,6 +34,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
             error = dbPath + ": " + why;
             return std::nullopt;
         }
+        map.actorNames = std::move(db.actorNames);
         const auto found = db.chipsets.find(lcf.chipsetId);
         if (found != db.chipsets.end()) {
             map.chipsetGraphic = found->second.graphic;
@@ -46,6 +47,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
 void installGameMap(const GameMap& map) {
     standin::setMap(map.id, map.width, map.height);
     standin::setChipsetBlock(standin::makeChipsetBlock(map.chipsetGraphic, map.chipsetName));
+    standin::state().actorNames = map.actorNames;
     standin::removeEvents();
     for (const standin::LcfEvent& e : map.events) {
         standin::Character* c = standin::character(standin::addEvent(e.id, e.x, e.y));

@@ -32,11 +32,21 @@ Scene mode:
     event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile
     scroll X Y                                    the map scroll in pixels (default: centred on the hero)
     switches N                                    the host's number of switches
+    variable ID VALUE                             a game variable (default 0), for V5 in comments
     @WORD PARAMETERS                              an event-script comment, as a designer writes it
+    : MORE                                        a further line of the comment just above
     draw [PICTURE]                                clear to the backdrop, draw picture PICTURE (default 1), write the frame
     backdrop RGB565                               the colour the screen is cleared to (default 0)
     new_game | load_game | event_command CODE     the lifecycle callbacks
     repeat N ... end                              repeat a block (nesting allowed)
+
+  An "@" line is read as the game's plugin loader reads the comment: the
+  command word runs to the first space; parameters are separated by commas
+  only (spaces and line breaks are dropped outside quotes, so "50 25" is the
+  one number 5025); letters of words are lowered; "text" is kept as written;
+  V5 reads game variable 5, N1 the name of actor 1. A parameter missing from
+  a comment reads what the previous comment left in its slot. A comment the
+  game reads unexpectedly gets a warning on standard error.
 
 Quick mode:
   quillory-preview GAME_DIR --map ID --hero X Y [--orbit N] [--set "@WORD PARAMS"]... --out DIR
@@ -112,7 +122,9 @@ int main(int argc, char** argv) {
             orbit = n;
         } else if (a == "--set") {
             const char* v = value();
-            if (!v || v[0] != '@') return fail("--set needs a comment such as \"@set_horizon 50 25\"");
+            if (!v || v[0] != '@') return fail("--set needs a comment such as \"@set_horizon 50, 25\"");
+            for (const standin::CommentSurprise& surprise : standin::commentSurprises(v))
+                std::cerr << "quillory-preview: --set \"" << v << "\": " << preview::describeSurprise(surprise) << '\n';
             sets.push_back(v);
         } else if (!a.empty() && a[0] == '-') {
             return fail("unknown option " + a + " (see --help)");
@@ -149,6 +161,8 @@ int main(int argc, char** argv) {
     } else if (!preview::parseScene(input, scene, error)) {
         std::cerr << error << '\n';
         return 1;
+    } else {
+        for (const std::string& warning : scene.warnings) std::cerr << warning << '\n';
     }
 
     preview::RunResult result;

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "standin/lcf.h"
+#include "standin/standin.h"
 
 namespace preview {
 
@@ -24,13 +26,15 @@ struct GameMap {
     std::string chipsetName;        // the database's display name
     std::string panorama;           // the map's panorama name, when it shows one
     std::vector<standin::LcfEvent> events;
+    std::map<int32_t, std::string> actorNames;  // from the database
 };
 
 // Reads MapNNNN.lmu and RPG_RT.ldb of the folder. A missing map file gives
 // nullopt with `error` empty; an unreadable one gives nullopt and a reason.
 std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error);
 
-// Makes the map the stand-in host's current map: id, size, chipset block, events.
+// Makes the map the stand-in host's current map: id, size, chipset block,
+// events; and the database's actor names the host's.
 void installGameMap(const GameMap& map);
 
 // ---- output.cpp ----
@@ -56,7 +60,7 @@ std::string traceMessage(const std::string& caption, const std::string& text);
 struct Statement {
     std::string word;                 // game, map, hero, event, ..., "@" for a comment, repeat
     std::vector<std::string> args;    // words, quotes removed
-    std::string comment;              // the whole line for "@"
+    std::string comment;              // for "@": the comment's text, its lines joined by CR LF
     int line = 0;
     std::vector<Statement> body;      // for repeat
     int64_t count = 0;                // for repeat
@@ -65,11 +69,14 @@ struct Statement {
 struct Scene {
     std::filesystem::path file;
     std::vector<Statement> statements;
+    std::vector<std::string> warnings;  // "FILE:LINE: warning: ..." for comments the game reads unexpectedly
 };
 
 // Reads a whole scene; false with "FILE:LINE: what was wrong" in `error`.
 bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error);
 bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error);
+// "warning: ..." with the form that works, for one of standin::commentSurprises.
+std::string describeSurprise(const standin::CommentSurprise& surprise);
 
 struct RunOptions {
     std::filesystem::path out;
