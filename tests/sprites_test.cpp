@@ -209,11 +209,11 @@ TEST_F(Sprites, EmptyCharsetShowsAnUpperChipsetTile) {
 
 TEST_F(Sprites, AddedSpritesKindsCellsAndOffsets) {
     loadMap({{1, 2, 0}, {2, -2, 0}});
-    comment("@add_sprite sheet, \"Picture/sheet.png\", 32, 48, 8, 1, 1");       // kind 2
-    comment("@add_sprite single, \"Picture/tree.png\", 40, 60, 1, 1, 2");       // kind 0
-    comment("@add_sprite rows, \"Picture/tree.png\", 40, 60, 1, 2, 2");         // kind 1
-    comment("@add_sprite both, \"Picture/sheet.png\", 32, 48, 8, 3, 2");        // kind 3
-    comment("@add_sprite nobody, \"Picture/tree.png\", 40, 60, 1, 1, 99");      // no such event: no entry
+    comment("@add_sprite sheet, \"Picture/sheet.png\", 32, 48, 8, 1, 1");   // kind 2
+    comment("@add_sprite single, \"Picture/tree.png\", 40, 60, 1, 1, 2");   // kind 0
+    comment("@add_sprite rows, \"Picture/tree.png\", 40, 60, 1, 2, 2");     // kind 1
+    comment("@add_sprite both, \"Picture/sheet.png\", 32, 48, 8, 3, 2");    // kind 3
+    comment("@add_sprite nobody, \"Picture/tree.png\", 40, 60, 1, 1, 99");  // no such event: no entry
     ASSERT_EQ(quillory::spriteCount, 3 + 4);
     EXPECT_EQ(quillory::imageCache.size(), 2u);  // each file loaded once
     const uint16_t kinds[] = {2, 0, 1, 3};
@@ -348,7 +348,10 @@ TEST_F(Sprites, RandomCommandsNeverBreakTheFrame) {
     for (int round = 0; round < 3000; ++round) {
         std::string text = std::string("@") + words[random() % std::size(words)];
         const int count = int(random() % 10);
-        for (int i = 0; i < count; ++i) text += std::string(" ") + parameters[random() % std::size(parameters)];
+        // Mostly commas, as the game separates parameters; sometimes spaces, which join them.
+        const char* separators[] = {", ", ",", " "};
+        for (int i = 0; i < count; ++i)
+            text += std::string(i == 0 ? " " : separators[random() % 3]) + parameters[random() % std::size(parameters)];
         comment(text);
         if (random() % 4 == 0) {
             viewSettings.mode7Enabled = true;
