@@ -13,6 +13,7 @@
 //   [DIALOG]      the message box
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // [HANDLES] ------------------------------------------------------------------
@@ -99,6 +100,12 @@ struct ParsedComment {
     int32_t parameterCount = 0;
     CommentParameter parameters[kCommentParameterSlots] = {};
 };
+
+// The runtime's own layout of the record (doubles aligned to 8).
+static_assert(offsetof(CommentParameter, number) == 8 && offsetof(CommentParameter, text) == 16 &&
+                  sizeof(CommentParameter) == 216 && offsetof(ParsedComment, parameterCount) == 200 &&
+                  offsetof(ParsedComment, parameters) == 208 && sizeof(ParsedComment) == 21808,
+              "ParsedComment must keep the runtime's layout");
 
 // [GAME STATE] ---------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // A parameter is first cut out of the text as written (scanParameter: where
 // it starts and ends, which form it has, its characters without spaces),
 // then given its value (fill). commentSurprises works on the same cuts.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,7 +25,7 @@ char lowered(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 void copyText(char (&to)[kCommentTextSize], std::string_view from) {
     const size_t n = std::min(from.size(), kTextLimit);
-    std::memcpy(to, from.data(), n);
+    if (n > 0) std::memcpy(to, from.data(), n);
     to[n] = '\0';
 }
 
@@ -46,7 +47,7 @@ double decimalValue(std::string_view number, bool negative, long long leadExpone
 }
 
 // BASIC's Val: the longest leading decimal number, [-] digits [. digits]
-// [e|E [+|-] digits], with at least one digit before the exponent; 0 when
+// [e|E [+|-] digits], with at least one digit in digits [. digits]; 0 when
 // there is none.
 double valOf(std::string_view t) {
     size_t i = 0;
@@ -103,7 +104,7 @@ struct Written {
     size_t end = 0;            // one past the last character before the comma
     std::string compact;       // not a string: the characters from begin to end without blanks
     size_t numberAt = 0;       // number, variable, actor name: where in `compact` the number starts
-    int variableReads = 0;     // variable, actor name: how many V's
+    size_t variableReads = 0;  // variable, actor name: how many V's
 };
 
 // The command word runs from after the '@' to the first space or the end.
@@ -180,7 +181,7 @@ void fill(std::string_view text, const Written& w, CommentParameter& p) {
         return;
     }
     double number = valOf(std::string_view(w.compact).substr(w.numberAt));
-    for (int n = 0; n < w.variableReads; ++n) number = variable(number);
+    for (size_t n = 0; n < w.variableReads; ++n) number = variable(number);
     if (w.form != Form::actorName) {
         p.kind = 0;
         p.number = number;
