@@ -34,7 +34,11 @@ struct ParseCase {
 
 std::string shown(const std::string& t) {
     std::string out;
-    for (const char c : t) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (const char c : t) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
     return out.size() > 80 ? out.substr(0, 80) + "..." : out;
 }
 
@@ -117,8 +121,8 @@ TEST_F(CommentParser, ReadsTheTextAsTheLoaderDoes) {
         {"nothing readable reads 0", "", "@x -, ., -x, 0x10, --5, -.e5, .e5", "x", 7,
          {num(0), num(0), num(0), num(0), num(0), num(0), num(0)}},
         {"a '+' first is a token", "", "@x +5", "x", 1, {tok("+5")}},
-        {"beyond the range: infinity or zero, as strtod", "", "@x 1e999, -1e999, 1e-999, -1e-999, 1e99999999999999999999",
-         "x", 5, {num(inf), num(-inf), num(0.0), num(-0.0), num(inf)}},
+        {"beyond the range: infinity or zero, as strtod", "",
+         "@x 1e999, -1e999, 1e-999, -1e-999, 1e99999999999999999999", "x", 5, {num(inf), num(-inf), num(0.0), num(-0.0), num(inf)}},
         {"many digits", "", "@x 1" + std::string(400, '0') + ", 1" + std::string(400, '0') + "e-390, " + tiny +
                                 ", -" + tiny + ", " + subnormal,
          "x", 5,

@@ -173,8 +173,8 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
     for (size_t i = 50 * 320; i < frames[5].size(); ++i) ASSERT_EQ(frames[5][i], frames[6][i]) << i;
 
     // Quick mode warns about its --set comments.
-    const ToolRun quick = runTool((folder / "game").string() + " --map 1 --hero 20 15 --orbit 1 --set \"@set_horizon 50 25\"" +
-                                  " --out " + (folder / "quick").string());
+    const ToolRun quick = runTool((folder / "game").string() + " --map 1 --hero 20 15 --orbit 1" +
+                                  " --set \"@set_horizon 50 25\" --out " + (folder / "quick").string());
     ASSERT_EQ(quick.status, 0) << quick.output;
     EXPECT_NE(quick.output.find("--set \"@set_horizon 50 25\": warning: \"50 25\" is read as one number, 5025"),
               std::string::npos)
@@ -240,8 +240,8 @@ TEST(SceneReader, CommentsOfSeveralLinesAndTheirWarnings) {
         {"  @set_horizon 50 25  \r\n", "@set_horizon 50 25  ",
          {"s.scene:1: warning: \"50 25\" is read as one number, 5025 (only commas separate parameters); write "
           "\"50, 25\""}},
-        {"@add_sprite obelisk,\n: \"Picture/Obelisk.png\",\n  :32, 64\n", "@add_sprite obelisk,\r\n\"Picture/Obelisk.png\",\r\n32, 64",
-         {}},
+        {"@add_sprite obelisk,\n: \"Picture/Obelisk.png\",\n  :32, 64\n",
+         "@add_sprite obelisk,\r\n\"Picture/Obelisk.png\",\r\n32, 64", {}},
         {"@set_horizon 50\n: 25\n", "@set_horizon 50\r\n25",
          {"s.scene:1: warning: \"50\\r\\n25\" is read as one number, 5025 (only commas separate parameters); write "
           "\"50,\\r\\n25\""}},

@@ -93,7 +93,8 @@ TEST_F(Textures, BoundaryCommandsThatDoNothing) {
     EXPECT_FALSE(quillory::boundaryTexture);
     loadMap();
     for (const char* c : {"@set_boundary_texture 1", "@set_boundary_texture 1, 1, 1", "@set_boundary_texture -1, 0",
-                          "@set_boundary_texture 8, 0", "@set_boundary_texture 0, 6", "@set_boundary_texture 1e10, 0"}) {
+                          "@set_boundary_texture 8, 0", "@set_boundary_texture 0, 6",
+                          "@set_boundary_texture 1e10, 0"}) {
         EXPECT_FALSE(comment(c)) << c;
         EXPECT_FALSE(quillory::boundaryTexture) << c;
     }

@@ -172,7 +172,11 @@ std::string describeSurprise(const standin::CommentSurprise& surprise) {
     // Line breaks inside the comment are shown as the game has them.
     auto shown = [](const std::string& t) {
         std::string out;
-        for (const char c : t) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        for (const char c : t) {
+            if (c == '\r') out += "\\r";
+            else if (c == '\n') out += "\\n";
+            else out += c;
+        }
         return out;
     };
     if (surprise.kind == standin::CommentSurprise::Kind::numberTookSpaces)
@@ -197,12 +201,15 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
         lines.push_back(std::move(line));
     }
     // A comment line as written, without its indentation: its spaces matter to the game.
-    auto commentText = [&](size_t i) { return lines[i].substr(std::min(lines[i].find_first_not_of(" \t"), lines[i].size())); };
+    auto commentText = [&](size_t i) {
+        return lines[i].substr(std::min(lines[i].find_first_not_of(" \t"), lines[i].size()));
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         const int number = int(i + 1);
         const std::string t = trim(lines[i]);
         if (t.empty() || t[0] == '#') continue;
-        if (t[0] == ':') return error = parser.where(number) + "a \":\" line continues the comment line just above it", false;
+        if (t[0] == ':')
+            return error = parser.where(number) + "a \":\" line continues the comment line just above it", false;
         Statement s;
         if (t[0] == '@') {
             s.word = "@";
@@ -215,7 +222,8 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
                 s.comment += "\r\n" + more;
             }
             for (const standin::CommentSurprise& surprise : standin::commentSurprises(s.comment)) {
-                const int line = s.line + int(std::count(s.comment.begin(), s.comment.begin() + long(surprise.at), '\n'));
+                const auto before = s.comment.begin() + std::ptrdiff_t(surprise.at);
+                const int line = s.line + int(std::count(s.comment.begin(), before, '\n'));
                 scene.warnings.push_back(parser.where(line) + describeSurprise(surprise));
             }
         } else if (!parser.statement(t, number, s)) {
