@@ -153,6 +153,7 @@ public:
     std::optional<int32_t> reportSwitch() const { return reportSwitch_; }
     // A window shot asked for with Shift+F12: the path, taken by the window.
     std::optional<std::filesystem::path> takeWindowShotRequest();
+    bool windowShotPending() const { return windowShot_.has_value(); }
 
     std::ostream* out = nullptr;                 // where print writes; standard output when null
 
