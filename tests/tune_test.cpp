@@ -21,18 +21,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The example game, with a second panorama for the panorama key to turn to.
+// The example game, with a second panorama for the panorama key to turn to,
+// written once per test program and removed at its end.
 fs::path exampleGame() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillory-tune-game-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return fs::path();
-        const fs::path game = fs::path(pattern) / "game";
-        const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + game.string() + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return fs::path();
-        fs::copy_file(game / "Panorama" / "Sky.png", game / "Panorama" / "Dusk.png");
-        return game;
-    }();
-    return folder;
+    struct Folder {
+        fs::path root, game;
+        Folder() {
+            std::string pattern = (fs::temp_directory_path() / "quillory-tune-game-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) return;
+            root = pattern;
+            const fs::path made = root / "game";
+            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) return;
+            fs::copy_file(made / "Panorama" / "Sky.png", made / "Panorama" / "Dusk.png");
+            game = made;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!root.empty()) fs::remove_all(root, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.game;
 }
 
 std::string bytesOf(const fs::path& path) {

@@ -144,12 +144,14 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
     const bool offscreen = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
+    if (offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const std::string title = "quillory-tune: map " + std::to_string(setup.map);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           int(tune::kWindowWidth * scale), int(tune::kWindowHeight * scale),
                                           SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    // Offscreen, SDL's software renderer: no graphics driver is loaded for a window nobody sees.
+    SDL_Renderer* renderer = offscreen ? nullptr : SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RenderSetLogicalSize(renderer, tune::kWindowWidth, tune::kWindowHeight);
