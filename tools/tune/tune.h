@@ -68,7 +68,7 @@ class Tuner;
 
 // One line of the key map: one key, or a key for less and a key for more
 // (the action gets -1 or +1), its text, and what it changes, as a comma
-// separated list of the names tests and the heads-up lines use.
+// separated list of names (the tests check each key against it).
 struct Binding {
     const char* keys[2];
     const char* text;
@@ -97,7 +97,6 @@ public:
     void tick();
     // Draws the frame as quillory-preview does and keeps it.
     const preview::Frame& draw();
-    const preview::Frame& frame() const { return frame_; }
     // The view, the heads-up lines and, when shown, the key map, in
     // kWindowWidth x kWindowHeight pixels.
     void compose(Canvas& canvas) const;
@@ -112,7 +111,6 @@ public:
     void send(const std::string& line);
 
     // The key actions (see keyMap()).
-    void walk(int dx, int dy);
     void walkX(int direction, bool shift);
     void walkY(int direction, bool shift);
     void turn(int direction, bool shift);
@@ -147,10 +145,7 @@ public:
     double turnStep() const;
     int32_t shotsWritten() const { return shotsWritten_; }
     int32_t timesPrinted() const { return timesPrinted_; }
-    const std::string& status() const { return status_; }
-    const std::vector<std::string>& panoramas() const { return panoramas_; }
     const std::string& backgroundLine() const { return build_.background; }
-    std::optional<int32_t> reportSwitch() const { return reportSwitch_; }
     // A window shot asked for with Shift+F12: the path, taken by the window.
     std::optional<std::filesystem::path> takeWindowShotRequest();
     bool windowShotPending() const { return windowShot_.has_value(); }
@@ -165,6 +160,7 @@ private:
         std::vector<std::string> sprites;
     };
 
+    void walk(int dx, int dy);
     void rebuild(bool reloadMapFile, bool withSprites);
     std::filesystem::path nextShotPath(const char* stem);
     void noteMessages();
