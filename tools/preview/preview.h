@@ -4,6 +4,7 @@
 //   game.cpp    a game folder's map and database into the stand-in host
 //   scene.cpp   the scene file: parsing (all of it, before anything runs) and running
 //   output.cpp  frames as PNG and raw RGB565, the contact sheet, the trace, the texture
+//   frame.cpp   one frame of the host: scroll, screen, the picture drawn
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,16 @@ struct Frame {
     std::vector<uint16_t> pixels;   // 320 x 240 RGB565, row 0 first
 };
 
+// One RGB565 pixel as 8-bit red, green and blue, the high bits of each
+// repeated into its low bits. Every frame the tools show or write is expanded so.
+struct Rgb888 {
+    uint8_t r, g, b;
+};
+constexpr Rgb888 expandRgb565(uint16_t p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return {uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2))};
+}
+
 std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565);
 bool writeFramePng(const std::filesystem::path& path, const Frame& frame, std::string& error);
 bool writeFrameRaw(const std::filesystem::path& path, const Frame& frame, std::string& error);
@@ -55,6 +66,13 @@ std::string frameName(size_t index, const char* extension);  // frame-0001.png f
 std::string traceDraw(size_t frame, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
                       int32_t sw, int32_t sh, const std::string& image);
 std::string traceMessage(const std::string& caption, const std::string& text);
+
+// ---- frame.cpp ----
+// A frame as the host draws it: the scroll centred on the hero when asked,
+// the screen cleared to `backdrop`, the list of draw calls emptied, then
+// picture `picture` shown (the plugin's onPictureDrawn). The draw calls stay
+// in standin::state().draws.
+Frame drawFrame(int32_t picture, uint16_t backdrop, bool centreScroll);
 
 // ---- scene.cpp ----
 struct Statement {

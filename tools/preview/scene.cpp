@@ -289,16 +289,12 @@ struct Runner {
     }
 
     void draw(int32_t picture) {
-        if (autoScroll) standin::centreScrollOnHero();
-        standin::clearScreen(backdrop);
-        standin::state().draws.clear();
-        const HostPicture p{picture};
-        onPictureDrawn(&p);
+        Frame frame = drawFrame(picture, backdrop, autoScroll);
         const size_t number = result.frames.size() + 1;
         for (const standin::DrawCall& d : standin::state().draws)
             result.trace.push_back(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
                                              d.srcWidth, d.srcHeight, d.imageName));
-        result.frames.push_back(Frame{standin::screenPixels()});
+        result.frames.push_back(std::move(frame));
         if (progress && result.frames.size() % 25 == 0)
             std::cerr << "quillory-preview: " << result.frames.size() << " frames drawn\n";
     }
