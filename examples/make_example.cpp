@@ -429,6 +429,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     fs::create_directories(folder);
     standin::LcfDatabase database;
+    database.actorNames[1] = "Wren";
     database.chipsets[1] = {"Meadow Fields", "Meadow"};
     // The party leader walks with the Folk charset's first character; the game
     // starts on map 1 at the foot of the path.

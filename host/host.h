@@ -13,6 +13,7 @@
 //   [DIALOG]      the message box
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // [HANDLES] ------------------------------------------------------------------
@@ -85,7 +86,8 @@ void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidt
 // [COMMENTS] -----------------------------------------------------------------
 
 constexpr int kCommentTextSize = 200;     // bytes, with the terminating zero
-constexpr int kCommentParameterSlots = 9;
+// The runtime's record has 100 slots (its loader fills at most 99 of them).
+constexpr int kCommentParameterSlots = 100;
 
 struct CommentParameter {
     int32_t kind = 0;                     // 0: number; any other value: text
@@ -98,6 +100,12 @@ struct ParsedComment {
     int32_t parameterCount = 0;
     CommentParameter parameters[kCommentParameterSlots] = {};
 };
+
+// The runtime's own layout of the record (doubles aligned to 8).
+static_assert(offsetof(CommentParameter, number) == 8 && offsetof(CommentParameter, text) == 16 &&
+                  sizeof(CommentParameter) == 216 && offsetof(ParsedComment, parameterCount) == 200 &&
+                  offsetof(ParsedComment, parameters) == 208 && sizeof(ParsedComment) == 21808,
+              "ParsedComment must keep the runtime's layout");
 
 // [GAME STATE] ---------------------------------------------------------------
 

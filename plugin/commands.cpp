@@ -64,6 +64,8 @@ void writeRenderingSwitch(int32_t id) {
 
 using Handler = void (*)(const ParsedComment&);
 
+void setUsingBackground(const ParsedComment& c) { viewSettings.usingBackground = parameterToBool(parameter(c, 0)); }
+
 struct Command {
     std::string_view word;
     Handler run;
@@ -94,8 +96,10 @@ constexpr Command kCommands[] = {
     {"init_mode7", [](const ParsedComment& c) { viewSettings.mode7Enabled = parameterToBool(parameter(c, 0)); }},
     {"load_boundary_texture", [](const ParsedComment&) {}},
     {"is_mode7_rendering", [](const ParsedComment& c) { writeRenderingSwitch(integer(c, 0)); }},
-    {"usingBackground",
-     [](const ParsedComment& c) { viewSettings.usingBackground = parameterToBool(parameter(c, 0)); }},
+    {"usingBackground", setUsingBackground},
+    // The runtime's loader lowers every command word, so "@usingBackground"
+    // arrives as this one.
+    {"usingbackground", setUsingBackground},
     // The commands that build things.
     {"change_hero_sprite",
      [](const ParsedComment& c) { changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3)); }},

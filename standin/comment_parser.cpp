@@ -1,9 +1,10 @@
-// Event-script comment text -> ParsedComment, as the runtime parses it:
-// an optional "@", the command word, then parameters separated by commas
-// and/or spaces. A number (sign, decimals, exponent) is a number parameter
-// (its text holds the number as written); a double-quoted text ("" inside
-// stands for one quote) or a bare word is a text parameter. Texts are cut
-// at the record's limit. Slots past the count hold 0 and empty text.
+// Event-script comment text -> ParsedComment, as the runtime's plugin loader
+// reads it (the rules are listed with parseCommentInto in standin.h).
+//
+// A parameter is first cut out of the text as written (scanParameter: where
+// it starts and ends, which form it has, its characters without spaces),
+// then given its value (fill). commentSurprises works on the same cuts.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,98 +16,234 @@ namespace standin {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isSeparator(char c) { return isSpace(c) || c == ','; }
+constexpr size_t kTextLimit = kCommentTextSize - 1;
+
+bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool startsNumber(char c) { return isDigit(c) || c == '.' || c == '-'; }
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 void copyText(char (&to)[kCommentTextSize], std::string_view from) {
-    const size_t n = std::min(from.size(), size_t(kCommentTextSize - 1));
-    std::memcpy(to, from.data(), n);
+    const size_t n = std::min(from.size(), kTextLimit);
+    if (n > 0) std::memcpy(to, from.data(), n);
     to[n] = '\0';
 }
 
-// [+-] digits [. digits] [e [+-] digits], with at least one digit before the exponent.
-bool isNumber(std::string_view t) {
-    size_t i = 0, digits = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t exponent = 0;
-        while (i < t.size() && isDigit(t[i])) ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    return i == t.size();
-}
+// ---------------------------------------------------------------- numbers
 
-double toNumber(std::string_view t) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+// The double nearest to the decimal number, or the infinity or zero of its
+// sign when it is out of range, as strtod gives them.
+double decimalValue(std::string_view number, bool negative, long long leadExponent) {
     double value = 0.0;
-    // Out-of-range values come back as result_out_of_range; take them as infinity or 0.
-    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        const bool negative = !t.empty() && t[0] == '-';
-        size_t e = t.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < t.size() && t[e + 1] == '-';
-        value = tiny ? 0.0 : HUGE_VAL;
+        // Out of range is above the largest double (leading digit at 10^308)
+        // or below half the smallest (10^-324): the leading digit tells which.
+        value = leadExponent > 0 ? HUGE_VAL : 0.0;
         if (negative) value = -value;
     }
     return value;
 }
 
-}  // namespace
-
-ParsedComment parseComment(std::string_view text) {
-    ParsedComment parsed;
+// BASIC's Val: the longest leading decimal number, [-] digits [. digits]
+// [e|E [+|-] digits], with at least one digit in digits [. digits]; 0 when
+// there is none.
+double valOf(std::string_view t) {
     size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
-    if (i < text.size() && text[i] == '@') ++i;
-    const size_t wordStart = i;
-    while (i < text.size() && !isSeparator(text[i])) ++i;
-    copyText(parsed.command, text.substr(wordStart, i - wordStart));
-
-    while (parsed.parameterCount < kCommentParameterSlots) {
-        while (i < text.size() && isSeparator(text[i])) ++i;
-        if (i >= text.size()) break;
-        CommentParameter& p = parsed.parameters[parsed.parameterCount++];
-        if (text[i] == '"') {
-            std::string value;
-            ++i;
-            while (i < text.size()) {
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        value += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text[i++];
-            }
-            p.kind = 1;
-            copyText(p.text, value);
-        } else {
-            const size_t start = i;
-            while (i < text.size() && !isSeparator(text[i])) ++i;
-            const std::string_view token = text.substr(start, i - start);
-            copyText(p.text, token);
-            if (isNumber(token)) {
-                p.kind = 0;
-                p.number = toNumber(token);
-            } else {
-                p.kind = 1;
-            }
+    const bool negative = i < t.size() && t[i] == '-';
+    if (negative) ++i;
+    long long lead = 0;        // the power of ten of the leading non-zero digit
+    bool leadFound = false;
+    size_t digits = 0;
+    for (; i < t.size() && isDigit(t[i]); ++i, ++digits) {
+        if (leadFound) ++lead;
+        else if (t[i] != '0') leadFound = true;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        for (long long place = -1; i < t.size() && isDigit(t[i]); ++i, ++digits, --place)
+            if (!leadFound && t[i] != '0') leadFound = true, lead = place;
+    }
+    if (digits == 0) return 0.0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        const bool down = j < t.size() && t[j] == '-';
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        long long exponent = 0;
+        const size_t first = j;
+        for (; j < t.size() && isDigit(t[j]); ++j) exponent = std::min(exponent * 10 + (t[j] - '0'), 1000000000LL);
+        if (j > first) {
+            i = j;
+            lead += down ? -exponent : exponent;
         }
     }
-    return parsed;
+    return decimalValue(t.substr(0, i), negative, lead);
+}
+
+// An id as the runtime takes it: the number truncated; 0 (no such id) when it
+// is outside the 32-bit range.
+int32_t idOf(double number) {
+    if (!(number > -2147483649.0 && number < 2147483648.0)) return 0;
+    return int32_t(number);
+}
+
+int32_t variable(double id) {
+    const auto& variables = state().variables;
+    const auto found = variables.find(idOf(id));
+    return found != variables.end() ? found->second : 0;
+}
+
+// ---------------------------------------------------------------- cutting
+
+enum class Form { number, variable, actorName, string, token };
+
+struct Written {
+    Form form = Form::token;
+    size_t begin = 0;          // first character (not a blank)
+    size_t end = 0;            // one past the last character before the comma
+    std::string compact;       // not a string: the characters from begin to end without blanks
+    size_t numberAt = 0;       // number, variable, actor name: where in `compact` the number starts
+    size_t variableReads = 0;  // variable, actor name: how many V's
+};
+
+// The command word runs from after the '@' to the first space or the end.
+size_t commandEnd(std::string_view text) {
+    const size_t space = text.find(' ', 1);
+    return space == std::string_view::npos ? text.size() : space;
+}
+
+// The string's characters after the opening quote at `open`; `close` is set
+// past the closing quote (or to the end of the text when there is none).
+std::string quoted(std::string_view text, size_t open, size_t& close) {
+    std::string value;
+    size_t i = open + 1;
+    for (; i < text.size(); ++i) {
+        if (text[i] != '"') {
+            value += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+            value += '"';
+            ++i;
+        } else {
+            ++i;
+            break;
+        }
+    }
+    close = std::min(i, text.size());
+    return value;
+}
+
+// Cuts the parameter that starts at or after `i`; false at the end of the
+// text. `i` moves past the parameter's comma.
+bool scanParameter(std::string_view text, size_t& i, Written& w) {
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i >= text.size()) return false;
+    w = Written{};
+    w.begin = i;
+    size_t from = i;
+    if (text[i] == '"') {
+        w.form = Form::string;
+        quoted(text, i, from);
+    }
+    const size_t comma = text.find(',', from);
+    w.end = comma == std::string_view::npos ? text.size() : comma;
+    i = comma == std::string_view::npos ? text.size() : comma + 1;
+    if (w.form == Form::string) return true;
+    for (size_t k = w.begin; k < w.end; ++k)
+        if (!isBlank(text[k])) w.compact += text[k];
+
+    const std::string& c = w.compact;
+    size_t k = 0;
+    const bool actor = !c.empty() && c[0] == 'N';
+    if (actor) ++k;
+    while (k < c.size() && (c[k] == 'V' || c[k] == 'v')) ++k, ++w.variableReads;
+    if (k < c.size() && startsNumber(c[k])) {
+        w.form = actor ? Form::actorName : k > 0 ? Form::variable : Form::number;
+        w.numberAt = k;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- values
+
+void fill(std::string_view text, const Written& w, CommentParameter& p) {
+    if (w.form == Form::string) {
+        size_t close = 0;
+        p.kind = 1;
+        copyText(p.text, quoted(text, w.begin, close));
+        return;
+    }
+    if (w.form == Form::token) {
+        std::string value = w.compact;
+        for (char& ch : value) ch = lowered(ch);
+        p.kind = 2;
+        copyText(p.text, value);
+        return;
+    }
+    double number = valOf(std::string_view(w.compact).substr(w.numberAt));
+    for (size_t n = 0; n < w.variableReads; ++n) number = variable(number);
+    if (w.form != Form::actorName) {
+        p.kind = 0;
+        p.number = number;
+        return;
+    }
+    const auto& names = state().actorNames;
+    const auto found = names.find(idOf(number));
+    p.kind = 1;
+    copyText(p.text, found != names.end() ? std::string_view(found->second) : std::string_view());
+}
+
+}  // namespace
+
+void parseCommentInto(std::string_view text, ParsedComment& record) {
+    record.command[0] = '\0';
+    record.parameterCount = 0;
+    if (text.empty() || text[0] != '@') return;
+    const size_t wordEnd = commandEnd(text);
+    std::string word(text.substr(1, std::min(wordEnd - 1, kTextLimit)));
+    for (char& ch : word) ch = lowered(ch);
+    copyText(record.command, word);
+
+    size_t i = wordEnd;
+    Written w;
+    while (record.parameterCount < kMaxCommentParameters && scanParameter(text, i, w))
+        fill(text, w, record.parameters[record.parameterCount++]);
+}
+
+const ParsedComment& parseComment(std::string_view text) {
+    ParsedComment& record = state().comment;
+    parseCommentInto(text, record);
+    return record;
+}
+
+std::vector<CommentSurprise> commentSurprises(std::string_view text) {
+    std::vector<CommentSurprise> found;
+    if (text.empty() || text[0] != '@') return found;
+    const size_t wordEnd = commandEnd(text);
+    const std::string_view word = text.substr(1, wordEnd - 1);
+    const size_t lineEnd = word.find_first_of("\r\n");
+    if (lineEnd != std::string_view::npos) {
+        std::string reads(word.substr(0, kTextLimit));
+        for (char& ch : reads) ch = lowered(ch);
+        found.push_back({CommentSurprise::Kind::commandTookNextLine, 1, std::string(word.substr(0, lineEnd)), reads,
+                         std::string(text.substr(0, lineEnd + 1))});
+    }
+    size_t i = wordEnd;
+    Written w;
+    for (int n = 0; n < kMaxCommentParameters && scanParameter(text, i, w); ++n) {
+        if (w.form == Form::string || w.form == Form::token) continue;
+        size_t last = w.end;
+        while (last > w.begin && isBlank(text[last - 1])) --last;
+        const std::string_view written = text.substr(w.begin, last - w.begin);
+        if (written.find_first_of(" \r\n") == std::string_view::npos) continue;
+        std::string works;
+        for (size_t k = 0; k < written.size(); ++k) {
+            if (isBlank(written[k]) && !isBlank(written[k - 1])) works += ',';
+            works += written[k];
+        }
+        found.push_back({CommentSurprise::Kind::numberTookSpaces, w.begin, std::string(written), w.compact, works});
+    }
+    return found;
 }
 
 }  // namespace standin

@@ -142,6 +142,22 @@ bool readLcfDatabase(std::span<const uint8_t> file, LcfDatabase& database, std::
     const bool ok = readStruct(
         c,
         [&](uint32_t id, std::span<const uint8_t> p) {
+            if (id == 0x0B)
+                return readArray(
+                    p,
+                    [&](int32_t actorId, Cursor& ac) {
+                        std::string name;
+                        const bool read = readStruct(
+                            ac,
+                            [&](uint32_t field, std::span<const uint8_t> fp) {
+                                if (field == 0x01) name = textField(fp);
+                                return true;
+                            },
+                            error);
+                        if (read) db.actorNames[actorId] = name;
+                        return read;
+                    },
+                    error);
             if (id != 0x14) return true;
             return readArray(
                 p,
@@ -231,6 +247,16 @@ std::vector<uint8_t> writeLcfMap(const LcfMap& map, const std::vector<LcfChunk>&
 std::vector<uint8_t> writeLcfDatabase(const LcfDatabase& database) {
     std::vector<uint8_t> out;
     putHeader(out, "LcfDataBase");
+    if (!database.actorNames.empty()) {
+        std::vector<uint8_t> actors;
+        putLcfNumber(actors, uint32_t(database.actorNames.size()));
+        for (const auto& [id, name] : database.actorNames) {
+            putLcfNumber(actors, uint32_t(id));
+            putText(actors, 0x01, name);
+            actors.push_back(0);
+        }
+        putLcfChunk(out, 0x0B, actors);
+    }
     std::vector<uint8_t> chipsets;
     putLcfNumber(chipsets, uint32_t(database.chipsets.size()));
     for (const auto& [id, chipset] : database.chipsets) {

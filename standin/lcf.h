@@ -45,6 +45,7 @@ struct LcfChipset {
 };
 
 struct LcfDatabase {
+    std::map<int32_t, std::string> actorNames;
     std::map<int32_t, LcfChipset> chipsets;
 };
 

@@ -8,7 +8,7 @@
 //   images.cpp          image operations and the host's draw
 //   png_io.cpp          reading and writing PNG files (libpng)
 //   screen.cpp          the screen with guard space around it
-//   game_state.cpp      hero, events, map, switches, chipset block
+//   game_state.cpp      hero, events, map, switches, chipset block; variables, actor names
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
 //   game_folder.cpp     the game folder and case-insensitive file names
@@ -93,6 +93,10 @@ struct Host {
     HostSwitches switches;
     std::vector<int32_t> switchStore;
     int32_t maxSwitches = 1 << 20;
+
+    std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
+    std::map<int32_t, std::string> actorNames;   // actor names by id, from the database
+    ParsedComment comment;                       // the one comment record parseComment fills
 };
 
 // The one host. Never destroyed, so the plugin may still call it at exit.
@@ -136,8 +140,48 @@ bool switchOn(int32_t id);
 void syncEventList();
 
 // ---- comments ----
-// "@set_horizon 50, 25" -> command "set_horizon", numbers 50 and 25.
-ParsedComment parseComment(std::string_view text);
+// Event-script comment text (all lines of the comment joined by CR LF) read
+// as the runtime's plugin loader reads it:
+//   - Only a text starting with '@' is read. The command word is what follows
+//     up to the first space (a CR or LF does not end it), A-Z lowered, cut to
+//     199 bytes. "@Init_Mode7 true" -> "init_mode7".
+//   - Parameters are separated by commas only; spaces, CR and LF are dropped
+//     everywhere outside quotes: "@set_horizon 50 25" -> one number, 5025.
+//   - First character a digit, '.' or '-': a number (kind 0), the longest
+//     leading decimal number with optional exponent, as BASIC's Val reads it
+//     ("12abc" -> 12, "-" -> 0).
+//   - First character '"': a string (kind 1), every character kept up to the
+//     closing quote, "" for one quote; the rest up to the comma is dropped.
+//   - 'V' or 'v' before a number: the game variable with that id (kind 0),
+//     once per V ("VV5": the variable whose id variable 5 holds). 'N' before
+//     a number, with or without V's: that actor's name (kind 1). Ids are the
+//     number truncated; unknown variables read 0, unknown actors "".
+//   - Anything else: a token (kind 2), its characters up to the comma, A-Z
+//     lowered. A comma with nothing before it gives an empty token.
+//   - Texts are cut to 199 bytes. At most 99 parameters; the rest is ignored.
+// Like the loader's record, `record` is reused: only the command word and the
+// count are cleared, and each parameter writes its kind and either its number
+// (kind 0) or its text, so every other field, and every slot past the count,
+// keeps what the previous comment left there.
+constexpr int kMaxCommentParameters = 99;
+void parseCommentInto(std::string_view text, ParsedComment& record);
+// The same into the host's one record (state().comment), which it returns.
+// resetHost() clears that record.
+const ParsedComment& parseComment(std::string_view text);
+
+// What a designer may not expect the game to do with a comment.
+struct CommentSurprise {
+    enum class Kind {
+        numberTookSpaces,       // "50 25": one number, 5025
+        commandTookNextLine,    // "@load_map_to_texture" + CR LF + a second line: the word takes it in
+    };
+    Kind kind;
+    size_t at;                  // byte offset in the text of the parameter or the command word
+    std::string written;        // the parameter as written; the command word as on its first line
+    std::string reads;          // what the game reads: the parameter without its spaces; the whole word
+    std::string works;          // the form that works: commas where the spaces were; the first line alone
+};
+std::vector<CommentSurprise> commentSurprises(std::string_view text);
 
 // ---- files ----
 // The path with each component matched without regard to letter case when

@@ -1,4 +1,4 @@
-// Settings commands, their conversions, and the host's comment parser.
+// Settings commands, their conversions, and the command words as the host delivers them.
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -100,10 +100,10 @@ TEST_F(Commands, NumberSettingsConvertAsTheRulesSay) {
     EXPECT_FALSE(comment("@set_horizon 80.9, 30.2"));
     EXPECT_EQ(viewSettings.horizonRow, 80);
     EXPECT_EQ(viewSettings.horizonOffset, 30);
-    comment("@set_horizon -3.7 -3.7");
+    comment("@set_horizon -3.7, -3.7");
     EXPECT_EQ(viewSettings.horizonRow, -3);
     EXPECT_EQ(viewSettings.horizonOffset, -3);
-    comment("@set_horizon 1e20 -1e20");  // saturated to the 32-bit range
+    comment("@set_horizon 1e20, -1e20");  // saturated to the 32-bit range
     EXPECT_EQ(viewSettings.horizonRow, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(viewSettings.horizonOffset, std::numeric_limits<int32_t>::min());
 
@@ -117,13 +117,14 @@ TEST_F(Commands, NumberSettingsConvertAsTheRulesSay) {
     comment("@set_mode7_picture_id 7.99");
     EXPECT_EQ(viewSettings.mode7PictureId, 7);
 
-    // A parameter missing from the comment reads the host's empty slot.
+    // A parameter missing from the comment reads what the previous comment
+    // left in its slot of the host's one record.
     comment("@set_z_value");
-    EXPECT_EQ(viewSettings.zValue, 0.0f);
+    EXPECT_EQ(viewSettings.zValue, 7.99f);
 }
 
 TEST_F(Commands, NaNIntegerParameterGivesZero) {
-    ParsedComment parsed = standin::parseComment("@set_horizon 1 2");
+    ParsedComment parsed = standin::parseComment("@set_horizon 1, 2");
     parsed.parameters[0].number = std::numeric_limits<double>::quiet_NaN();
     parsed.parameters[1].number = std::numeric_limits<double>::infinity();
     onComment(nullptr, &parsed);
@@ -199,69 +200,69 @@ TEST_F(Commands, RenderingSwitchReportsWhetherDrawingIsEnabled) {
     EXPECT_EQ(standin::state().switches.count, 20);
 }
 
-TEST_F(Commands, OnlyTheNineteenExactWordsAreCommands) {
+// The plugin's own matching, on records as a host may deliver them: exact
+// words only.
+bool deliver(const char* word, bool withParameter) {
+    ParsedComment record{};
+    std::strncpy(record.command, word, kCommentTextSize - 1);
+    record.parameterCount = withParameter ? 1 : 0;
+    record.parameters[0].number = withParameter ? 10.0 : 0.0;
+    return onComment(nullptr, &record);
+}
+
+TEST_F(Commands, OnlyTheExactCommandWordsAreCommands) {
     const char* words[] = {"rotate_to", "rotate_right_by", "rotate_left_by", "swap_tile", "set_texture_scale",
                            "set_z_value", "set_horizon", "set_rotational_offset", "set_wrapping",
                            "set_mode7_picture_id", "init_mode7", "load_boundary_texture", "is_mode7_rendering",
-                           "usingBackground", "change_hero_sprite", "add_sprite", "set_background",
-                           "load_map_to_texture", "set_boundary_texture"};
+                           "usingBackground", "usingbackground", "change_hero_sprite", "add_sprite",
+                           "set_background", "load_map_to_texture", "set_boundary_texture"};
     for (const char* word : words) {
         viewSettings.horizonRow = 50;
-        EXPECT_FALSE(comment(std::string("@") + word)) << word;
+        EXPECT_FALSE(deliver(word, false)) << word;
     }
     viewSettings = quillory::ViewSettings{};
     standin::state().messages.clear();
-    for (const char* other : {"Rotate_to", "ROTATE_TO", "rotate", "rotate_to_", "", "usingbackground", "foo"}) {
-        EXPECT_TRUE(comment(std::string("@") + other + " 10")) << other;
+    for (const char* other : {"Rotate_to", "ROTATE_TO", "rotate", "rotate_to_", "", "UsingBackground",
+                              "usingBACKGROUND", "foo", "load_map_to_texture\r\n@init_mode7"}) {
+        EXPECT_TRUE(deliver(other, true)) << other;
     }
     EXPECT_EQ(viewSettings.angle, 270.0f);
     EXPECT_TRUE(standin::state().messages.empty());
 }
 
+// Through the host's parser, as the game delivers them: the loader lowers
+// every command word, so "@usingBackground" arrives as "usingbackground".
+TEST_F(Commands, CommandsWorkAsTheGameDeliversThem) {
+    EXPECT_FALSE(comment("@usingBackground false"));
+    EXPECT_FALSE(viewSettings.usingBackground);
+    EXPECT_FALSE(comment("@UsingBackground TRUE"));
+    EXPECT_TRUE(viewSettings.usingBackground);
+    EXPECT_FALSE(comment("@Rotate_To 90"));
+    EXPECT_EQ(viewSettings.angle, 90.0f);
+
+    // Spaces do not separate parameters: one number, 5025, and the offset
+    // from what the previous comment left in the second slot.
+    comment("@set_z_value 1, 7");
+    EXPECT_FALSE(comment("@set_horizon 50 25"));
+    EXPECT_EQ(viewSettings.horizonRow, 5025);
+    EXPECT_EQ(viewSettings.horizonOffset, 7);
+    comment("@set_horizon 50, 25");
+    EXPECT_EQ(viewSettings.horizonRow, 50);
+    EXPECT_EQ(viewSettings.horizonOffset, 25);
+
+    // A command word with no parameters takes in the comment's next line.
+    standin::state().variables[4] = 1;
+    EXPECT_TRUE(comment("@init_mode7\r\nV4"));
+    EXPECT_FALSE(viewSettings.mode7Enabled);
+    EXPECT_FALSE(comment("@init_mode7 \r\nV4"));
+    EXPECT_TRUE(viewSettings.mode7Enabled);
+}
+
 TEST_F(Commands, PlaceholderCommandsChangeNothing) {
     const quillory::ViewSettings before = viewSettings;
-    EXPECT_FALSE(comment("@swap_tile 1 2 3"));
+    EXPECT_FALSE(comment("@swap_tile 1, 2, 3"));
     EXPECT_FALSE(comment("@load_boundary_texture 1"));
     EXPECT_EQ(std::memcmp(&before, &viewSettings, sizeof before), 0);
-}
-
-TEST(CommentParser, SplitsWordsNumbersAndTexts) {
-    const ParsedComment p = standin::parseComment("@add_sprite \"tree \"\"big\"\"\", Picture/a.png,1e1 -2.5,+3 .5 x7");
-    EXPECT_STREQ(p.command, "add_sprite");
-    ASSERT_EQ(p.parameterCount, 7);
-    EXPECT_NE(p.parameters[0].kind, 0);
-    EXPECT_STREQ(p.parameters[0].text, "tree \"big\"");
-    EXPECT_STREQ(p.parameters[1].text, "Picture/a.png");
-    EXPECT_NE(p.parameters[1].kind, 0);
-    const double numbers[] = {10.0, -2.5, 3.0, 0.5};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(p.parameters[2 + i].kind, 0) << i;
-        EXPECT_EQ(p.parameters[2 + i].number, numbers[i]) << i;
-    }
-    EXPECT_NE(p.parameters[6].kind, 0);
-    EXPECT_STREQ(p.parameters[6].text, "x7");
-    for (int i = 7; i < kCommentParameterSlots; ++i) {
-        EXPECT_EQ(p.parameters[i].number, 0.0);
-        EXPECT_STREQ(p.parameters[i].text, "");
-    }
-}
-
-TEST(CommentParser, CutsLongTextsAtTheLimit) {
-    const std::string longWord(500, 'a');
-    const ParsedComment p = standin::parseComment("@" + longWord + " \"" + longWord + "\" 1 2 3 4 5 6 7 8 9 10");
-    EXPECT_EQ(std::strlen(p.command), size_t(kCommentTextSize - 1));
-    EXPECT_EQ(std::strlen(p.parameters[0].text), size_t(kCommentTextSize - 1));
-    EXPECT_EQ(p.parameterCount, kCommentParameterSlots);
-    EXPECT_EQ(p.parameters[8].number, 8.0);
-}
-
-TEST(CommentParser, NumbersOutOfRangeBecomeInfinityOrZero) {
-    const ParsedComment p = standin::parseComment("@x 1e999 -1e999 1e-999 1e 1.2.3");
-    EXPECT_TRUE(std::isinf(p.parameters[0].number) && p.parameters[0].number > 0);
-    EXPECT_TRUE(std::isinf(p.parameters[1].number) && p.parameters[1].number < 0);
-    EXPECT_EQ(p.parameters[2].number, 0.0);
-    EXPECT_NE(p.parameters[3].kind, 0);
-    EXPECT_NE(p.parameters[4].kind, 0);
 }
 
 }  // namespace

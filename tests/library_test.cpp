@@ -108,8 +108,8 @@ TEST(Library, UnloadDestroysOnlyTheMapTexturesImages) {
     void* library = ::dlopen(QUILLORY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();
     auto onComment = reinterpret_cast<CommentFn>(::dlsym(library, "onComment"));
-    for (const char* text : {"@load_map_to_texture", "@add_sprite a Picture/s.png 32 32 8 1 1", "@set_boundary_texture 0 0",
-                             "@change_hero_sprite Picture/s.png 32 32 8"}) {
+    for (const char* text : {"@load_map_to_texture", "@add_sprite a, \"Picture/s.png\", 32, 32, 8, 1, 1",
+                             "@set_boundary_texture 0, 0", "@change_hero_sprite \"Picture/s.png\", 32, 32, 8"}) {
         const ParsedComment parsed = standin::parseComment(text);
         onComment(nullptr, &parsed);
     }

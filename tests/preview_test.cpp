@@ -1,6 +1,7 @@
 // quillory-preview end to end, its scene reader, and the chunk reader on
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -43,6 +44,21 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 class Preview : public PluginTest {};
+
+// A frame written with --raw: 320 x 240 little-endian RGB565, row 0 first.
+std::vector<uint16_t> rawFrame(const fs::path& path) {
+    std::ifstream raw(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    std::vector<uint16_t> screen(bytes.size() / 2);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return screen;
+}
+
+bool rowsAre(const std::vector<uint16_t>& screen, int from, int to, uint16_t colour) {
+    for (size_t i = size_t(from) * 320; i < size_t(to) * 320; ++i)
+        if (screen[i] != colour) return false;
+    return true;
+}
 
 TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
     ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + (folder / "game").string() + " 2>/dev/null").c_str()), 0);
@@ -102,6 +118,70 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
     EXPECT_EQ(texture.height, 480);
 }
 
+// The scene's comments behave as the same comments in the game: parameters
+// separated by commas only, the rows above the horizon left alone after
+// "@usingBackground false", game variables; and the tool warns where the
+// game reads a comment unexpectedly.
+TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
+    ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + (folder / "game").string() + " 2>/dev/null").c_str()), 0);
+    writeText(folder / "game" / "test.scene",
+              "map 1\n"
+              "hero 20 15 2 Folk 0\n"
+              "backdrop 0xF81F\n"
+              "variable 7 45\n"
+              "@load_map_to_texture\n"
+              "@init_mode7 true\n"
+              "draw\n"                       // 1: the default view
+              "@set_horizon 50 25\n"         // line 8: horizon row 5025
+              "draw\n"                       // 2
+              "@set_horizon 50, 25\n"
+              "draw\n"                       // 3: the default view again
+              "@rotate_to V7\n"
+              "draw\n"                       // 4
+              "@rotate_to 45\n"
+              "draw\n"                       // 5
+              "@set_background \"Panorama/Sky.png\"\n"
+              "@usingBackground false\n"
+              "draw\n"                       // 6: the backdrop above the horizon
+              "@usingBackground true\n"
+              "draw\n");                     // 7: the panorama there
+    const fs::path out = folder / "frames";
+    const ToolRun run = runTool((folder / "game" / "test.scene").string() + " --out " + out.string() + " --raw");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Said once, by the lint's finding on the line.
+    const std::string said = "test.scene:8: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number, 5025";
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("separate parameters with commas: @set_horizon 50, 25"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("50 25", run.output.find(said) + said.size()), std::string::npos) << run.output;
+
+    std::vector<std::vector<uint16_t>> frames;
+    for (size_t i = 0; i < 7; ++i) frames.push_back(rawFrame(out / preview::frameName(i, "rgb565")));
+    for (const auto& f : frames) ASSERT_EQ(f.size(), size_t(320 * 240));
+    // The default view: black sky (no panorama yet) down to row 50, then floor.
+    EXPECT_TRUE(rowsAre(frames[0], 0, 50, 0));
+    EXPECT_FALSE(rowsAre(frames[0], 50, 240, 0));
+    // Horizon row 5025: nothing of the floor or the sprites, all sky.
+    EXPECT_TRUE(rowsAre(frames[1], 0, 240, 0));
+    EXPECT_EQ(frames[2], frames[0]);
+    // V7 reads variable 7.
+    EXPECT_NE(frames[3], frames[0]);
+    EXPECT_EQ(frames[3], frames[4]);
+    // Without the background the rows above the horizon keep what the host drew.
+    EXPECT_TRUE(rowsAre(frames[5], 0, 50, 0xF81F));
+    EXPECT_FALSE(rowsAre(frames[5], 50, 240, 0xF81F));
+    EXPECT_FALSE(rowsAre(frames[6], 0, 1, 0xF81F));
+    EXPECT_FALSE(rowsAre(frames[6], 0, 1, 0));
+    for (size_t i = 50 * 320; i < frames[5].size(); ++i) ASSERT_EQ(frames[5][i], frames[6][i]) << i;
+
+    // Quick mode refuses such a --set comment: it would go into the lines to paste.
+    const ToolRun quick = runTool((folder / "game").string() + " --map 1 --hero 20 15 --orbit 1" +
+                                  " --set \"@set_horizon 50 25\" --out " + (folder / "quick").string());
+    EXPECT_EQ(WEXITSTATUS(quick.status), 1) << quick.output;
+    EXPECT_NE(quick.output.find("--set 1: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number, 5025"),
+              std::string::npos)
+        << quick.output;
+}
+
 TEST_F(Preview, SceneWithAMistakeFailsWithItsFileAndLine) {
     writeText(folder / "bad.scene", "map_size 20 15\n\nhero 1\ndraw\n");
     const ToolRun run = runTool((folder / "bad.scene").string() + " --out " + (folder / "x").string());
@@ -125,6 +205,12 @@ TEST(SceneReader, MistakesNameTheirLine) {
         {"chipset \"open\n", "s.scene:1: a quoted text is not closed"},
         {"repeat 2000000\nend\n", "s.scene:1: N must be a whole number from 0 to 1000000"},
         {"backdrop 0x10000\n", "s.scene:1: the colour must be a whole number"},
+        {"variable 0 1\n", "s.scene:1: the variable id must be a whole number from 1 to 2147483647"},
+        {"variable 1 2147483648\n", "s.scene:1: VALUE must be a whole number"},
+        {"variable 1\n", "s.scene:1: expected variable ID VALUE"},
+        {": 1\n", "s.scene:1: a \":\" line continues the comment line just above it"},
+        {"@x 1\n\n: 2\n", "s.scene:3: a \":\" line continues the comment line just above it"},
+        {"draw\n: 2\n", "s.scene:2: a \":\" line continues the comment line just above it"},
     };
     for (const SceneError& c : cases) {
         preview::Scene scene;
@@ -141,6 +227,43 @@ TEST(SceneReader, MistakesNameTheirLine) {
     EXPECT_EQ(scene.statements[0].body[0].body[0].word, "draw");
     EXPECT_EQ(scene.statements[1].comment, "@rotate_to 5");
     EXPECT_EQ(scene.statements[2].args[4], "");
+}
+
+struct CommentLines {
+    const char* text;
+    std::string comment;                 // the comment's text as the game gets it
+    std::vector<std::string> warnings;
+};
+
+TEST(SceneReader, CommentsOfSeveralLinesAndTheirWarnings) {
+    const CommentLines cases[] = {
+        {"@set_horizon 50, 25\n", "@set_horizon 50, 25", {}},
+        {"  @set_horizon 50 25  \r\n", "@set_horizon 50 25  ",
+         {"s.scene:1: warning: \"50 25\" is read as one number, 5025 (only commas separate parameters); write "
+          "\"50, 25\""}},
+        {"@add_sprite obelisk,\n: \"Picture/Obelisk.png\",\n  :32, 64\n",
+         "@add_sprite obelisk,\r\n\"Picture/Obelisk.png\",\r\n32, 64", {}},
+        {"@set_horizon 50\n: 25\n", "@set_horizon 50\r\n25",
+         {"s.scene:1: warning: \"50\\r\\n25\" is read as one number, 5025 (only commas separate parameters); write "
+          "\"50,\\r\\n25\""}},
+        {"@load_map_to_texture\n: @init_mode7 true\n", "@load_map_to_texture\r\n@init_mode7 true",
+         {"s.scene:1: warning: the command word takes in the comment's next line (the game reads "
+          "\"load_map_to_texture\\r\\n@init_mode7\"); write \"@load_map_to_texture\" as a comment of its own, or end "
+          "its line with a space"}},
+        {"@load_map_to_texture \n: @init_mode7 true\n", "@load_map_to_texture \r\n@init_mode7 true", {}},
+        {"@x \"a\",\n:  two spaces\n:\n", "@x \"a\",\r\n two spaces\r\n", {}},
+    };
+    for (const CommentLines& c : cases) {
+        preview::Scene scene;
+        std::string error;
+        ASSERT_TRUE(preview::parseSceneText(c.text, "s.scene", scene, error)) << error;
+        ASSERT_EQ(scene.statements.size(), 1u) << c.text;
+        EXPECT_EQ(scene.statements[0].word, "@");
+        EXPECT_EQ(scene.statements[0].comment, c.comment) << c.text;
+        ASSERT_EQ(scene.warnings.size(), c.warnings.size()) << c.text;
+        for (size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_EQ(scene.warnings[i].rfind(c.warnings[i], 0), 0u) << scene.warnings[i];
+    }
 }
 
 // ---------------------------------------------------------------- chunk reader
@@ -188,9 +311,11 @@ TEST(ChunkReader, ReadsWhatItWritesAndSkipsUnknownChunks) {
     // The database.
     standin::LcfDatabase db;
     db.chipsets[2] = {"Debug2", "World2"};
+    db.actorNames = {{1, "Wren"}, {4, ""}, {7, "Old Tom"}};
     standin::LcfDatabase dbRead;
     ASSERT_TRUE(standin::readLcfDatabase(standin::writeLcfDatabase(db), dbRead, error));
     EXPECT_EQ(dbRead.chipsets.at(2).graphic, "World2");
+    EXPECT_EQ(dbRead.actorNames, db.actorNames);
     EXPECT_FALSE(standin::readLcfMap(standin::writeLcfDatabase(db), read, error));
     EXPECT_NE(error.find("LcfMapUnit"), std::string::npos);
 }
@@ -283,6 +408,9 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
     EXPECT_EQ(first->height, 15);
     EXPECT_EQ(first->events.size(), 20u);
     EXPECT_EQ(first->chipsetGraphic, "World");
+    // The database's actors, whose names comments read with N1.
+    EXPECT_FALSE(first->actorNames.empty());
+    EXPECT_FALSE(first->actorNames.at(1).empty());
 }
 
 TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {

@@ -141,7 +141,7 @@ TEST_F(Sprites, ProjectionThatWrapsIn16BitsIsNotDrawn) {
     // A sprite 100 pixels toward the eye has depth 0.001: its foot row, far
     // below the screen, would wrap into the window if kept to 16 bits.
     loadMap({{1, 0, 0}});
-    comment("@add_sprite near Picture/tree.png 24 32 1 1 1 0 100");
+    comment("@add_sprite near, \"Picture/tree.png\", 24, 32, 1, 1, 1, 0, 100");
     viewSettings.zValue = 1.0091115f;
     frame();
     const quillory::SpriteEntry* found = nullptr;
@@ -209,11 +209,11 @@ TEST_F(Sprites, EmptyCharsetShowsAnUpperChipsetTile) {
 
 TEST_F(Sprites, AddedSpritesKindsCellsAndOffsets) {
     loadMap({{1, 2, 0}, {2, -2, 0}});
-    comment("@add_sprite sheet Picture/sheet.png 32 48 8 1 1");       // kind 2
-    comment("@add_sprite single Picture/tree.png 40 60 1 1 2");       // kind 0
-    comment("@add_sprite rows Picture/tree.png 40 60 1 2 2");         // kind 1
-    comment("@add_sprite both Picture/sheet.png 32 48 8 3 2");        // kind 3
-    comment("@add_sprite nobody Picture/tree.png 40 60 1 1 99");      // no such event: no entry
+    comment("@add_sprite sheet, \"Picture/sheet.png\", 32, 48, 8, 1, 1");   // kind 2
+    comment("@add_sprite single, \"Picture/tree.png\", 40, 60, 1, 1, 2");   // kind 0
+    comment("@add_sprite rows, \"Picture/tree.png\", 40, 60, 1, 2, 2");     // kind 1
+    comment("@add_sprite both, \"Picture/sheet.png\", 32, 48, 8, 3, 2");    // kind 3
+    comment("@add_sprite nobody, \"Picture/tree.png\", 40, 60, 1, 1, 99");  // no such event: no entry
     ASSERT_EQ(quillory::spriteCount, 3 + 4);
     EXPECT_EQ(quillory::imageCache.size(), 2u);  // each file loaded once
     const uint16_t kinds[] = {2, 0, 1, 3};
@@ -233,10 +233,10 @@ TEST_F(Sprites, AddedSpritesKindsCellsAndOffsets) {
 
 TEST_F(Sprites, OffsetsAreSignedAndCountTwiceForSingleImages) {
     loadMap({{1, 0, -3}});
-    comment("@add_sprite a Picture/tree.png 24 32 1 1 1 8 0");
-    comment("@add_sprite b Picture/sheet.png 24 32 8 1 1 8 0");
-    comment("@add_sprite c Picture/sheet.png 24 32 8 1 1 -8 0");
-    comment("@add_sprite d Picture/sheet.png 24 32 8 1 1");
+    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1, 8, 0");
+    comment("@add_sprite b, \"Picture/sheet.png\", 24, 32, 8, 1, 1, 8, 0");
+    comment("@add_sprite c, \"Picture/sheet.png\", 24, 32, 8, 1, 1, -8, 0");
+    comment("@add_sprite d, \"Picture/sheet.png\", 24, 32, 8, 1, 1");
     viewSettings.angle = 270;
     const auto draws = frame();
     const auto single = of(draws, "Picture/tree.png");
@@ -261,26 +261,26 @@ TEST_F(Sprites, OffsetsAreSignedAndCountTwiceForSingleImages) {
 
 TEST_F(Sprites, SevenOrNineParametersForAddSprite) {
     loadMap({{1, 2, 0}});
-    comment("@add_sprite a Picture/tree.png 24 32 1 1 1");
-    comment("@add_sprite b Picture/tree.png 24 32 1 1 1 5 -6");
+    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1");
+    comment("@add_sprite b, \"Picture/tree.png\", 24, 32, 1, 1, 1, 5, -6");
     EXPECT_EQ(quillory::spriteList[2]->image->offsetX, 0);
     EXPECT_EQ(quillory::spriteList[3]->image->offsetX, 5);
     EXPECT_EQ(quillory::spriteList[3]->image->offsetY, 65530);
     // The same sprite name twice: the registry keeps the second, both are drawn.
-    comment("@add_sprite a Picture/tree.png 24 32 1 1 1 0 -1");
+    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1, 0, -1");
     EXPECT_EQ(quillory::spriteImages.byName.at("a"), quillory::spriteList[4]->image);
     EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 3u);
     // Names that differ in letter case are two cache keys.
     testing_support::writePng(folder / "Picture" / "Tree.png", testing_support::syntheticImage(40, 60));
-    comment("@add_sprite e Picture/Tree.png 24 32 1 1 1");
+    comment("@add_sprite e, \"Picture/Tree.png\", 24, 32, 1, 1, 1");
     EXPECT_EQ(quillory::imageCache.size(), 4u);  // two pictures, two charsets
 }
 
 TEST_F(Sprites, HeroSheetFromChangeHeroSprite) {
-    comment("@change_hero_sprite Picture/sheet.png 32 48 8");  // no sprite list yet: nothing
+    comment("@change_hero_sprite \"Picture/sheet.png\", 32, 48, 8");  // no sprite list yet: nothing
     EXPECT_EQ(quillory::spriteImages.owned.size(), 0u);
     loadMap();
-    comment("@change_hero_sprite Picture/sheet.png 32 48 8");
+    comment("@change_hero_sprite \"Picture/sheet.png\", 32, 48, 8");
     ASSERT_NE(quillory::heroEntry->image, nullptr);
     EXPECT_EQ(quillory::heroEntry->image->kind, 2);
     // The file was not cached: it is loaded the first time the hero is drawn.
@@ -291,21 +291,21 @@ TEST_F(Sprites, HeroSheetFromChangeHeroSprite) {
     EXPECT_EQ(dst(draws[0]), (Rect{160 - 19, 208 - 57, 38, 57}));
     // A second command reuses the record; kind and offsets stay.
     quillory::SpriteImage* record = quillory::heroEntry->image;
-    comment("@change_hero_sprite Picture/sheet.png 64 48 4");
+    comment("@change_hero_sprite \"Picture/sheet.png\", 64, 48, 4");
     EXPECT_EQ(quillory::heroEntry->image, record);
     EXPECT_EQ(record->cellCount, 4);
     EXPECT_EQ(quillory::heroEntry->width, 64);
     EXPECT_EQ(record->kind, 2);
     EXPECT_EQ(record->offsetX, 0);
     // Zero cells: nothing drawn for the hero, nothing divided by zero.
-    comment("@change_hero_sprite Picture/sheet.png 32 48 0");
+    comment("@change_hero_sprite \"Picture/sheet.png\", 32, 48, 0");
     EXPECT_TRUE(of(frame(), "Picture/sheet.png").empty());
 }
 
 TEST_F(Sprites, MissingGraphicsDrawNothingAndTheRestIsDrawn) {
     loadMap({{1, 2, 0}, {2, -2, 0}});
     standin::setCharset(*standin::eventWithId(1), "Nobody", 0);
-    comment("@add_sprite x Picture/missing.png 24 32 1 1 2");
+    comment("@add_sprite x, \"Picture/missing.png\", 24, 32, 1, 1, 2");
     const auto draws = frame();
     EXPECT_EQ(of(draws, "CharSet/People.png").size(), 1u);
     EXPECT_EQ(of(draws, "CharSet/Hero.png").size(), 1u);
@@ -348,7 +348,10 @@ TEST_F(Sprites, RandomCommandsNeverBreakTheFrame) {
     for (int round = 0; round < 3000; ++round) {
         std::string text = std::string("@") + words[random() % std::size(words)];
         const int count = int(random() % 10);
-        for (int i = 0; i < count; ++i) text += std::string(" ") + parameters[random() % std::size(parameters)];
+        // Mostly commas, as the game separates parameters; sometimes spaces, which join them.
+        const char* separators[] = {", ", ",", " "};
+        for (int i = 0; i < count; ++i)
+            text += std::string(i == 0 ? " " : separators[random() % 3]) + parameters[random() % std::size(parameters)];
         comment(text);
         if (random() % 4 == 0) {
             viewSettings.mode7Enabled = true;
@@ -364,9 +367,9 @@ TEST_F(Sprites, RandomCommandsNeverBreakTheFrame) {
 
 TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
     loadMap({{1, 2, 0}});
-    comment("@add_sprite b Picture/sheet.png 32 48 8 1 1");
-    comment("@add_sprite a Picture/tree.png 24 32 1 1 1");
-    comment("@set_boundary_texture 0 0");
+    comment("@add_sprite b, \"Picture/sheet.png\", 32, 48, 8, 1, 1");
+    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1");
+    comment("@set_boundary_texture 0, 0");
     testing_support::writePng(folder / "Panorama" / "sky.png", testing_support::syntheticImage(720, 240));
     comment("@set_background \"Panorama/sky.png\"");
     comment("@rotate_to 45");

@@ -63,7 +63,7 @@ TEST_F(Textures, SecondBackgroundReplacesTheFirst) {
 
 TEST_F(Textures, BackgroundThatFailsToLoadDrawsBlackSky) {
     loadMap();
-    comment("@set_background Panorama/none.png");
+    comment("@set_background \"Panorama/none.png\"");
     EXPECT_EQ(viewSettings.backgroundWidth, 0);
     EXPECT_EQ(viewSettings.backgroundPixelsPerDegree, 0.0f);
     EXPECT_FALSE(standin::state().diagnostics.empty());
@@ -75,7 +75,7 @@ TEST_F(Textures, BackgroundThatFailsToLoadDrawsBlackSky) {
 
 TEST_F(Textures, BoundaryTileIsACopyOfAMapTile) {
     loadMap();
-    EXPECT_FALSE(comment("@set_boundary_texture 0 0"));
+    EXPECT_FALSE(comment("@set_boundary_texture 0, 0"));
     ASSERT_TRUE(quillory::boundaryTexture);
     EXPECT_EQ(boundaryPixels(), mapTile(0, 0));
     const ImageHandle image = quillory::boundaryTexture;
@@ -83,21 +83,22 @@ TEST_F(Textures, BoundaryTileIsACopyOfAMapTile) {
     EXPECT_EQ(b->width, 16);
     EXPECT_FALSE(b->maskIndexZero);
     EXPECT_EQ(b->palette[9], host::image(quillory::mapTextureImage)->palette[9]);
-    comment("@set_boundary_texture 3 2");
+    comment("@set_boundary_texture 3, 2");
     EXPECT_EQ(quillory::boundaryTexture, image);  // the same image, the new tile
     EXPECT_EQ(boundaryPixels(), mapTile(3, 2));
 }
 
 TEST_F(Textures, BoundaryCommandsThatDoNothing) {
-    EXPECT_FALSE(comment("@set_boundary_texture 0 0"));  // no map texture yet
+    EXPECT_FALSE(comment("@set_boundary_texture 0, 0"));  // no map texture yet
     EXPECT_FALSE(quillory::boundaryTexture);
     loadMap();
-    for (const char* c : {"@set_boundary_texture 1", "@set_boundary_texture 1 1 1", "@set_boundary_texture -1 0",
-                          "@set_boundary_texture 8 0", "@set_boundary_texture 0 6", "@set_boundary_texture 1e10 0"}) {
+    for (const char* c : {"@set_boundary_texture 1", "@set_boundary_texture 1, 1, 1", "@set_boundary_texture -1, 0",
+                          "@set_boundary_texture 8, 0", "@set_boundary_texture 0, 6",
+                          "@set_boundary_texture 1e10, 0"}) {
         EXPECT_FALSE(comment(c)) << c;
         EXPECT_FALSE(quillory::boundaryTexture) << c;
     }
-    comment("@set_boundary_texture 7 5");
+    comment("@set_boundary_texture 7, 5");
     EXPECT_TRUE(quillory::boundaryTexture);
 }
 
@@ -105,7 +106,7 @@ TEST_F(Textures, AfterANewGameBothAreGone) {
     loadMap();
     testing_support::writePng(folder / "sky.png", testing_support::syntheticImage(360, 240));
     comment("@set_background sky.png");
-    comment("@set_boundary_texture 1 1");
+    comment("@set_boundary_texture 1, 1");
     onNewGame();
     EXPECT_FALSE(quillory::boundaryTexture);
     EXPECT_FALSE(quillory::backgroundImage);

@@ -37,6 +37,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
             error = dbPath + ": " + why;
             return std::nullopt;
         }
+        map.actorNames = std::move(db.actorNames);
         const auto found = db.chipsets.find(lcf.chipsetId);
         if (found != db.chipsets.end()) {
             map.chipsetGraphic = found->second.graphic;
@@ -49,6 +50,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
 void installGameMap(const GameMap& map) {
     standin::setMap(map.id, map.width, map.height);
     standin::setChipsetBlock(standin::makeChipsetBlock(map.chipsetGraphic, map.chipsetName));
+    standin::state().actorNames = map.actorNames;
     standin::removeEvents();
     for (const standin::LcfEvent& e : map.events) {
         standin::Character* c = standin::character(standin::addEvent(e.id, e.x, e.y));
@@ -150,6 +152,37 @@ std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) 
         out += "start: map " + std::to_string(info.tree.startMap) + " at " + std::to_string(info.tree.startX) + ", " +
                std::to_string(info.tree.startY) + "\n";
     return out;
+}
+
+std::string quotedParameter(const std::string& text) {
+    std::string s = "\"";
+    for (const char c : text) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return s + "\"";
+}
+
+std::vector<std::string> quickStartLines(const std::filesystem::path& folder, const GameMap& map,
+                                         const std::vector<std::string>& sets, std::string& note) {
+    note.clear();
+    std::vector<std::string> lines = {"@load_map_to_texture",
+                                      map.scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0"};
+    if (!map.panorama.empty()) {
+        std::string found;
+        for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
+            const std::string relative = "Panorama/" + map.panorama + extension;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(standin::resolvePath((folder / relative).string()), ec)) {
+                found = relative;
+                break;
+            }
+        }
+        if (found.empty())
+            note = "the map's panorama Panorama/" + map.panorama + " is not in the game folder (an RTP file?); the sky stays black";
+        else
+            lines.push_back("@set_background " + quotedParameter(found));
+    }
+    lines.insert(lines.end(), sets.begin(), sets.end());
+    lines.push_back("@init_mode7 true");
+    return lines;
 }
 
 }  // namespace preview

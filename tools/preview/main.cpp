@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "plugin/command_table.h"
@@ -40,11 +41,21 @@ Scene mode:
     event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile
     scroll X Y                                    the map scroll in pixels (default: centred on the hero)
     switches N                                    the host's number of switches
+    variable ID VALUE                             a game variable (default 0), for V5 in comments
     @WORD PARAMETERS                              an event-script comment, as a designer writes it
+    : MORE                                        a further line of the comment just above
     draw [PICTURE]                                clear to the backdrop, draw picture PICTURE (default 1), write the frame
     backdrop RGB565                               the colour the screen is cleared to (default 0)
     new_game | load_game | event_command CODE     the lifecycle callbacks
     repeat N ... end                              repeat a block (nesting allowed)
+
+  An "@" line is read as the game's plugin loader reads the comment: the
+  command word runs to the first space; parameters are separated by commas
+  only (spaces and line breaks are dropped outside quotes, so "50 25" is the
+  one number 5025); letters of words are lowered; "text" is kept as written;
+  V5 reads game variable 5, N1 the name of actor 1. A parameter missing from
+  a comment reads what the previous comment left in its slot. A comment the
+  game reads unexpectedly gets a warning on standard error.
 
 Quick mode:
   quillory-preview GAME_DIR [--map ID] [--hero X Y [DIR [CHARSET INDEX]]] [--orbit N]
@@ -289,12 +300,6 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
     return true;
 }
 
-std::string inQuotes(const std::string& text) {
-    std::string s = "\"";
-    for (const char c : text) s += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return s + "\"";
-}
-
 // Lints comment lines that will go into the paste block: errors stop the run.
 bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
                std::string& error) {
@@ -366,30 +371,13 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
         return false;
 
-    paste.push_back("@load_map_to_texture");
-    paste.push_back(map->scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0");
-    if (!map->panorama.empty()) {
-        std::string found;
-        for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
-            const std::string relative = "Panorama/" + map->panorama + extension;
-            std::error_code ec;
-            if (fs::is_regular_file(standin::resolvePath((folder / relative).string()), ec)) {
-                found = relative;
-                break;
-            }
-        }
-        if (found.empty())
-            std::cerr << "quillory-preview: the map's panorama Panorama/" << map->panorama
-                      << " is not in the game folder (an RTP file?); the sky stays black\n";
-        else
-            paste.push_back("@set_background " + inQuotes(found));
-    }
-    for (const std::string& s : o.sets) paste.push_back(s);
-    paste.push_back("@init_mode7 true");
+    std::string note;
+    paste = preview::quickStartLines(folder, *map, o.sets, note);
+    if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
 
     std::ostringstream scene;
     scene << "game .\nmap " << id << "\nhero " << hero.x << " " << hero.y << " " << hero.direction << " "
-          << inQuotes(charset) << " " << index << "\n";
+          << preview::quotedParameter(charset) << " " << index << "\n";
     for (const std::string& line : paste) scene << line << "\n";
     if (o.sweep) {
         for (const std::string& line : sweep) scene << line << "\ndraw\n";
@@ -476,10 +464,18 @@ int main(int argc, char** argv) {
         return 1;
     } else {
         // The scene runs as written, as the game would; what the game would
-        // read otherwise than it looks is said before.
+        // read otherwise than it looks is said before: the lint's findings,
+        // and the reader's warnings on comments the lint had nothing to say of.
         std::vector<lint::Finding> findings;
+        std::set<std::string> named;
         if (lint::checkSceneFile(o.input, findings, error))
-            for (const lint::Finding& f : findings) std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
+            for (const lint::Finding& f : findings) {
+                std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
+                named.insert(f.where);
+            }
+        for (size_t i = 0; i < scene.warnings.size(); ++i)
+            if (!named.contains(o.input + ":" + std::to_string(scene.warningComments[i])))
+                std::cerr << scene.warnings[i] << '\n';
     }
     if (!checkOutputs(o, error)) return fail(error);
     if (o.run.texture && !paintsTexture(scene.statements))

@@ -11,10 +11,10 @@ std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565) {
     std::vector<uint8_t> out;
     out.reserve(rgb565.size() * 3);
     for (const uint16_t p : rgb565) {
-        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        out.push_back(uint8_t((r << 3) | (r >> 2)));
-        out.push_back(uint8_t((g << 2) | (g >> 4)));
-        out.push_back(uint8_t((b << 3) | (b >> 2)));
+        const Rgb888 c = expandRgb565(p);
+        out.push_back(c.r);
+        out.push_back(c.g);
+        out.push_back(c.b);
     }
     return out;
 }

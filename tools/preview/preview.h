@@ -7,6 +7,7 @@
 //   writer.cpp  PNG in memory, files written beside and renamed, the threaded frame writer
 //   gif.cpp     the animated GIF
 //   reference.cpp the command reference
+//   frame.cpp   one frame of the host: scroll, screen, the picture drawn
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,13 +37,15 @@ struct GameMap {
     std::string panorama;           // the map's panorama name, when it shows one
     int32_t scrollType = 0;         // 0 none, 1 vertical loop, 2 horizontal loop, 3 both
     std::vector<standin::LcfEvent> events;
+    std::map<int32_t, std::string> actorNames;  // from the database
 };
 
 // Reads MapNNNN.lmu and RPG_RT.ldb of the folder. A missing map file gives
 // nullopt with `error` empty; an unreadable one gives nullopt and a reason.
 std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error);
 
-// Makes the map the stand-in host's current map: id, size, chipset block, events.
+// Makes the map the stand-in host's current map: id, size, chipset block,
+// events; and the database's actor names the host's.
 void installGameMap(const GameMap& map);
 
 // What quick mode takes from a game folder besides the map: the map tree
@@ -62,11 +66,31 @@ std::string idRanges(const std::vector<int32_t>& ids);
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error);
 // One line per map: id, name, size, chipset, panorama, loop flags.
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info);
+// `text` in double quotes as a comment parameter: each quote doubled.
+std::string quotedParameter(const std::string& text);
+// The comment lines that build a map's view as a designer starts from it,
+// around the designer's own `sets`: load_map_to_texture; wrapping on for a map
+// that loops, else the map's top-left tile outside it; the map's panorama as
+// the background when the folder has it; the sets; init_mode7 true. Quick
+// mode and quillory-tune both start so. `note` says so when the map names a
+// panorama the folder does not have.
+std::vector<std::string> quickStartLines(const std::filesystem::path& folder, const GameMap& map,
+                                         const std::vector<std::string>& sets, std::string& note);
 
 // ---- output.cpp ----
 struct Frame {
     std::vector<uint16_t> pixels;   // 320 x 240 RGB565, row 0 first
 };
+
+// One RGB565 pixel as 8-bit red, green and blue, the high bits of each
+// repeated into its low bits. Every frame the tools show or write is expanded so.
+struct Rgb888 {
+    uint8_t r, g, b;
+};
+constexpr Rgb888 expandRgb565(uint16_t p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return {uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2))};
+}
 
 std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565);
 // Every file below is written whole or not at all: beside its place, then renamed.
@@ -155,11 +179,18 @@ std::string commandsMarkdown();
 std::string commandsText();
 std::string commandText(const quillory::CommandInfo& command);
 
+// ---- frame.cpp ----
+// A frame as the host draws it: the scroll centred on the hero when asked,
+// the screen cleared to `backdrop`, the list of draw calls emptied, then
+// picture `picture` shown (the plugin's onPictureDrawn). The draw calls stay
+// in standin::state().draws.
+Frame drawFrame(int32_t picture, uint16_t backdrop, bool centreScroll);
+
 // ---- scene.cpp ----
 struct Statement {
     std::string word;                 // game, map, hero, event, ..., "@" for a comment, repeat
     std::vector<std::string> args;    // words, quotes removed
-    std::string comment;              // the whole line for "@"
+    std::string comment;              // for "@": the comment's text, its lines joined by CR LF
     int line = 0;
     std::vector<Statement> body;      // for repeat
     int64_t count = 0;                // for repeat
@@ -168,11 +199,15 @@ struct Statement {
 struct Scene {
     std::filesystem::path file;
     std::vector<Statement> statements;
+    std::vector<std::string> warnings;  // "FILE:LINE: warning: ..." for comments the game reads unexpectedly
+    std::vector<int> warningComments;   // for each warning, the first line of its comment
 };
 
 // Reads a whole scene; false with "FILE:LINE: what was wrong" in `error`.
 bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error);
 bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error);
+// "warning: ..." with the form that works, for one of standin::commentSurprises.
+std::string describeSurprise(const standin::CommentSurprise& surprise);
 
 struct RunOptions {
     std::filesystem::path out;
@@ -203,11 +238,6 @@ bool runScene(const Scene& scene, RunResult& result, std::string& error, const R
 
 // The frames the scene draws, repeats counted (saturating at SIZE_MAX).
 size_t countFrames(const Scene& scene);
-
-// One drawn frame as the game shows it: the map scroll centred on the hero
-// (unless `centre` is false), the screen cleared to `backdrop`, then the host
-// draws picture `picture`, which calls the plugin.
-Frame drawFrame(int32_t picture, uint16_t backdrop, bool centre);
 
 // Writes frames, contact sheet and the optional outputs.
 bool writeOutputs(const RunResult& result, const RunOptions& options, std::string& error);

@@ -1,6 +1,9 @@
 // The scene file: one statement per line, "#" starts a comment line, blank
-// lines are ignored, "repeat N" ... "end" repeats a block. The whole file is
-// read and checked before anything runs.
+// lines are ignored, "repeat N" ... "end" repeats a block. An "@" line is an
+// event-script comment, read by the stand-in host's comment parser as the
+// game reads it; each ":" line right below it is a further line of the same
+// comment. The whole file is read and checked before anything runs.
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -83,6 +86,7 @@ constexpr Form kForms[] = {
     {"event", 3, 7, "event ID X Y [DIR [CHARSET [INDEX [STEP]]]]"},
     {"scroll", 2, 2, "scroll X Y"},
     {"switches", 1, 1, "switches N"},
+    {"variable", 2, 2, "variable ID VALUE"},
     {"draw", 0, 1, "draw [PICTURE]"},
     {"backdrop", 1, 1, "backdrop RGB565"},
     {"new_game", 0, 0, "new_game"},
@@ -115,6 +119,7 @@ bool checkNumbers(const Statement& s, std::string& error) {
                number(6, -1000, 1000, "STEP");
     if (w == "scroll") return number(0, -kCoord, kCoord, "X") && number(1, -kCoord, kCoord, "Y");
     if (w == "switches") return number(0, 0, 100000, "N");
+    if (w == "variable") return number(0, 1, INT32_MAX, "the variable id") && number(1, INT32_MIN, INT32_MAX, "VALUE");
     if (w == "draw") return number(0, -1000000, 1000000, "PICTURE");
     if (w == "backdrop") return number(0, 0, 65535, "the colour");
     if (w == "event_command") return number(0, INT32_MIN, INT32_MAX, "CODE");
@@ -138,11 +143,6 @@ struct Parser {
     bool statement(const std::string& raw, int line, Statement& s) {
         const std::string text = trim(raw);
         s.line = line;
-        if (text[0] == '@') {
-            s.word = "@";
-            s.comment = text;
-            return true;
-        }
         std::vector<std::string> words;
         if (!splitWords(text, words, error)) return error = where(line) + error, false;
         s.word = words[0];
@@ -182,24 +182,71 @@ struct Parser {
 
 }  // namespace
 
+std::string describeSurprise(const standin::CommentSurprise& surprise) {
+    // Line breaks inside the comment are shown as the game has them.
+    auto shown = [](const std::string& t) {
+        std::string out;
+        for (const char c : t) {
+            if (c == '\r') out += "\\r";
+            else if (c == '\n') out += "\\n";
+            else out += c;
+        }
+        return out;
+    };
+    if (surprise.kind == standin::CommentSurprise::Kind::numberTookSpaces)
+        return "warning: \"" + shown(surprise.written) + "\" is read as one number, " + surprise.reads +
+               " (only commas separate parameters); write \"" + shown(surprise.works) + "\"";
+    return "warning: the command word takes in the comment's next line (the game reads \"" + shown(surprise.reads) +
+           "\"); write \"" + surprise.works + "\" as a comment of its own, or end its line with a space";
+}
+
 bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error) {
     Parser parser{file, file.parent_path(), {}};
     scene.file = file;
     scene.statements.clear();
+    scene.warnings.clear();
+    scene.warningComments.clear();
     // A stack of open blocks: the statements of the scene, then of each open repeat.
     std::vector<std::vector<Statement>*> open = {&scene.statements};
     std::vector<int> repeatLines;
     // Every mistake is reported, each with its line; the statement is then left out.
     std::vector<std::string> errors;
+    std::vector<std::string> lines;
     std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string t = trim(line);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    // A comment line as written, without its indentation: its spaces matter to the game.
+    auto commentText = [&](size_t i) {
+        return lines[i].substr(std::min(lines[i].find_first_not_of(" \t"), lines[i].size()));
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = int(i + 1);
+        const std::string t = trim(lines[i]);
         if (t.empty() || t[0] == '#') continue;
+        if (t[0] == ':') {
+            errors.push_back(parser.where(number) + "a \":\" line continues the comment line just above it");
+            continue;
+        }
         Statement s;
-        if (!parser.statement(t, number, s)) {
+        if (t[0] == '@') {
+            s.word = "@";
+            s.line = number;
+            s.comment = commentText(i);
+            // Further lines of the comment: ":" and one optional space, then the line as written.
+            while (i + 1 < lines.size() && trim(lines[i + 1]).rfind(':', 0) == 0) {
+                std::string more = commentText(++i).substr(1);
+                if (!more.empty() && more[0] == ' ') more.erase(0, 1);
+                s.comment += "\r\n" + more;
+            }
+            for (const standin::CommentSurprise& surprise : standin::commentSurprises(s.comment)) {
+                const auto before = s.comment.begin() + std::ptrdiff_t(surprise.at);
+                const int line = s.line + int(std::count(s.comment.begin(), before, '\n'));
+                scene.warnings.push_back(parser.where(line) + describeSurprise(surprise));
+                scene.warningComments.push_back(s.line);
+            }
+        } else if (!parser.statement(t, number, s)) {
             errors.push_back(parser.error);
             if (s.word != "repeat" && s.word != "end") continue;
             s.args.clear();  // a repeat or end with a mistake still opens or closes its block
@@ -306,7 +353,7 @@ struct Runner {
         const std::string& w = s.word;
         auto arg = [&](size_t i, int64_t fallback) { return int32_t(intArg(s, i, fallback)); };
         if (w == "@") {
-            const ParsedComment parsed = standin::parseComment(s.comment);
+            const ParsedComment& parsed = standin::parseComment(s.comment);
             onComment(s.comment.c_str(), &parsed);
             if (std::string_view(parsed.command) == "load_map_to_texture") snapshotTexture();
         } else if (w == "repeat") {
@@ -349,6 +396,8 @@ struct Runner {
             standin::setScroll(arg(0, 0) * 16, arg(1, 0) * 16);
         } else if (w == "switches") {
             standin::setSwitchCount(arg(0, 0));
+        } else if (w == "variable") {
+            standin::state().variables[arg(0, 1)] = arg(1, 0);
         } else if (w == "draw") {
             return draw(arg(0, 1));
         } else if (w == "backdrop") {
@@ -366,15 +415,6 @@ struct Runner {
 };
 
 }  // namespace
-
-Frame drawFrame(int32_t picture, uint16_t backdrop, bool centre) {
-    if (centre) standin::centreScrollOnHero();
-    standin::clearScreen(backdrop);
-    standin::state().draws.clear();
-    const HostPicture p{picture};
-    onPictureDrawn(&p);
-    return Frame{standin::screenPixels()};
-}
 
 bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks) {
     standin::state().gameFolder = scene.file.parent_path().string();

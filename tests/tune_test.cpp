@@ -1,0 +1,463 @@
+// quillory-tune: its keys against the key map, its printed lines against a
+// scene that runs them, and the window against quillory-preview (with SDL's
+// offscreen driver, when the tool is built).
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "plugin/exports.h"
+#include "plugin/state.h"
+#include "standin/standin.h"
+#include "support/fixture.h"
+#include "tools/preview/preview.h"
+#include "tools/tune/tune.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example game, with a second panorama for the panorama key to turn to,
+// written once per test program and removed at its end.
+fs::path exampleGame() {
+    struct Folder {
+        fs::path root, game;
+        Folder() {
+            std::string pattern = (fs::temp_directory_path() / "quillory-tune-game-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) return;
+            root = pattern;
+            const fs::path made = root / "game";
+            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + " >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) return;
+            fs::copy_file(made / "Panorama" / "Sky.png", made / "Panorama" / "Dusk.png");
+            game = made;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!root.empty()) fs::remove_all(root, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.game;
+}
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kSpriteLine = "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5";
+
+// A start with every setting away from its default, a boundary tile and a sprite.
+tune::Setup busySetup(const fs::path& shots) {
+    tune::Setup setup;
+    setup.game = exampleGame();
+    setup.map = 1;
+    setup.heroX = 20;
+    setup.heroY = 22;
+    setup.heroCharset = "Folk";
+    setup.sets = {"@rotate_to 10",        "@set_z_value 70",           "@set_horizon 60, 30",
+                  "@set_texture_scale 200", "@set_rotational_offset 80", "@set_wrapping true",
+                  "@usingBackground false", "@set_mode7_picture_id 2",   "@set_boundary_texture 0, 0",
+                  kSpriteLine};
+    setup.shotFolder = shots;
+    return setup;
+}
+
+class Tune : public testing_support::PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        ASSERT_FALSE(exampleGame().empty()) << "the example game could not be written";
+    }
+
+    // The plugin as at load and a fresh host, as a new run of the tool has them.
+    void freshProcess() {
+        onNewGame();
+        quillory::viewSettings = quillory::ViewSettings{};
+        standin::resetHost();
+    }
+};
+
+std::string pixelsOf(ImageHandle handle) {
+    const HostImage* image = host::image(handle);
+    if (image == nullptr || image->pixels == nullptr) return "none";
+    return std::string(reinterpret_cast<const char*>(image->pixels), size_t(image->width) * size_t(image->height));
+}
+
+// The map file edited as a designer may: every lower tile but the first (the
+// boundary tile of busySetup) made the one at (x, y).
+void editMap(const fs::path& game, int32_t x, int32_t y) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+    standin::LcfMap map;
+    std::string error;
+    ASSERT_TRUE(standin::readLcfMap(bytes, map, error)) << error;
+    const uint16_t tile = map.lower.at(size_t(y) * size_t(map.width) + size_t(x));
+    std::fill(map.lower.begin() + 1, map.lower.end(), tile);
+    testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(map));
+}
+
+// Everything a key may change, by the names the key map uses.
+std::map<std::string, std::string> aspects(const tune::Tuner& t) {
+    const quillory::ViewSettings& v = quillory::viewSettings;
+    const HostCharacter& h = standin::hero().record;
+    std::string switches;
+    for (const int32_t s : standin::state().switchStore) switches += std::to_string(s) + " ";
+    auto n = [](double x) { return std::to_string(x); };
+    return {
+        {"hero", n(h.x) + "," + n(h.y) + "," + n(h.direction)},
+        {"angle", n(v.angle)},
+        {"step", n(t.turnStep())},
+        {"z", n(v.zValue)},
+        {"horizon row", n(v.horizonRow)},
+        {"horizon offset", n(v.horizonOffset)},
+        {"scale", n(v.textureScaleX) + "," + n(v.textureScaleY)},
+        {"rotational offset", n(v.rotationalOffset)},
+        {"wrapping", n(v.wrapping)},
+        {"background shown", n(v.usingBackground)},
+        {"mode7", n(v.mode7Enabled)},
+        {"switch", switches},
+        {"picture", n(v.mode7PictureId)},
+        {"map texture", pixelsOf(quillory::mapTextureImage)},
+        {"boundary", pixelsOf(quillory::boundaryTexture)},
+        {"panorama", quillory::backgroundImage ? t.backgroundLine() + " " + n(v.backgroundWidth) : "none"},
+        {"sprites", n(double(quillory::spriteImages.owned.size())) + "/" + n(quillory::spriteCount)},
+        {"shots", n(t.shotsWritten()) + (t.windowShotPending() ? "+window" : "")},
+        {"printed", n(t.timesPrinted())},
+        {"key map", n(t.keyMapShown())},
+        {"running", n(t.running())},
+    };
+}
+
+std::set<std::string> declared(const char* changes) {
+    std::set<std::string> names;
+    std::stringstream list(changes);
+    std::string name;
+    while (std::getline(list, name, ',')) {
+        name.erase(0, name.find_first_not_of(' '));
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(Tune, EveryKeyChangesWhatTheKeyMapSaysAndNothingElse) {
+    const fs::path game = folder / "game";
+    fs::copy(exampleGame(), game, fs::copy_options::recursive);
+    const std::string mapFile = bytesOf(game / "Map0001.lmu");
+    for (const tune::Binding& binding : tune::keyMap()) {
+        const std::set<std::string> says = declared(binding.changes);
+        for (const char* key : binding.keys) {
+            if (key == nullptr) continue;
+            for (const bool shift : {false, true}) {
+                SCOPED_TRACE(std::string(shift ? "Shift+" : "") + key);
+                freshProcess();
+                tune::Tuner tuner;
+                std::ostringstream printed;
+                tuner.out = &printed;
+                std::string error;
+                tune::Setup setup = busySetup(folder);
+                setup.game = game;
+                std::ofstream(game / "Map0001.lmu", std::ios::binary) << mapFile;
+                ASSERT_TRUE(tuner.start(setup, error)) << error;
+                tuner.draw();
+                const auto before = aspects(tuner);
+                // What the map texture key is for: the map edited while the tuner runs.
+                if (binding.act == &tune::Tuner::reloadMap) editMap(game, 20, 22);
+                for (const std::string& name : says) ASSERT_TRUE(before.count(name)) << "the key map names " << name;
+                EXPECT_TRUE(tuner.press(key, shift));
+                tuner.draw();
+                const auto after = aspects(tuner);
+                std::set<std::string> changed;
+                for (const auto& [name, value] : before)
+                    if (after.at(name) != value) changed.insert(name);
+                EXPECT_EQ(changed, says) << "the key map says: " << binding.changes;
+            }
+        }
+    }
+    tune::Tuner tuner;
+    EXPECT_FALSE(tuner.press("F7", false));
+    EXPECT_TRUE(tune::inKeyMap("escape") && tune::inKeyMap("LEFT") && !tune::inKeyMap("Shift"));
+    for (const std::string& line : tune::keyMapLines()) EXPECT_LE(line.size(), size_t(tune::kTextColumns)) << line;
+}
+
+// The printed lines, run as a scene from a fresh start, give the tuner's frame.
+// "# hero X Y facing D" becomes the scene's hero statement.
+preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
+                            std::string& error) {
+    std::string text = "game " + game.filename().string() + "\nmap 1\n";
+    int32_t picture = 1;
+    for (const std::string& line : lines) {
+        if (line.rfind("# hero ", 0) == 0) {
+            std::istringstream words(line.substr(7));
+            int x = 0, y = 0;
+            std::string facing, dir;
+            words >> x >> y >> facing >> dir;
+            const int d = dir == "up" ? 0 : dir == "right" ? 1 : dir == "down" ? 2 : 3;
+            text += "hero " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(d) + " " + charset +
+                    " 0\n";
+        } else if (line[0] == '@') {
+            text += line + "\n";
+            if (line.rfind("@set_mode7_picture_id ", 0) == 0) picture = std::stoi(line.substr(22));
+        }
+    }
+    text += "draw " + std::to_string(picture) + "\n";
+    preview::Scene scene;
+    preview::RunResult result;
+    if (!preview::parseSceneText(text, game.parent_path() / "lines.scene", scene, error) ||
+        !preview::runScene(scene, result, error, false) || result.frames.size() != 1)
+        return {};
+    return result.frames[0];
+}
+
+TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
+    std::vector<std::string> keys;
+    for (const tune::Binding& b : tune::keyMap()) {
+        for (const char* k : b.keys)
+            if (k != nullptr && std::string(k) != "Escape" && std::string(k) != "F12") keys.push_back(k);
+    }
+    std::mt19937 random(14);
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        freshProcess();
+        tune::Tuner tuner;
+        std::ostringstream printed;
+        tuner.out = &printed;
+        tune::Setup setup = busySetup(folder);
+        if (run % 2) {  // half from the defaults, near the map's corner so that what lies outside shows
+            setup.sets = {kSpriteLine};
+            setup.heroX = 2;
+            setup.heroY = 3;
+        }
+        std::string error;
+        ASSERT_TRUE(tuner.start(setup, error)) << error;
+        std::string pressed;
+        const int presses = 1 + int(random() % 25);
+        for (int i = 0; i < presses; ++i) {
+            const std::string& key = keys[random() % keys.size()];
+            const bool shift = random() % 3 == 0;
+            pressed += (shift ? "Shift+" : "") + key + " ";
+            tuner.press(key, shift);
+            for (int frames = int(random() % 12); frames > 0; --frames) {
+                tuner.tick();
+                tuner.draw();
+            }
+        }
+        while (tuner.walking()) tuner.tick();
+        const preview::Frame seen = tuner.draw();
+        const std::vector<std::string> lines = tuner.lines();
+
+        freshProcess();
+        const preview::Frame rebuilt = sceneOfLines(lines, exampleGame(), "Folk", error);
+        ASSERT_EQ(rebuilt.pixels.size(), seen.pixels.size()) << error;
+        EXPECT_TRUE(rebuilt.pixels == seen.pixels) << "keys: " << pressed;
+    }
+}
+
+TEST_F(Tune, ScriptsNameTheirLineOrComeOutInFrameOrder) {
+    struct Case {
+        const char* text;
+        const char* error;  // empty: reads
+    };
+    const Case cases[] = {
+        {"# walk\n3 Up\n1 shot a.png\n1 Shift+q\n2 print\n9 quit\n", ""},
+        {"0 Up\n", "s.txt:1: a step starts with its frame number"},
+        {"1 Up\nx Up\n", "s.txt:2: a step starts with its frame number"},
+        {"1\n", "s.txt:1: expected FRAME KEY"},
+        {"1 shot\n", "s.txt:1: shot needs a file"},
+        {"1 print now\n", "s.txt:1: nothing may follow print"},
+        {"1 Ctrl+Q\n", "s.txt:1: \"Ctrl+Q\" is not a key of the key map"},
+        {"1 Q E\n", "s.txt:1: one key a line"},
+    };
+    for (const Case& c : cases) {
+        std::vector<tune::ScriptStep> steps;
+        std::string error;
+        const bool read = tune::parseScript(c.text, "dir/s.txt", steps, error);
+        if (c.error[0] == '\0') {
+            ASSERT_TRUE(read) << error;
+            ASSERT_EQ(steps.size(), 5u);
+            EXPECT_EQ(steps[0].kind, tune::ScriptStep::Shot);
+            EXPECT_EQ(steps[0].file, fs::path("dir/a.png"));
+            EXPECT_EQ(steps[1].key, "q");
+            EXPECT_TRUE(steps[1].shift);
+            EXPECT_EQ(steps[2].kind, tune::ScriptStep::Print);
+            EXPECT_EQ(steps[3].key, "Up");
+            EXPECT_EQ(steps[4].kind, tune::ScriptStep::Quit);
+        } else {
+            EXPECT_FALSE(read) << c.text;
+            EXPECT_EQ(error.rfind(std::string("dir/") + c.error, 0), 0u) << c.text << " gave: " << error;
+        }
+    }
+}
+
+TEST(TuneFont, EveryPrintableCharacterHasItsOwnGlyph) {
+    std::map<std::vector<uint8_t>, char> seen;
+    for (char c = ' '; c <= '~'; ++c) {
+        std::vector<uint8_t> rows;
+        for (int r = 0; r < tune::kGlyphHeight; ++r) rows.push_back(tune::glyphRow(c, r));
+        EXPECT_TRUE(c == ' ' || rows != std::vector<uint8_t>(size_t(tune::kGlyphHeight), 0)) << c;
+        const auto [at, fresh] = seen.emplace(rows, c);
+        EXPECT_TRUE(fresh) << c << " looks like " << at->second;
+    }
+    EXPECT_EQ(tune::glyphRow('\x7f', 0), tune::glyphRow('?', 0));
+    // Text past the canvas is dropped.
+    tune::Canvas canvas(8, 8);
+    tune::drawText(canvas, 4, 4, "WWW", 0xFFFFFF);
+    tune::drawText(canvas, -20, -20, "WWW", 0xFFFFFF);
+    EXPECT_EQ(canvas.pixels[4 * 8 + 4], 0xFFFFFFu);
+}
+
+TEST(TuneNumbers, PrintedNumbersReadBackAsTheSameFloat) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> any(-1e6f, 1e6f);
+    for (int i = 0; i < 20000; ++i) {
+        const float value = i < 10 ? float(i) * 0.1f : any(random);
+        const std::string text = tune::formatNumber(value);
+        const ParsedComment parsed = standin::parseComment("@set_z_value " + text);
+        ASSERT_EQ(parsed.parameters[0].kind, 0) << text;
+        EXPECT_EQ(float(parsed.parameters[0].number), value) << text;
+    }
+    EXPECT_EQ(tune::formatNumber(90.0f), "90");
+    EXPECT_EQ(tune::formatNumber(0.1f), "0.1");
+}
+
+// ---------------------------------------------------------------- the tool
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun run(const std::string& command, const fs::path& errFile) {
+    ToolRun r{-1, {}, {}};
+    FILE* pipe = ::popen(("SDL_VIDEODRIVER=offscreen " + command + " 2>" + errFile.string()).c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, got);
+    r.status = ::pclose(pipe);
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+std::vector<uint8_t> rgbOf(const fs::path& path, uint32_t& width) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = image.width;
+    return rgb;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class TuneTool : public Tune {
+protected:
+    void SetUp() override {
+        Tune::SetUp();
+        if (std::string(QUILLORY_TUNE).empty()) GTEST_SKIP() << "quillory-tune is not built (no SDL2)";
+    }
+};
+
+TEST_F(TuneTool, SameSettingsAsThePreviewerGiveTheSameFrameBytes) {
+    struct Case {
+        fs::path game;
+        int map;
+        int x, y;
+        std::vector<std::string> sets;
+    };
+    std::vector<Case> cases = {
+        {exampleGame(), 1, 20, 22, {}},
+        {exampleGame(), 1, 20, 22, {"@rotate_to 200", "@set_horizon 60, 25", "@set_z_value 70", kSpriteLine}},
+        {exampleGame(), 1, 3, 4, {"@set_wrapping true", "@usingBackground false", "@rotate_to 225"}},
+        {exampleGame(), 1, 0, 0, {"@set_texture_scale 130", "@set_rotational_offset 40", "@set_boundary_texture 9, 8"}},
+    };
+    const fs::path real = QUILLORY_TEST_GAME;
+    if (fs::exists(real / "Map0047.lmu")) cases.push_back({real, 47, 10, 12, {"@rotate_to 255.5"}});
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = folder / ("case" + std::to_string(++number));
+        SCOPED_TRACE(dir.string());
+        std::string sets;
+        for (const std::string& s : c.sets) sets += " --set " + quoted(s);
+        const std::string where = quoted(c.game.string()) + " --map " + std::to_string(c.map) + " --hero " +
+                                  std::to_string(c.x) + " " + std::to_string(c.y) + sets;
+        const ToolRun preview = run(std::string(QUILLORY_PREVIEW) + " " + where + " --orbit 1 --out " +
+                                        (dir / "preview").string(), dir.string() + ".preview-err");
+        ASSERT_EQ(preview.status, 0) << preview.err;
+        fs::create_directories(dir);
+        std::ofstream(dir / "script.txt") << "1 shot tune.png\n1 window window.png\n1 quit\n";
+        const ToolRun tune = run(std::string(QUILLORY_TUNE) + " " + where + " --scale 1 --script " +
+                                     (dir / "script.txt").string(), dir.string() + ".tune-err");
+        ASSERT_EQ(tune.status, 0) << tune.err;
+        EXPECT_EQ(bytesOf(dir / "tune.png"), bytesOf(dir / "preview" / "frame-0001.png"));
+        // What the window shows: the same pixels above its heads-up lines.
+        uint32_t width = 0, previewWidth = 0;
+        const std::vector<uint8_t> window = rgbOf(dir / "window.png", width);
+        const std::vector<uint8_t> frame = rgbOf(dir / "preview" / "frame-0001.png", previewWidth);
+        ASSERT_EQ(width, uint32_t(tune::kWindowWidth));
+        ASSERT_EQ(window.size(), size_t(tune::kWindowWidth) * tune::kWindowHeight * 3);
+        ASSERT_EQ(frame.size(), size_t(kScreenWidth) * kScreenHeight * 3);
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), window.begin()));
+    }
+}
+
+TEST_F(TuneTool, PrintedLinesInASceneRenderTheShotByteForByte) {
+    const fs::path game = exampleGame();
+    std::ofstream(folder / "walk.txt") << "# a walk, a turn, a lower camera, the boundary under the hero\n"
+                                          "1 Up\n20 Up\n40 Left\n60 Shift+Q\n60 Q\n61 Z\n62 Shift+T\n63 O\n"
+                                          "64 N\n65 W\n66 J\n67 Shift+V\n90 shot tune.png\n90 print\n90 quit\n";
+    const ToolRun tune = run(std::string(QUILLORY_TUNE) + " " + quoted(game.string()) +
+                                 " --map 1 --hero 20 22 --charset Folk 0 --set " + quoted(kSpriteLine) +
+                                 " --script " + (folder / "walk.txt").string(), folder / "tune-err");
+    ASSERT_EQ(tune.status, 0) << tune.err;
+    EXPECT_NE(tune.out.find("# hero 19 20 facing left\n"), std::string::npos) << tune.out;
+    EXPECT_NE(tune.out.find("@set_boundary_texture 19, 20\n"), std::string::npos) << tune.out;
+    EXPECT_NE(tune.out.find("@set_horizon 49, 25\n"), std::string::npos) << tune.out;
+
+    std::ostringstream scene;
+    scene << "game " << game.filename().string() << "\nmap 1\nhero 19 20 3 Folk 0\n";
+    std::istringstream lines(tune.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line[0] == '@') scene << line << '\n';
+    scene << "draw\n";
+    std::ofstream(game.parent_path() / "printed.scene") << scene.str();
+    const ToolRun preview = run(std::string(QUILLORY_PREVIEW) + " " + (game.parent_path() / "printed.scene").string() +
+                                    " --out " + (folder / "preview").string(), folder / "preview-err");
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(bytesOf(folder / "tune.png"), bytesOf(folder / "preview" / "frame-0001.png"));
+}
+
+TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {
+    std::ofstream(folder / "bad.txt") << "1 Up\n2 Hop\n";
+    const std::string game = quoted(exampleGame().string());
+    const struct {
+        std::string arguments;
+        const char* says;
+    } cases[] = {
+        {game, "--map ID is needed"},
+        {game + " --map 1 --set rotate_to", "--set needs a comment line"},
+        {game + " --map 9", "no map file for map 9"},
+        {game + " --map 1 --script " + (folder / "bad.txt").string(), "bad.txt:2: \"Hop\" is not a key"},
+        {(folder / "nothing").string() + " --map 1", "no game folder given"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(std::string(QUILLORY_TUNE) + " " + c.arguments, folder / "err");
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.arguments << " gave: " << r.err;
+    }
+}
+
+}  // namespace

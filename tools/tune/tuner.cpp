@@ -1,0 +1,493 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "plugin/exports.h"
+#include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "standin/standin.h"
+#include "tools/tune/tune.h"
+
+namespace tune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTurnSteps[] = {1, 5, 15, 45, 90};
+constexpr int kTurnStepCount = int(std::size(kTurnSteps));
+constexpr int kWalkFrames = 8;                 // frames per tile, 2 pixels a frame
+constexpr int32_t kTransferToPlace = 10810;    // the event command that moves the party: the plugin resets
+constexpr const char* kFacing[4] = {"up", "right", "down", "left"};
+
+bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string formatDouble(double value) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
+}
+
+int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+const char* onOff(bool on) { return on ? "on" : "off"; }
+const char* trueFalse(bool on) { return on ? "true" : "false"; }
+
+// The lines that set every setting to the values in `v`.
+std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
+    return {
+        "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
+        "@rotate_to " + formatNumber(v.angle),
+        "@set_z_value " + formatNumber(v.zValue),
+        "@set_horizon " + std::to_string(v.horizonRow) + ", " + std::to_string(v.horizonOffset),
+        "@set_texture_scale " + formatNumber(v.textureScaleX),
+        "@set_rotational_offset " + formatNumber(v.rotationalOffset),
+        std::string("@set_wrapping ") + trueFalse(v.wrapping),
+        std::string("@usingBackground ") + trueFalse(v.usingBackground),
+    };
+}
+
+std::string fitted(std::string text) {
+    if (text.size() > size_t(kTextColumns)) text.resize(size_t(kTextColumns));
+    return text;
+}
+
+}  // namespace
+
+std::string formatNumber(float value) {
+    char text[64];
+    auto r = std::to_chars(text, text + sizeof text, value);
+    std::string shortest(text, r.ptr);
+    // A comment's number is read as a double and the command rounds it to a
+    // float: when that could land elsewhere, write the float's exact double.
+    if (std::isfinite(value) && quillory::toFloat32(std::strtod(shortest.c_str(), nullptr)) != value) {
+        r = std::to_chars(text, text + sizeof text, double(value));
+        shortest.assign(text, r.ptr);
+    }
+    return shortest;
+}
+
+const std::vector<Binding>& keyMap() {
+    static const std::vector<Binding> bindings = {
+        {{"Left", "Right"}, "walk the hero a tile west / east", "hero", &Tuner::walkX, true},
+        {{"Up", "Down"}, "walk the hero a tile north / south", "hero", &Tuner::walkY, true},
+        {{"Q", "E"}, "rotate_left_by/_right_by step, Shift: 1/10", "angle", &Tuner::turn, true},
+        {{"1", "2"}, "the turn step: 1 5 15 45 90 degrees", "step", &Tuner::changeStep, false},
+        {{"R", nullptr}, "rotate_to the next quarter turn", "angle", &Tuner::quarterTurn, true},
+        {{"Z", "X"}, "set_z_value -5 / +5 (Shift: 1)", "z", &Tuner::zValue, true},
+        {{"T", "G"}, "set_horizon row -5 / +5 (Shift: 1)", "horizon row", &Tuner::horizonRow, true},
+        {{"Y", "H"}, "set_horizon offset -5 / +5 (Shift: 1)", "horizon offset", &Tuner::horizonOffset, true},
+        {{"C", "V"}, "set_texture_scale -10 / +10 (Shift: 1)", "scale", &Tuner::textureScale, true},
+        {{"U", "J"}, "set_rotational_offset -10 / +10 (Shift: 1)", "rotational offset", &Tuner::rotationalOffset,
+         true},
+        {{"W", nullptr}, "set_wrapping on / off", "wrapping", &Tuner::wrapping, false},
+        {{"B", nullptr}, "usingBackground on / off", "background shown", &Tuner::background, false},
+        {{"M", nullptr}, "init_mode7 on / off", "mode7", &Tuner::mode7, false},
+        {{"I", nullptr}, "is_mode7_rendering: report to the switch", "switch", &Tuner::switchReport, false},
+        {{"9", "0"}, "set_mode7_picture_id -1 / +1", "picture", &Tuner::pictureId, false},
+        {{"L", nullptr}, "load_map_to_texture: map file read again", "map texture", &Tuner::reloadMap, false},
+        {{"O", nullptr}, "set_boundary_texture: tile under the hero", "boundary", &Tuner::boundaryUnderHero, false},
+        {{"N", nullptr}, "set_background: next panorama, Shift: back", "panorama", &Tuner::nextPanorama, false},
+        {{"S", nullptr}, "change_hero_sprite/add_sprite --set on/off", "sprites", &Tuner::toggleSprites, false},
+        {{"F5", nullptr}, "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
+         &Tuner::newGame, false},
+        {{"D", nullptr}, "back to the default settings",
+         "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture",
+         &Tuner::defaults, false},
+        {{"F12", nullptr}, "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
+        {{"P", nullptr}, "print the lines to paste", "printed", &Tuner::printKey, false},
+        {{"F1", nullptr}, "show / hide this key map", "key map", &Tuner::toggleKeyMap, false},
+        {{"Escape", nullptr}, "print the lines and quit", "printed, running", &Tuner::quit, false},
+    };
+    return bindings;
+}
+
+bool inKeyMap(std::string_view key) {
+    for (const Binding& b : keyMap())
+        for (const char* k : b.keys)
+            if (k != nullptr && sameKey(key, k)) return true;
+    return false;
+}
+
+std::vector<std::string> keyMapLines() {
+    std::vector<std::string> lines = {"quillory-tune keys (F1 hides this)", ""};
+    for (const Binding& b : keyMap()) {
+        std::string keys = b.keys[0];
+        if (b.keys[1] != nullptr) keys += std::string("/") + b.keys[1];
+        keys.resize(std::max<size_t>(keys.size() + 1, 11), ' ');
+        lines.push_back(fitted(keys + b.text));
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------- start
+
+bool Tuner::start(const Setup& setup, std::string& error) {
+    setup_ = setup;
+    standin::state().gameFolder = setup.game.string();
+    auto map = preview::readGameMap(setup.game, setup.map, error);
+    if (!map) {
+        if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
+        return false;
+    }
+    map_ = std::move(*map);
+    preview::installGameMap(map_);
+    standin::Character& hero = standin::hero();
+    // The hero as quillory-preview's quick mode has it: the party leader's
+    // charset, and the start position on the start map, unless chosen.
+    preview::GameInfo info;
+    std::string why;
+    const bool known = preview::readGameInfo(setup.game, info, why);
+    const bool startMap = known && info.hasTree && info.tree.startMap == setup.map;
+    hero.record.x = setup.heroX.value_or(startMap ? info.tree.startX : map_.width / 2);
+    hero.record.y = setup.heroY.value_or(startMap ? info.tree.startY : map_.height / 2);
+    hero.moveX = hero.moveY = 0;
+    if (!setup.heroCharset.empty())
+        standin::setCharset(hero, setup.heroCharset, setup.heroCharsetIndex);
+    else if (known && !info.leaderCharset.empty())
+        standin::setCharset(hero, info.leaderCharset, info.leaderIndex);
+
+    std::error_code ec;
+    const fs::path folder = standin::resolvePath((setup.game / "Panorama").string());
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::string extension = it->path().extension().string();
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".png" && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+    }
+    std::sort(panoramas_.begin(), panoramas_.end());
+
+    messagesSeen_ = standin::state().messages.size();
+    // The same lines, in the same order, as quillory-preview's quick mode.
+    std::string note;
+    for (const std::string& line : preview::quickStartLines(setup.game, map_, setup.sets, note)) send(line);
+    spriteSets_ = build_.sprites;
+    if (setup.reportSwitch) send("@is_mode7_rendering " + std::to_string(*setup.reportSwitch));
+    noteMessages();
+    if (status_.rfind("Quillory:", 0) != 0) status_ = "F1: the keys   P: print the lines   Esc: quit";
+    return true;
+}
+
+void Tuner::send(const std::string& line) {
+    const ParsedComment parsed = standin::parseComment(line);
+    const bool unknown = onComment(line.c_str(), &parsed);
+    const std::string_view word(parsed.command, strnlen(parsed.command, kCommentTextSize));
+    // What is built is kept as the lines that built it, for printing and rebuilding.
+    if (word == "load_map_to_texture") build_.texture = true;
+    else if (word == "set_boundary_texture" && parsed.parameterCount == 2) build_.boundary = line;
+    else if (word == "set_background") build_.background = line;
+    else if (word == "change_hero_sprite" || word == "add_sprite") build_.sprites.push_back(line);
+    else if (word == "is_mode7_rendering") reportSwitch_ = quillory::toInt32(parsed.parameters[0].number);
+    status_ = "> " + line + (unknown ? "   (not a command)" : "");
+}
+
+void Tuner::noteMessages() {
+    const auto& messages = standin::state().messages;
+    for (; messagesSeen_ < messages.size(); ++messagesSeen_) {
+        std::string text = messages[messagesSeen_].text;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        status_ = "Quillory: " + text;
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+bool Tuner::press(std::string_view key, bool shift, bool repeated) {
+    for (const Binding& b : keyMap()) {
+        for (int i = 0; i < 2; ++i) {
+            if (b.keys[i] == nullptr || !sameKey(key, b.keys[i])) continue;
+            if (repeated && !b.repeats) return true;
+            (this->*b.act)(b.keys[1] == nullptr ? 1 : (i == 0 ? -1 : 1), shift);
+            noteMessages();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tuner::walk(int dx, int dy) {
+    if (walkFrames_ > 0) return;
+    standin::Character& hero = standin::hero();
+    const standin::Host& host = standin::state();
+    hero.record.direction = dx > 0 ? 1 : dx < 0 ? 3 : dy > 0 ? 2 : 0;
+    auto onMap = [&](int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < host.mapWidth && y < host.mapHeight; };
+    const int64_t x = int64_t(hero.record.x) + dx, y = int64_t(hero.record.y) + dy;
+    // The hero stays on the map; one placed off it may walk anywhere.
+    if ((!onMap(x, y) && onMap(hero.record.x, hero.record.y)) || x != clampInt32(x) || y != clampInt32(y)) {
+        status_ = "the edge of the map";
+        return;
+    }
+    hero.record.x = int32_t(x);
+    hero.record.y = int32_t(y);
+    hero.moveX = -16 * dx;
+    hero.moveY = -16 * dy;
+    walkDx_ = dx;
+    walkDy_ = dy;
+    walkFrames_ = kWalkFrames;
+    walkPoseBefore_ = hero.record.animationStep;
+    status_ = "hero " + std::to_string(x) + ", " + std::to_string(y);
+}
+
+void Tuner::tick() {
+    if (walkFrames_ == 0) return;
+    standin::Character& hero = standin::hero();
+    --walkFrames_;
+    hero.moveX += 2 * walkDx_;
+    hero.moveY += 2 * walkDy_;
+    hero.record.animationStep =
+        walkFrames_ == 0 ? walkPoseBefore_ : (walkPoseBefore_ + 1 + (kWalkFrames - 1 - walkFrames_) / 4) % 4;
+}
+
+void Tuner::walkX(int direction, bool) { walk(direction, 0); }
+void Tuner::walkY(int direction, bool) { walk(0, direction); }
+
+double Tuner::turnStep() const { return kTurnSteps[stepIndex_]; }
+
+void Tuner::turn(int direction, bool shift) {
+    const std::string by = formatDouble(turnStep() / (shift ? 10.0 : 1.0));
+    send((direction < 0 ? "@rotate_left_by " : "@rotate_right_by ") + by);
+}
+
+void Tuner::changeStep(int direction, bool) {
+    stepIndex_ = std::clamp(stepIndex_ + direction, 0, kTurnStepCount - 1);
+    status_ = "turn step " + formatDouble(turnStep()) + " degrees";
+}
+
+void Tuner::quarterTurn(int, bool) {
+    const double quarters = std::floor(double(quillory::viewSettings.angle) / 90.0) + 1;
+    send("@rotate_to " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)));
+}
+
+void Tuner::zValue(int direction, bool shift) {
+    const double z = double(quillory::viewSettings.zValue) + direction * (shift ? 1 : 5);
+    send("@set_z_value " + formatNumber(quillory::toFloat32(z)));
+}
+
+void Tuner::horizonRow(int direction, bool shift) {
+    const quillory::ViewSettings& v = quillory::viewSettings;
+    const int32_t row = clampInt32(int64_t(v.horizonRow) + direction * (shift ? 1 : 5));
+    send("@set_horizon " + std::to_string(row) + ", " + std::to_string(v.horizonOffset));
+}
+
+void Tuner::horizonOffset(int direction, bool shift) {
+    const quillory::ViewSettings& v = quillory::viewSettings;
+    const int32_t offset = clampInt32(int64_t(v.horizonOffset) + direction * (shift ? 1 : 5));
+    send("@set_horizon " + std::to_string(v.horizonRow) + ", " + std::to_string(offset));
+}
+
+void Tuner::textureScale(int direction, bool shift) {
+    const double scale = double(quillory::viewSettings.textureScaleX) + direction * (shift ? 1 : 10);
+    send("@set_texture_scale " + formatNumber(quillory::toFloat32(scale)));
+}
+
+void Tuner::rotationalOffset(int direction, bool shift) {
+    const double offset = double(quillory::viewSettings.rotationalOffset) + direction * (shift ? 1 : 10);
+    send("@set_rotational_offset " + formatNumber(quillory::toFloat32(offset)));
+}
+
+void Tuner::wrapping(int, bool) {
+    send(std::string("@set_wrapping ") + trueFalse(!quillory::viewSettings.wrapping));
+}
+
+void Tuner::background(int, bool) {
+    send(std::string("@usingBackground ") + trueFalse(!quillory::viewSettings.usingBackground));
+}
+
+void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::viewSettings.mode7Enabled)); }
+
+void Tuner::switchReport(int, bool) {
+    send("@is_mode7_rendering " + std::to_string(reportSwitch_.value_or(1)));
+}
+
+void Tuner::pictureId(int direction, bool) {
+    const int32_t id = clampInt32(std::max<int64_t>(1, int64_t(quillory::viewSettings.mode7PictureId) + direction));
+    send("@set_mode7_picture_id " + std::to_string(id));
+}
+
+void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
+    const Build old = build_;
+    const bool mode7 = quillory::viewSettings.mode7Enabled;
+    // As when the party enters the map again: the transfer's reset, then the map's lines.
+    const HostScriptLine transfer{kTransferToPlace};
+    onEventCommand(&transfer);
+    build_ = Build{};
+    std::string problem;
+    if (reloadMapFile) {
+        std::string error;
+        if (auto map = preview::readGameMap(setup_.game, setup_.map, error)) map_ = std::move(*map);
+        else problem = error.empty() ? "the map file is gone; the map as it was" : error;
+        preview::installGameMap(map_);
+    }
+    if (reloadMapFile || old.texture) send("@load_map_to_texture");
+    if (!old.boundary.empty()) send(old.boundary);
+    if (!old.background.empty()) send(old.background);
+    if (withSprites)
+        for (const std::string& line : old.sprites.empty() ? spriteSets_ : old.sprites) send(line);
+    if (mode7) send("@init_mode7 true");
+    if (!problem.empty()) status_ = problem;
+}
+
+void Tuner::reloadMap(int, bool) {
+    rebuild(true, !build_.sprites.empty());
+    if (status_.rfind("> ", 0) == 0) status_ = "map " + std::to_string(setup_.map) + " read again and built";
+}
+
+void Tuner::boundaryUnderHero(int, bool) {
+    const HostCharacter& h = standin::hero().record;
+    send("@set_boundary_texture " + std::to_string(h.x) + ", " + std::to_string(h.y));
+}
+
+void Tuner::nextPanorama(int, bool shift) {
+    if (panoramas_.empty()) {
+        status_ = "no PNG files in " + (setup_.game / "Panorama").string();
+        return;
+    }
+    const int64_t n = int64_t(panoramas_.size());
+    int64_t at = -1;
+    for (int64_t i = 0; i < n; ++i)
+        if (build_.background == "@set_background \"" + panoramas_[size_t(i)] + "\"") at = i;
+    const int64_t next = at < 0 ? (shift ? n - 1 : 0) : (at + (shift ? n - 1 : 1)) % n;
+    send("@set_background \"" + panoramas_[size_t(next)] + "\"");
+}
+
+void Tuner::toggleSprites(int, bool) {
+    if (build_.sprites.empty() && spriteSets_.empty()) {
+        status_ = "no change_hero_sprite or add_sprite among the --set lines";
+        return;
+    }
+    const bool on = build_.sprites.empty();
+    rebuild(false, on);
+    status_ = on ? "the sprite lines sent again" : "the view built without the sprite lines";
+}
+
+void Tuner::newGame(int, bool) {
+    onNewGame();
+    build_ = Build{};
+    status_ = "new game: the reset ran; L and M build the view again";
+}
+
+void Tuner::defaults(int, bool) {
+    for (const std::string& line : settingLines(quillory::ViewSettings{})) send(line);
+    status_ = "the default settings";
+}
+
+fs::path Tuner::nextShotPath(const char* stem) {
+    char name[64];
+    std::error_code ec;
+    for (int i = 1; i < 10000; ++i) {
+        std::snprintf(name, sizeof name, "%s-%04d.png", stem, i);
+        if (!fs::exists(setup_.shotFolder / name, ec)) break;
+    }
+    return setup_.shotFolder / name;
+}
+
+void Tuner::shot(int, bool shift) {
+    if (shift) {
+        windowShot_ = nextShotPath("quillory-tune-window");
+        return;
+    }
+    std::string error;
+    const fs::path path = nextShotPath("quillory-tune");
+    status_ = saveShot(path, error) ? "saved " + path.string() : error;
+}
+
+bool Tuner::saveShot(const fs::path& path, std::string& error) {
+    if (!preview::writeFramePng(path, frame_, error)) return false;
+    ++shotsWritten_;
+    return true;
+}
+
+std::optional<fs::path> Tuner::takeWindowShotRequest() {
+    std::optional<fs::path> request;
+    request.swap(windowShot_);
+    return request;
+}
+
+void Tuner::printKey(int, bool) { print(); }
+
+void Tuner::toggleKeyMap(int, bool) { keyMapShown_ = !keyMapShown_; }
+
+void Tuner::quit(int, bool) {
+    print();
+    running_ = false;
+}
+
+// ---------------------------------------------------------------- output
+
+std::vector<std::string> Tuner::lines() const {
+    const HostCharacter& h = standin::hero().record;
+    std::vector<std::string> out = {
+        "# map " + std::to_string(setup_.map),
+        "# hero " + std::to_string(h.x) + " " + std::to_string(h.y) + " facing " + kFacing[h.direction & 3],
+    };
+    for (std::string& line : settingLines(quillory::viewSettings)) out.push_back(std::move(line));
+    if (build_.texture) out.push_back("@load_map_to_texture");
+    if (!build_.boundary.empty()) out.push_back(build_.boundary);
+    if (!build_.background.empty()) out.push_back(build_.background);
+    for (const std::string& line : build_.sprites) out.push_back(line);
+    out.push_back(std::string("@init_mode7 ") + trueFalse(quillory::viewSettings.mode7Enabled));
+    if (reportSwitch_) out.push_back("@is_mode7_rendering " + std::to_string(*reportSwitch_));
+    return out;
+}
+
+void Tuner::print() {
+    std::ostream& o = out != nullptr ? *out : std::cout;
+    const std::vector<std::string> text = lines();
+    for (const std::string& line : text) o << line << '\n';
+    o.flush();
+    ++timesPrinted_;
+    status_ = "printed " + std::to_string(text.size()) + " lines on standard output";
+}
+
+const preview::Frame& Tuner::draw() {
+    frame_ = preview::drawFrame(quillory::viewSettings.mode7PictureId, 0, true);
+    noteMessages();
+    return frame_;
+}
+
+std::vector<std::string> Tuner::headsUp() const {
+    const quillory::ViewSettings& v = quillory::viewSettings;
+    const HostCharacter& h = standin::hero().record;
+    std::string sw = "switch -";
+    if (reportSwitch_) sw = "switch " + std::to_string(*reportSwitch_) + " " + onOff(standin::switchOn(*reportSwitch_));
+    return {
+        fitted("angle " + formatNumber(v.angle) + " (step " + formatDouble(turnStep()) + ")  z " +
+               formatNumber(v.zValue) + "  horizon " + std::to_string(v.horizonRow) + "," +
+               std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
+        fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + onOff(v.wrapping) + "  bg " +
+               onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
+               std::to_string(v.mode7PictureId)),
+        fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +
+               " " + kFacing[h.direction & 3] + "  " + sw + "  F1: keys"),
+        fitted(status_),
+    };
+}
+
+void Tuner::compose(Canvas& canvas) const {
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const preview::Rgb888 c = preview::expandRgb565(frame_.pixels[size_t(y) * kScreenWidth + size_t(x)]);
+            canvas.put(x, y, uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+    canvas.fill(0, kScreenHeight, kWindowWidth, kWindowHeight - kScreenHeight, 0x181818);
+    const std::vector<std::string> text = headsUp();
+    for (size_t i = 0; i < text.size(); ++i)
+        drawText(canvas, 1, kScreenHeight + 3 + int32_t(i) * kLineHeight, text[i],
+                 i + 1 == text.size() ? 0xFFD860 : 0xE0E0E0);
+    if (keyMapShown_) {
+        canvas.darken(0, 0, kWindowWidth, kWindowHeight);
+        const std::vector<std::string> keys = keyMapLines();
+        for (size_t i = 0; i < keys.size(); ++i)
+            drawText(canvas, 1, 2 + int32_t(i) * kLineHeight, keys[i], i == 0 ? 0xFFD860 : 0xF0F0F0);
+    }
+}
+
+}  // namespace tune
