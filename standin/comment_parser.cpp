@@ -49,7 +49,8 @@ double decimalValue(std::string_view number, bool negative, long long leadExpone
 // BASIC's Val: the longest leading decimal number, [-] digits [. digits]
 // [e|E [+|-] digits], with at least one digit in digits [. digits]; 0 when
 // there is none.
-double valOf(std::string_view t) {
+double valOf(std::string_view t, size_t& used) {
+    used = 0;
     size_t i = 0;
     const bool negative = i < t.size() && t[i] == '-';
     if (negative) ++i;
@@ -78,6 +79,7 @@ double valOf(std::string_view t) {
             lead += down ? -exponent : exponent;
         }
     }
+    used = i;
     return decimalValue(t.substr(0, i), negative, lead);
 }
 
@@ -96,16 +98,7 @@ int32_t variable(double id) {
 
 // ---------------------------------------------------------------- cutting
 
-enum class Form { number, variable, actorName, string, token };
-
-struct Written {
-    Form form = Form::token;
-    size_t begin = 0;          // first character (not a blank)
-    size_t end = 0;            // one past the last character before the comma
-    std::string compact;       // not a string: the characters from begin to end without blanks
-    size_t numberAt = 0;       // number, variable, actor name: where in `compact` the number starts
-    size_t variableReads = 0;  // variable, actor name: how many V's
-};
+using Form = CommentPiece::Form;
 
 // The command word runs from after the '@' to the first space or the end.
 size_t commandEnd(std::string_view text) {
@@ -135,10 +128,10 @@ std::string quoted(std::string_view text, size_t open, size_t& close) {
 
 // Cuts the parameter that starts at or after `i`; false at the end of the
 // text. `i` moves past the parameter's comma.
-bool scanParameter(std::string_view text, size_t& i, Written& w) {
+bool scanParameter(std::string_view text, size_t& i, CommentPiece& w) {
     while (i < text.size() && isBlank(text[i])) ++i;
     if (i >= text.size()) return false;
-    w = Written{};
+    w = CommentPiece{};
     w.begin = i;
     size_t from = i;
     if (text[i] == '"') {
@@ -166,7 +159,7 @@ bool scanParameter(std::string_view text, size_t& i, Written& w) {
 
 // ---------------------------------------------------------------- values
 
-void fill(std::string_view text, const Written& w, CommentParameter& p) {
+void fill(std::string_view text, const CommentPiece& w, CommentParameter& p) {
     if (w.form == Form::string) {
         size_t close = 0;
         p.kind = 1;
@@ -180,7 +173,7 @@ void fill(std::string_view text, const Written& w, CommentParameter& p) {
         copyText(p.text, value);
         return;
     }
-    double number = valOf(std::string_view(w.compact).substr(w.numberAt));
+    double number = basicVal(std::string_view(w.compact).substr(w.numberAt));
     for (size_t n = 0; n < w.variableReads; ++n) number = variable(number);
     if (w.form != Form::actorName) {
         p.kind = 0;
@@ -205,9 +198,25 @@ void parseCommentInto(std::string_view text, ParsedComment& record) {
     copyText(record.command, word);
 
     size_t i = wordEnd;
-    Written w;
+    CommentPiece w;
     while (record.parameterCount < kMaxCommentParameters && scanParameter(text, i, w))
         fill(text, w, record.parameters[record.parameterCount++]);
+}
+
+double basicVal(std::string_view text, size_t* used) {
+    size_t n = 0;
+    const double value = valOf(text, n);
+    if (used != nullptr) *used = n;
+    return value;
+}
+
+std::vector<CommentPiece> commentPieces(std::string_view text) {
+    std::vector<CommentPiece> pieces;
+    if (text.empty() || text[0] != '@') return pieces;
+    size_t i = commandEnd(text);
+    CommentPiece w;
+    while (pieces.size() < size_t(kMaxCommentParameters) && scanParameter(text, i, w)) pieces.push_back(std::move(w));
+    return pieces;
 }
 
 const ParsedComment& parseComment(std::string_view text) {
@@ -229,7 +238,7 @@ std::vector<CommentSurprise> commentSurprises(std::string_view text) {
                          std::string(text.substr(0, lineEnd + 1))});
     }
     size_t i = wordEnd;
-    Written w;
+    CommentPiece w;
     for (int n = 0; n < kMaxCommentParameters && scanParameter(text, i, w); ++n) {
         if (w.form == Form::string || w.form == Form::token) continue;
         size_t last = w.end;

@@ -169,6 +169,24 @@ void parseCommentInto(std::string_view text, ParsedComment& record);
 // resetHost() clears that record.
 const ParsedComment& parseComment(std::string_view text);
 
+// A comment's parameters as the loader cuts them out of the text, before
+// their values are read (parseCommentInto reads them; tools that point at
+// what was written use the cuts). At most 99.
+struct CommentPiece {
+    enum class Form { number, variable, actorName, string, token };
+    Form form = Form::token;
+    size_t begin = 0;          // the first character (not a blank) in the text
+    size_t end = 0;            // one past the last character before the comma
+    std::string compact;       // not a string: the characters from begin to end without blanks
+    size_t numberAt = 0;       // number, variable, actor name: where in `compact` the number starts
+    size_t variableReads = 0;  // variable, actor name: how many V's
+};
+std::vector<CommentPiece> commentPieces(std::string_view text);
+// BASIC's Val as the loader reads a number: the longest leading decimal
+// number of `text` ([-] digits [. digits] [e|E [+|-] digits]), 0 when there
+// is none; `used`, when given, is set to the characters it read.
+double basicVal(std::string_view text, size_t* used = nullptr);
+
 // What a designer may not expect the game to do with a comment.
 struct CommentSurprise {
     enum class Kind {

@@ -1,6 +1,6 @@
 // quillory-lint: finds the mistakes in event-script comments before the game runs.
 //
-//   reading.cpp  a comment's text as the game's plugin loader reads it
+//   reading.cpp  a comment's text as the game's plugin loader reads it (through the stand-in parser)
 //   checks.cpp   the checks of one comment, in the context of its map
 //   game.cpp     a whole game folder: every map's event pages and the common events
 #pragma once
