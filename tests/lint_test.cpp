@@ -327,6 +327,36 @@ TEST_F(LintFixture, SceneFilesUseTheirMapsAndStatements) {
     EXPECT_EQ(got, expected);
 }
 
+TEST_F(LintFixture, SceneCommentsOfSeveralLinesAreOneComment) {
+    // A ":" line continues the comment above it, as a comment of several lines in the game.
+    const std::string scene =
+        "map_size 20 15\n"
+        "@load_map_to_texture\n"
+        "@set_horizon 50,\n"
+        "  : 25\n"
+        "@set_horizon 50\n"
+        ": 25\n"
+        "@load_map_to_texture\n"
+        ":@init_mode7 true\n";
+    testing_support::writeBytes(folder / "m.scene", std::vector<uint8_t>(scene.begin(), scene.end()));
+    std::vector<lint::Finding> findings;
+    std::string error;
+    ASSERT_TRUE(lint::checkSceneFile(folder / "m.scene", findings, error)) << error;
+    std::vector<std::string> got;
+    for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+    ASSERT_EQ(got.size(), 2u) << testing::PrintToString(got);
+    EXPECT_EQ(got[0].rfind("m.scene:5: @set_horizon 50 / 25: parameter 1 (ROW) \"50 / 25\" reads as one number, "
+                           "5025 (across the line break)",
+                           0),
+              0u)
+        << got[0];
+    EXPECT_EQ(got[1].rfind("m.scene:7: @load_map_to_texture / @init_mode7 true: the comment's next line is taken into "
+                           "the command word",
+                           0),
+              0u)
+        << got[1];
+}
+
 TEST(LintRealGame, FindsNothingInTheTestGame) {
     const fs::path game = QUILLORY_TEST_GAME;
     if (!fs::is_directory(game)) GTEST_SKIP() << "no game folder at " << game;

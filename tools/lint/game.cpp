@@ -151,17 +151,26 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
     fs::path game = file.parent_path();
     context.gameFolder = game.empty() ? fs::path(".") : game;
     ListState list;
-    std::istringstream lines(all);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
+    std::vector<std::string> lines;
+    std::istringstream rows(all);
+    for (std::string line; std::getline(rows, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos) continue;
-        const std::string t = line.substr(start);
+        // Without its indentation, as the previewer reads it.
+        lines.push_back(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = int(i + 1);
+        const std::string& t = lines[i];
+        if (t.empty()) continue;
         if (t[0] == '@') {
-            checkComment(t, context, list, file.string() + ":" + std::to_string(number), findings);
+            // Further lines of the comment: ":" and one optional space, then the line as written.
+            std::string comment = t;
+            while (i + 1 < lines.size() && lines[i + 1].starts_with(':')) {
+                std::string more = lines[++i].substr(1);
+                if (!more.empty() && more[0] == ' ') more.erase(0, 1);
+                comment += "\r\n" + more;
+            }
+            checkComment(comment, context, list, file.string() + ":" + std::to_string(number), findings);
             continue;
         }
         std::istringstream words(t);
