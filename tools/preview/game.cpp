@@ -10,7 +10,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
     std::vector<uint8_t> bytes;
-    const std::string path = standin::resolvePath((folder / name).string());
+    const std::string path = (folder / standin::findFile(folder.string(), name).value_or(name)).string();
     error.clear();
     if (!standin::readFile(path, bytes)) return std::nullopt;
     standin::LcfMap lcf;
@@ -27,7 +27,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     map.events = std::move(lcf.events);
 
     std::vector<uint8_t> database;
-    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    const std::string dbPath = (folder / standin::findFile(folder.string(), "RPG_RT.ldb").value_or("RPG_RT.ldb")).string();
     if (standin::readFile(dbPath, database)) {
         standin::LcfDatabase db;
         if (!standin::readLcfDatabase(database, db, why)) {
