@@ -82,7 +82,8 @@ void hostChange(std::string_view line, int& frames) {
         standin::hero().record.mapId = number(w, 1, 1);
     } else if (op == "!map_size") {
         const int64_t width = number(w, 1, 20), height = number(w, 2, 15);
-        if (width <= 0 || height <= 0 || width * height <= kMaxTiles) standin::setMap(standin::hero().record.mapId, int32_t(width), int32_t(height));
+        if (width <= 0 || height <= 0 || width * height <= kMaxTiles)
+            standin::setMap(standin::hero().record.mapId, int32_t(width), int32_t(height));
     } else if (op == "!switches") {
         standin::setSwitchCount(std::clamp(number(w, 1, 0), 0, 65536));
     } else if (op == "!max_switches") {

@@ -18,7 +18,8 @@ namespace {
 std::filesystem::path processFolder(const char* what) {
     const std::filesystem::path shm = "/dev/shm";
     std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
     const std::filesystem::path folder = base / ("quillory-fuzz-" + std::to_string(::getpid()) + "-" + what);
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);

@@ -54,8 +54,8 @@ void buildMapTexture() {
 
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
     host::setImageMask(mapTexture.chipsetGraphic, true);
-    const bool loaded =
-        host::loadImage(mapTexture.chipsetGraphic, gameFileName("ChipSet/" + mapTexture.chipsetFile).c_str(), true, true);
+    const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
+    const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
 
     host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
     host::setImageMask(mapTexture.texture, true);

@@ -34,7 +34,7 @@ for t in "${targets[@]}"; do
   [ "$workers" -le 1 ] || parallel=(-fork="$workers")
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     nice build/fuzz/fuzz/quillory_fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-    -max_len=8192 -print_final_stats=1 -dict="fuzz/dict/$t.dict" -artifact_prefix="build/fuzz/findings/$t/" \
+    -print_final_stats=1 -dict="fuzz/dict/$t.dict" -artifact_prefix="build/fuzz/findings/$t/" \
     "${parallel[@]}" "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" "fuzz/corpus/$t" \
     >"build/fuzz/logs/$t.log" 2>&1 &
   pids+=($!)
