@@ -17,6 +17,8 @@
 //   !scroll X Y                  the scroll in sixteenths of a pixel
 //   !layout LINE_PIXELS [BOTTOM_UP]  the screen's row layout
 //   !chipset NAME                the chipset block names this graphic
+//   !chipset_byte AT VALUE       one byte of the chipset block (inside it)
+//   !chipset_length N            the chipset block cut or grown to N bytes (0 to 4096)
 //
 // Checks: the guard space around the screen is untouched after each frame,
 // and the reset at the end destroys every image the plugin made.
@@ -104,6 +106,15 @@ void hostChange(std::string_view line, int& frames) {
         standin::setScreenLayout(std::clamp(number(w, 1, 320), 320, 1024), number(w, 2, 0) != 0);
     } else if (op == "!chipset") {
         standin::setChipsetBlock(standin::makeChipsetBlock(w.size() > 1 ? w[1] : ""));
+    } else if (op == "!chipset_byte") {
+        std::vector<uint8_t> block = h.chipsetBlock;
+        const int32_t offset = number(w, 1, 0);
+        if (offset >= 0 && size_t(offset) < block.size()) block[size_t(offset)] = uint8_t(number(w, 2, 0));
+        standin::setChipsetBlock(std::move(block));
+    } else if (op == "!chipset_length") {
+        std::vector<uint8_t> block = h.chipsetBlock;
+        block.resize(size_t(std::clamp(number(w, 1, 0), 0, 4096)), 0);
+        standin::setChipsetBlock(std::move(block));
     }
 }
 

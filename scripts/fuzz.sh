@@ -46,8 +46,8 @@ for i in "${!targets[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   log="build/fuzz/logs/$t.log"
-  # The last status line: "#INPUTS ... cov: N ft: N ..." (forked runs: "#INPUTS: cov: N ft: N ...").
-  last=$(grep -E '^#[0-9]+:? ' "$log" | tail -n 1 || true)
+  # The last status line: "#INPUTS<tab>... cov: N ft: N ..." (forked runs: "#INPUTS: cov: N ft: N ...").
+  last=$(grep -E '^#[0-9]+:?[[:space:]]' "$log" | tail -n 1 || true)
   inputs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
   ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
