@@ -170,6 +170,14 @@ HostSwitches* switches();
 bool growSwitches(int32_t n);
 // The game folder that relative file names refer to.
 const char* gameFolder();
+// Finds a file of the game folder as the runtime does. `name` is relative to
+// the game folder as the game data or a designer wrote it: its letters in any
+// case, its folders separated by '/' or '\\'. Writes the name to open (relative
+// to the game folder, zero-terminated) into `found`, which holds `foundSize`
+// bytes, and returns true; returns false, with `found` empty, when no file
+// answers to the name or its name does not fit. A host whose file system
+// already ignores case and takes both separators gives the name as written.
+bool findGameFile(const char* name, char* found, int32_t foundSize);
 
 // [DIALOG] -------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 //   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
 #include <string>
 
+#include "host/game_file.h"
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
 #include "plugin/state.h"
@@ -53,8 +54,8 @@ void buildMapTexture() {
 
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
     host::setImageMask(mapTexture.chipsetGraphic, true);
-    const bool loaded =
-        host::loadImage(mapTexture.chipsetGraphic, ("ChipSet/" + mapTexture.chipsetFile).c_str(), true, true);
+    const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
+    const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
 
     host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
     host::setImageMask(mapTexture.texture, true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and tests Quillory from nothing: the shipped optimised
 # build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (UB fatal). Installs missing Debian packages.
+# UndefinedBehaviorSanitizer (UB fatal), then a short fuzz pass (clang).
+# Installs missing Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,7 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITI
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# The short fuzz pass: every target of fuzz/ for a fixed minute, all at once
+# (the checked-in regression corpus is also replayed above, as CTest tests).
+bash scripts/fuzz.sh 60 1

@@ -55,7 +55,8 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     if (s == nullptr || path == nullptr) return false;
     standin::IndexedPng png;
     std::string error;
-    if (!standin::readIndexedPng(standin::gamePath(path), png, error)) {
+    // The name is opened as given: the plugin finds names through findGameFile first.
+    if (!standin::readIndexedPng(h.gameFolder + "/" + path, png, error)) {
         const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
         h.diagnostics.push_back(diagnostic);
         if (h.printMessages) std::cerr << diagnostic << '\n';

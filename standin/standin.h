@@ -11,7 +11,7 @@
 //   game_state.cpp      hero, events, map, switches, chipset block; variables, actor names
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
-//   game_folder.cpp     the game folder and case-insensitive file names
+//   game_folder.cpp     the game folder, and file names found as the runtime finds them
 //   lcf.cpp             reading the runtime's map and database files
 #pragma once
 
@@ -184,10 +184,12 @@ struct CommentSurprise {
 std::vector<CommentSurprise> commentSurprises(std::string_view text);
 
 // ---- files ----
-// The path with each component matched without regard to letter case when
-// the exact name is missing; the path unchanged when nothing matches.
-std::string resolvePath(const std::string& path);
-std::string gamePath(std::string_view relative);
+// The file of `folder` that the runtime opens for `name`: '/' and '\\' both
+// separate folders, and each part that does not exist as written is matched
+// ignoring letter case (the exact name wins). The name relative to `folder`,
+// with '/' separators; nullopt when no file answers to it. host::findGameFile
+// is this on the game folder.
+std::optional<std::string> findFile(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
 
 struct IndexedPng {

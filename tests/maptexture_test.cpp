@@ -347,11 +347,14 @@ TEST_F(MapTexture, MapOfSize500x500Builds) {
     EXPECT_EQ(t->height, 8000);
     EXPECT_EQ(textureTile(499, 499), expectedTile({{0, 0, 64, 160, 16, 16}, {0, 0, 304, 128, 16, 16}}));
 
-    // A host size far beyond any real map (a 4 GiB texture) is taken as an empty map.
-    for (const auto& [w, h] : {std::pair{4000, 4000}, {-5, 10}}) {
+    // A host size far beyond any real map (a 4 GiB texture), a negative side, or
+    // a side whose pixel size leaves 32 bits (the other side 0) is taken as an empty map.
+    for (const auto& [w, h] : {std::pair{4000, 4000}, {-5, 10}, {2147483647, 0}, {0, 2147483647}, {134217728, 0}}) {
         standin::setMap(1, w, h);
         EXPECT_FALSE(comment("@load_map_to_texture"));
-        EXPECT_EQ(mapTexture.widthTiles, 0);
+        EXPECT_EQ(mapTexture.widthTiles, 0) << w << " x " << h;
+        EXPECT_EQ(mapTexture.widthPixels, 0) << w << " x " << h;
+        EXPECT_EQ(mapTexture.heightPixels, 0) << w << " x " << h;
         EXPECT_EQ(host::image(quillory::mapTextureImage)->width, 0);
     }
 }

@@ -6,11 +6,21 @@
 
 namespace preview {
 
+namespace {
+
+// The folder's file as the plugin finds it through the host; the name as
+// written when no file answers to it.
+std::string fileOf(const std::filesystem::path& folder, const std::string& name) {
+    return (folder / standin::findFile(folder.string(), name).value_or(name)).string();
+}
+
+}  // namespace
+
 std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
     std::vector<uint8_t> bytes;
-    const std::string path = standin::resolvePath((folder / name).string());
+    const std::string path = fileOf(folder, name);
     error.clear();
     if (!standin::readFile(path, bytes)) return std::nullopt;
     standin::LcfMap lcf;
@@ -27,7 +37,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     map.events = std::move(lcf.events);
 
     std::vector<uint8_t> database;
-    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    const std::string dbPath = fileOf(folder, "RPG_RT.ldb");
     if (standin::readFile(dbPath, database)) {
         standin::LcfDatabase db;
         if (!standin::readLcfDatabase(database, db, why)) {

@@ -147,7 +147,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     if (!setup.heroCharset.empty()) standin::setCharset(hero, setup.heroCharset, setup.heroCharsetIndex);
 
     std::error_code ec;
-    const fs::path folder = standin::resolvePath((setup.game / "Panorama").string());
+    const fs::path folder = setup.game / standin::findFile(setup.game.string(), "Panorama").value_or("Panorama");
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         std::string extension = it->path().extension().string();
