@@ -30,8 +30,10 @@ namespace standin {
 
 // ---- images ----
 struct ImageSlot {
-    HostImage record;
+    HostImage record;                // palette and colours point into the arrays below
     std::vector<uint8_t> pixels;
+    std::array<uint32_t, 256> palette{};
+    std::array<uint16_t, 256> colours{};
     std::string name;            // the path last loaded into it, for traces
 };
 
@@ -91,7 +93,7 @@ struct Host {
     HostMap map;
     std::vector<uint8_t> chipsetBlock;
     HostSwitches switches;
-    std::vector<int32_t> switchStore;
+    std::vector<uint8_t> switchStore;
     int32_t maxSwitches = 1 << 20;
 };
 
@@ -104,7 +106,7 @@ void resetHost();
 // ---- image helpers ----
 ImageSlot* slot(ImageHandle image);
 uint16_t rgb565(uint32_t rgb);
-void setPalette(HostImage& image, const uint32_t* palette256);
+void setPalette(ImageSlot& image, const uint32_t* palette256);
 
 // ---- screen helpers ----
 // linePixels >= 320 pixels per row; bottomUp gives a negative line size.

@@ -179,7 +179,7 @@ TEST_F(Commands, RenderingSwitchReportsWhetherDrawingIsEnabled) {
 
     // Ids below 1 change nothing.
     comment("@init_mode7 true");
-    const std::vector<int32_t> before = standin::state().switchStore;
+    const std::vector<uint8_t> before = standin::state().switchStore;
     comment("@is_mode7_rendering 0");
     comment("@is_mode7_rendering -1");
     EXPECT_EQ(standin::state().switchStore, before);

@@ -239,7 +239,7 @@ struct Runner {
         png.width = t->width;
         png.height = t->height;
         png.pixels.assign(t->pixels, t->pixels + size_t(t->width) * size_t(t->height));
-        std::copy(std::begin(t->palette), std::end(t->palette), png.palette.begin());
+        std::copy(t->palette, t->palette + 256, png.palette.begin());
         result.texture = std::move(png);
     }
 
