@@ -1,6 +1,7 @@
 // Image operations and the host's draw.
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "standin/standin.h"
 
@@ -34,6 +35,7 @@ using standin::state;
 
 ImageHandle createImage() {
     standin::Host& h = state();
+    if (h.failImageCreation) throw std::bad_alloc();
     const uint32_t id = h.nextImageId++;
     auto created = std::make_unique<ImageSlot>();
     created->record.palette = created->palette.data();

@@ -79,6 +79,7 @@ struct Host {
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
+    bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
 
     Screen screen;
 

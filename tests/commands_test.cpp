@@ -265,3 +265,18 @@ TEST(CommentParser, NumbersOutOfRangeBecomeInfinityOrZero) {
 }
 
 }  // namespace
+
+// A failure inside a callback (here the host running out of memory) does not
+// leave it: the game goes on and the view is as a reset leaves it.
+TEST_F(Commands, AFailureInsideACallbackLeavesTheViewReset) {
+    comment("@init_mode7 true");
+    ASSERT_TRUE(viewSettings.mode7Enabled);
+    standin::state().failImageCreation = true;
+    bool result = true;
+    EXPECT_NO_THROW(result = comment("@set_background \"Panorama/sky.png\""));
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(viewSettings.mode7Enabled);
+    EXPECT_FALSE(quillory::backgroundImage);
+    standin::state().failImageCreation = false;
+    EXPECT_TRUE(drawPicture(1));
+}
