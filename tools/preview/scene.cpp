@@ -250,9 +250,13 @@ struct Runner {
         const HostPicture p{picture};
         onPictureDrawn(&p);
         const size_t number = result.frames.size() + 1;
-        for (const standin::DrawCall& d : standin::state().draws)
+        // A source size of -1 is traced as the size drawn, the image's: the game runtime is given that.
+        for (const standin::DrawCall& d : standin::state().draws) {
+            const HostImage* drawn = host::image(ImageHandle{d.image});
             result.trace.push_back(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
-                                             d.srcWidth, d.srcHeight, d.imageName));
+                                             d.srcWidth == -1 && drawn ? drawn->width : d.srcWidth,
+                                             d.srcHeight == -1 && drawn ? drawn->height : d.srcHeight, d.imageName));
+        }
         result.frames.push_back(Frame{standin::screenPixels()});
         if (progress && result.frames.size() % 25 == 0)
             std::cerr << "quillory-preview: " << result.frames.size() << " frames drawn\n";
