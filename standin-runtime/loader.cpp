@@ -218,12 +218,21 @@ bool onPictureDrawn(const HostPicture* picture) {
     return result;
 }
 
+// After a reset the plugin holds none of the runtime's images: a new map
+// needs new ones, and a game played for hours resets many times.
+void checkReset(const char* callback) {
+    if (rt::liveImages() != 0)
+        rt::report(std::string(callback) + " left " + std::to_string(rt::liveImages()) + " runtime images alive");
+}
+
 void onNewGame() {
     if (plugin.newGame != nullptr) callback("onNewGame", [] { plugin.newGame(); });
+    checkReset("onNewGame");
 }
 
 void onLoadGame(int32_t slot, const char* data, int32_t length) {
     if (plugin.loadGame != nullptr) callback("onLoadGame", [&] { plugin.loadGame(slot, data, length); });
+    checkReset("onLoadGame");
 }
 
 bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, int32_t, int32_t*) {
@@ -233,6 +242,7 @@ bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, i
     bool result = true;
     callback("onEventCommand", [&] { result = plugin.eventCommand(&record, nullptr, 1, 1, 0, &nextLine); });
     if (nextLine != -1) rt::report("onEventCommand changed the next line");
+    if (line->command == 10810 || line->command == 10830) checkReset("onEventCommand with a map transfer");
     return result;
 }
 

@@ -620,11 +620,15 @@ void mirrorWorld() {
     mapObject.cameraX = h.map.scrollX;
     mapObject.cameraY = h.map.scrollY;
     mapObject.events = h.hasEventList ? &eventsCatalog : nullptr;
-    if (mapObject.chipset == nullptr || chipsetBytes != h.chipsetBlock) {
+    // No chipset object while the stand-in host has no chipset block.
+    if ((mapObject.chipset == nullptr) != h.chipsetBlock.empty() || chipsetBytes != h.chipsetBlock) {
         chipsetBytes = h.chipsetBlock;
         release(const_cast<uint8_t*>(mapObject.chipset));
-        auto* object = static_cast<uint8_t*>(allocate(std::max(kChipsetObjectBytes, chipsetBytes.size()), 0));
-        std::copy(chipsetBytes.begin(), chipsetBytes.end(), object);
+        uint8_t* object = nullptr;
+        if (!chipsetBytes.empty()) {
+            object = static_cast<uint8_t*>(allocate(std::max(kChipsetObjectBytes, chipsetBytes.size()), 0));
+            std::copy(chipsetBytes.begin(), chipsetBytes.end(), object);
+        }
         mapObject.chipset = object;
     }
     mapData.width = h.mapWidth;
