@@ -45,7 +45,7 @@ play() {
   fi
   if ! wine "$(dirname "$scene")/RPG_RT.exe" "$scene" --out "$out/runtime" --trace "$out/runtime.trace" \
     >"$out/runtime.log" 2>&1; then
-    fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"; return
+    fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
   fi
   if ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
     fail "$name: the traces differ"; diff "$out/native.trace" "$out/runtime.trace" | head -20
@@ -86,7 +86,7 @@ if [ -n "$testgame" ] && [ -d "$testgame" ]; then
       echo "switches 4"
       echo "@set_mode7_picture_id 1"
       echo "@load_map_to_texture"
-      echo "@set_background \"planet1.png\""
+      echo "@set_background \"Panorama/planet1.png\""
       echo "@init_mode7 true"
       echo "@is_mode7_rendering $((id + 2))"
       echo "draw"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,50 @@ struct Plugin {
 } plugin;
 
 rt::ParsedCommentData parsedComment;  // one record, refilled for every comment as the loader does
+
+// Calls a cdecl function of `count` word arguments with the stack pointer
+// `shift` bytes below a 16-byte boundary at the call: the runtime keeps the
+// stack aligned to 4 bytes only. Returns eax.
+extern "C" uint32_t rt_call_shifted(const void* function, const uint32_t* arguments, uint32_t count, uint32_t shift);
+asm(".text\n"
+    ".globl _rt_call_shifted\n"
+    "_rt_call_shifted:\n"
+    "pushl %ebp\n"
+    "movl %esp, %ebp\n"
+    "pushl %esi\n"
+    "movl 12(%ebp), %esi\n"          // arguments
+    "movl 16(%ebp), %ecx\n"          // count
+    "andl $-16, %esp\n"
+    "movl 20(%ebp), %eax\n"          // padding so that esp is -shift (mod 16) after the pushes
+    "leal (,%ecx,4), %edx\n"
+    "subl %edx, %eax\n"
+    "andl $15, %eax\n"
+    "subl %eax, %esp\n"
+    "1:\n"
+    "testl %ecx, %ecx\n"
+    "jz 2f\n"
+    "pushl -4(%esi,%ecx,4)\n"        // the last argument first
+    "decl %ecx\n"
+    "jmp 1b\n"
+    "2:\n"
+    "call *8(%ebp)\n"
+    "movl -4(%ebp), %esi\n"
+    "movl %ebp, %esp\n"
+    "popl %ebp\n"
+    "ret\n");
+
+template <class T>
+uint32_t word(T* pointer) {
+    return uint32_t(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// Calls a callback, each time with the stack misaligned differently (0, 4, 8, 12 bytes).
+template <class F>
+uint32_t callPlugin(F* function, std::initializer_list<uint32_t> arguments) {
+    static uint32_t calls = 0;
+    const uint32_t shift = 4 * (calls++ % 4);
+    return rt_call_shifted(reinterpret_cast<const void*>(function), arguments.begin(), uint32_t(arguments.size()), shift);
+}
 
 // Runs one callback with the world copied in and checked afterwards.
 template <class F>
@@ -206,7 +251,7 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
     static const rt::EventScriptLine next{};
     int32_t nextLine = -1;
     bool result = true;
-    callback("onComment", [&] { result = plugin.comment(text, &p, &next, nullptr, 1, 1, 0, &nextLine); });
+    callback("onComment", [&] { result = (callPlugin(plugin.comment, {word(text), word(&p), word(&next), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0; });
     if (nextLine != -1) rt::report("onComment changed the next line");
     return result;
 }
@@ -214,7 +259,7 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
 bool onPictureDrawn(const HostPicture* picture) {
     bool result = true;
     if (plugin.picture != nullptr && picture != nullptr)
-        callback("onPictureDrawn", [&] { result = plugin.picture(rt::pictureRecord(picture->id)); });
+        callback("onPictureDrawn", [&] { result = (callPlugin(plugin.picture, {word(rt::pictureRecord(picture->id))}) & 0xFF) != 0; });
     return result;
 }
 
@@ -226,12 +271,12 @@ void checkReset(const char* callback) {
 }
 
 void onNewGame() {
-    if (plugin.newGame != nullptr) callback("onNewGame", [] { plugin.newGame(); });
+    if (plugin.newGame != nullptr) callback("onNewGame", [] { callPlugin(plugin.newGame, {}); });
     checkReset("onNewGame");
 }
 
 void onLoadGame(int32_t slot, const char* data, int32_t length) {
-    if (plugin.loadGame != nullptr) callback("onLoadGame", [&] { plugin.loadGame(slot, data, length); });
+    if (plugin.loadGame != nullptr) callback("onLoadGame", [&] { callPlugin(plugin.loadGame, {uint32_t(slot), word(data), uint32_t(length)}); });
     checkReset("onLoadGame");
 }
 
@@ -240,7 +285,7 @@ bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, i
     const rt::EventScriptLine record{0x4AAF00, line->command, 0, nullptr, 0, nullptr};
     int32_t nextLine = -1;
     bool result = true;
-    callback("onEventCommand", [&] { result = plugin.eventCommand(&record, nullptr, 1, 1, 0, &nextLine); });
+    callback("onEventCommand", [&] { result = (callPlugin(plugin.eventCommand, {word(&record), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0; });
     if (nextLine != -1) rt::report("onEventCommand changed the next line");
     if (line->command == 10810 || line->command == 10830) checkReset("onEventCommand with a map transfer");
     return result;

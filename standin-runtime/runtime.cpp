@@ -656,8 +656,11 @@ void checkAfterCallback(const char* callback) {
                    std::to_string(systemObject.switches[i]));
             break;
         }
-    if (std::memcmp(reinterpret_cast<const void*>(kSpaceBegin), spaceAfterInstall.data(), spaceAfterInstall.size()) != 0)
+    auto* space = reinterpret_cast<const uint8_t*>(kSpaceBegin);
+    if (std::memcmp(space, spaceAfterInstall.data(), spaceAfterInstall.size()) != 0) {
         report(std::string(callback) + ": the runtime's address range was written");
+        spaceAfterInstall.assign(space, space + spaceAfterInstall.size());  // reported once
+    }
 }
 
 void beginUnload() { unloading = true; }
