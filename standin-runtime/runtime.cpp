@@ -188,11 +188,6 @@ struct Globals {
 };
 Globals globals;
 
-Screen screen;
-Canvas canvas;
-System systemObject;
-MapData mapData;
-Map mapObject;
 uint32_t inputObject[8];
 NamedCatalog eventsCatalog;
 DList eventsList;
@@ -203,7 +198,33 @@ struct RuntimeCharacter {
     Character record{};
     CharacterHandle standin;                     // the stand-in host's character it copies
 };
-RuntimeCharacter hero;
+// The objects that move: each callback finds them at another address (the
+// old copy filled with 0xCD), so that a plugin keeping a pointer from an
+// earlier read of a slot reads garbage and fails the run.
+template <class T>
+struct Moving {
+    T copies[2]{};
+    int current = 0;
+    T& get() { return copies[current]; }
+    void move() {
+        copies[1 - current] = copies[current];
+        std::memset(static_cast<void*>(&copies[current]), 0xCD, sizeof(T));
+        current = 1 - current;
+    }
+};
+Moving<Screen> screens;
+Moving<Canvas> canvases;
+Moving<System> systems;
+Moving<MapData> mapDatas;
+Moving<Map> maps;
+Moving<RuntimeCharacter> heroes;
+Screen& screen() { return screens.get(); }
+Canvas& canvas() { return canvases.get(); }
+System& systemObject() { return systems.get(); }
+MapData& mapData() { return mapDatas.get(); }
+Map& mapObject() { return maps.get(); }
+RuntimeCharacter& hero() { return heroes.get(); }
+
 std::map<uint32_t, std::unique_ptr<RuntimeCharacter>> events;  // stand-in handle id -> event
 
 // What the scene last set the switches to, to tell its changes from the plugin's.
@@ -236,7 +257,7 @@ void copyCharacter(RuntimeCharacter& to, const standin::Character& from, Charact
 }
 
 RuntimeCharacter* runtimeCharacter(const void* p) {
-    if (p == &hero.record) return &hero;
+    if (p == &hero().record) return &hero();
     for (auto& [id, e] : events)
         if (&e->record == p) return e.get();
     return nullptr;
@@ -260,7 +281,7 @@ Image* liveImage(uint32_t value, const char* what) {
 }
 
 bool isCanvas(uint32_t value, const char* what) {
-    if (value == word(&canvas)) return true;
+    if (value == word(&canvas())) return true;
     report(std::string(what) + ": " + hex(value) + " is not the screen's canvas");
     return false;
 }
@@ -396,7 +417,7 @@ uint32_t canvasRow(uint32_t* r, const uint32_t*) {
         report("canvas row " + std::to_string(y) + " is outside the canvas");
         return 0;
     }
-    return word(reinterpret_cast<char*>(canvas.row0) + int64_t(y) * canvas.lineSize);
+    return word(reinterpret_cast<char*>(canvas().row0) + int64_t(y) * canvas().lineSize);
 }
 
 uint32_t canvasWidth(uint32_t* r, const uint32_t*) { return isCanvas(r[0], "canvas width") ? kCanvasWidth : 0; }
@@ -449,7 +470,7 @@ uint32_t canvasStretch(uint32_t* r, const uint32_t* stack) {
 uint32_t heapReallocate(uint32_t* r, const uint32_t*) {
     auto** field = reinterpret_cast<uint8_t**>(uintptr_t(r[0]));
     const size_t bytes = r[1];
-    if (field != &systemObject.switches) {
+    if (field != &systemObject().switches) {
         report("heap reallocation of " + hex(r[0]) + ", not an array field the stand-in runtime knows");
         return 0;
     }
@@ -494,9 +515,9 @@ uint32_t screenX(uint32_t* r, const uint32_t*) { return screenPosition(r, true);
 uint32_t screenY(uint32_t* r, const uint32_t*) { return screenPosition(r, false); }
 
 uint32_t readVariable(uint32_t* r, const uint32_t*) {
-    if (r[0] != word(&systemObject)) return report("variable read on " + hex(r[0]) + ", not the system"), 0;
+    if (r[0] != word(&systemObject())) return report("variable read on " + hex(r[0]) + ", not the system"), 0;
     const auto n = int32_t(r[1]);
-    return n >= 1 && n <= systemObject.variableCount ? uint32_t(systemObject.variables[n - 1]) : 0;
+    return n >= 1 && n <= systemObject().variableCount ? uint32_t(systemObject().variables[n - 1]) : 0;
 }
 
 constexpr Function kFunctions[] = {
@@ -559,24 +580,24 @@ void installRuntime(const std::string& gameFolder) {
     const uint32_t imageClass = kImageClass;
     std::memcpy(reinterpret_cast<void*>(kImageClassReference), &imageClass, sizeof imageClass);
 
-    canvas.vtable = kOtherVtable;
-    canvas.brightness = 100;
-    screen.vtable = kOtherVtable;
-    screen.canvas = &canvas;
-    screen.millisecondsPerFrame = 1000.0 / 60.0;
-    screen.maxFramesPerSecond = 60;
-    systemObject.vtable = kOtherVtable;
-    mapData.vtable = kOtherVtable;
-    mapObject.vtable = kOtherVtable;
+    canvas().vtable = kOtherVtable;
+    canvas().brightness = 100;
+    screen().vtable = kOtherVtable;
+    screen().canvas = &canvas();
+    screen().millisecondsPerFrame = 1000.0 / 60.0;
+    screen().maxFramesPerSecond = 60;
+    systemObject().vtable = kOtherVtable;
+    mapData().vtable = kOtherVtable;
+    mapObject().vtable = kOtherVtable;
     eventsCatalog.vtable = kOtherVtable;
     eventsCatalog.list = &eventsList;
     eventsList.vtable = kOtherVtable;
     picturesCatalog.vtable = kOtherVtable;
     picturesCatalog.list = &picturesList;
     picturesList.vtable = kOtherVtable;
-    hero.record.vtable = kHeroVtable;
+    hero().record.vtable = kHeroVtable;
 
-    globals = Globals{inputObject, &screen, &systemObject, &mapData, 0, &mapObject, &hero.record, &picturesCatalog};
+    globals = Globals{inputObject, &screen(), &systemObject(), &mapData(), 0, &mapObject(), &hero().record, &picturesCatalog};
     writeSlot(kInputSlot, &globals.input);
     writeSlot(kScreenSlot, &globals.screen);
     writeSlot(kSystemSlot, &globals.system);
@@ -591,11 +612,24 @@ void installRuntime(const std::string& gameFolder) {
 void mirrorWorld() {
     standin::Host& h = standin::state();
 
-    // The screen: the stand-in host's, bottom-up as the runtime's.
-    canvas.row0 = h.screen.canvas.row0;
-    canvas.lineSize = h.screen.canvas.lineSize;
+    screens.move();
+    canvases.move();
+    systems.move();
+    mapDatas.move();
+    maps.move();
+    heroes.move();
+    screen().canvas = &canvas();
+    globals.screen = &screen();
+    globals.system = &systemObject();
+    globals.mapData = &mapData();
+    globals.map = &mapObject();
+    globals.hero = &hero().record;
 
-    copyCharacter(hero, standin::hero(), h.hero, kHeroVtable);
+    // The screen: the stand-in host's, bottom-up as the runtime's.
+    canvas().row0 = h.screen.canvas.row0;
+    canvas().lineSize = h.screen.canvas.lineSize;
+
+    copyCharacter(hero(), standin::hero(), h.hero, kHeroVtable);
 
     // The events, in the stand-in host's order.
     std::map<uint32_t, std::unique_ptr<RuntimeCharacter>> kept;
@@ -617,43 +651,43 @@ void mirrorWorld() {
     for (const CharacterHandle handle : h.events)
         if (events.count(handle.id) != 0) eventsList.items[eventsList.count++] = &events[handle.id]->record;
 
-    mapObject.cameraX = h.map.scrollX;
-    mapObject.cameraY = h.map.scrollY;
-    mapObject.events = h.hasEventList ? &eventsCatalog : nullptr;
+    mapObject().cameraX = h.map.scrollX;
+    mapObject().cameraY = h.map.scrollY;
+    mapObject().events = h.hasEventList ? &eventsCatalog : nullptr;
     // No chipset object while the stand-in host has no chipset block.
-    if ((mapObject.chipset == nullptr) != h.chipsetBlock.empty() || chipsetBytes != h.chipsetBlock) {
+    if ((mapObject().chipset == nullptr) != h.chipsetBlock.empty() || chipsetBytes != h.chipsetBlock) {
         chipsetBytes = h.chipsetBlock;
-        release(const_cast<uint8_t*>(mapObject.chipset));
+        release(const_cast<uint8_t*>(mapObject().chipset));
         uint8_t* object = nullptr;
         if (!chipsetBytes.empty()) {
             object = static_cast<uint8_t*>(allocate(std::max(kChipsetObjectBytes, chipsetBytes.size()), 0));
             std::copy(chipsetBytes.begin(), chipsetBytes.end(), object);
         }
-        mapObject.chipset = object;
+        mapObject().chipset = object;
     }
-    mapData.width = h.mapWidth;
-    mapData.height = h.mapHeight;
+    mapData().width = h.mapWidth;
+    mapData().height = h.mapHeight;
 
     // Switches: when the scene set them, the runtime's array starts over.
     if (h.switches.count != sceneSwitchCount || h.switchStore != sceneSwitches) {
         sceneSwitchCount = h.switches.count;
         sceneSwitches = h.switchStore;
-        release(systemObject.switches);
-        systemObject.switches = static_cast<uint8_t*>(allocate(sceneSwitches.size(), 0));
-        std::copy(sceneSwitches.begin(), sceneSwitches.end(), systemObject.switches);
-        systemObject.switchCount = sceneSwitchCount;
+        release(systemObject().switches);
+        systemObject().switches = static_cast<uint8_t*>(allocate(sceneSwitches.size(), 0));
+        std::copy(sceneSwitches.begin(), sceneSwitches.end(), systemObject().switches);
+        systemObject().switchCount = sceneSwitchCount;
     }
 }
 
 void checkAfterCallback(const char* callback) {
-    const size_t entries = systemObject.switches != nullptr ? blockSize(systemObject.switches) : 0;
-    if (systemObject.switchCount < 0 || size_t(systemObject.switchCount) > entries)
-        report(std::string(callback) + ": the switch count " + std::to_string(systemObject.switchCount) +
+    const size_t entries = systemObject().switches != nullptr ? blockSize(systemObject().switches) : 0;
+    if (systemObject().switchCount < 0 || size_t(systemObject().switchCount) > entries)
+        report(std::string(callback) + ": the switch count " + std::to_string(systemObject().switchCount) +
                " is past the " + std::to_string(entries) + " entries");
-    for (int32_t i = 0; i < systemObject.switchCount && size_t(i) < entries; ++i)
-        if (systemObject.switches[i] > 1) {
+    for (int32_t i = 0; i < systemObject().switchCount && size_t(i) < entries; ++i)
+        if (systemObject().switches[i] > 1) {
             report(std::string(callback) + ": switch " + std::to_string(i + 1) + " holds " +
-                   std::to_string(systemObject.switches[i]));
+                   std::to_string(systemObject().switches[i]));
             break;
         }
     auto* space = reinterpret_cast<const uint8_t*>(kSpaceBegin);
