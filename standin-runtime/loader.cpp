@@ -85,10 +85,7 @@ asm(".text\n"
     "popl %ebp\n"
     "ret\n");
 
-template <class T>
-uint32_t word(T* pointer) {
-    return uint32_t(reinterpret_cast<uintptr_t>(pointer));
-}
+using rt::word;
 
 // Calls a callback, each time with the stack misaligned differently (0, 4, 8, 12 bytes).
 template <class F>
@@ -153,35 +150,38 @@ bool redirectMessageBox(HMODULE module) {
 LONG CALLBACK onFault(EXCEPTION_POINTERS* e) {
     const DWORD code = e->ExceptionRecord->ExceptionCode;
     const auto at = uintptr_t(e->ExceptionRecord->ExceptionAddress);
-    char text[256];
+    char text[320];
     if (code == EXCEPTION_BREAKPOINT && at >= rt::kSpaceBegin && at < rt::kSpaceEnd) {
         std::snprintf(text, sizeof text, "a call to 0x%X, which the stand-in runtime does not handle (from 0x%X)",
                       unsigned(at), unsigned(*reinterpret_cast<const uint32_t*>(e->ContextRecord->Esp)));
     } else if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION ||
                code == EXCEPTION_INT_DIVIDE_BY_ZERO || code == EXCEPTION_STACK_OVERFLOW ||
                code == EXCEPTION_PRIV_INSTRUCTION) {
-        const bool access = code == EXCEPTION_ACCESS_VIOLATION && e->ExceptionRecord->NumberParameters >= 2;
         HMODULE module = nullptr;
-        char name[MAX_PATH] = "?";
+        char path[MAX_PATH] = "?";
         if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                reinterpret_cast<LPCSTR>(at), &module))
-            GetModuleFileNameA(module, name, sizeof name);
-        const char* file = std::strrchr(name, '\\') != nullptr ? std::strrchr(name, '\\') + 1 : name;
-        std::snprintf(text, sizeof text, "fault 0x%08lX%s%s 0x%X at 0x%X (%s+0x%X)", code,
-                      access ? (e->ExceptionRecord->ExceptionInformation[0] == 1 ? ": a write of" : ": a read of") : "",
-                      access ? "" : "", access ? unsigned(e->ExceptionRecord->ExceptionInformation[1]) : 0u,
-                      unsigned(at), file, unsigned(at - uintptr_t(module)));
+            GetModuleFileNameA(module, path, sizeof path);
+        const char* file = std::strrchr(path, '\\') != nullptr ? std::strrchr(path, '\\') + 1 : path;
+        char access[64] = "";
+        if (code == EXCEPTION_ACCESS_VIOLATION && e->ExceptionRecord->NumberParameters >= 2)
+            std::snprintf(access, sizeof access, ": a %s of 0x%X",
+                          e->ExceptionRecord->ExceptionInformation[0] == 1 ? "write" : "read",
+                          unsigned(e->ExceptionRecord->ExceptionInformation[1]));
+        std::snprintf(text, sizeof text, "fault 0x%08lX%s at 0x%X (%s+0x%X)", code, access, unsigned(at), file,
+                      unsigned(at - uintptr_t(module)));
     } else {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     rt::report(text);
+    // The words on the stack, to find the functions the fault happened in.
     if (std::getenv("QUILLORY_STANDIN_STACK") != nullptr) {
         const auto* stack = reinterpret_cast<const uint32_t*>(e->ContextRecord->Esp);
         for (int i = 0; i < 256; ++i) std::fprintf(stderr, " %08X", unsigned(stack[i]));
         std::fprintf(stderr, "\n");
     }
     std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
+    TerminateProcess(GetCurrentProcess(), 3);  // nothing more of the plugin runs, not even its teardown
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -227,7 +227,8 @@ void unloadPlugin() {
 const char* kUsage =
     "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE]\n"
     "  plays the previewer's scene SCENE through DynPlugins\\quillory.dll of this exe's folder and writes\n"
-    "  the frames and the trace as quillory-preview does; exit code 1 when the plugin did anything wrong.\n";
+    "  the frames and the trace as quillory-preview does. Exit code 1 when the plugin did anything wrong,\n"
+    "  3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n";
 
 }  // namespace
 

@@ -47,11 +47,6 @@ std::string hex(uint32_t v) {
     return text;
 }
 
-template <class T>
-uint32_t word(T* pointer) {
-    return uint32_t(reinterpret_cast<uintptr_t>(pointer));
-}
-
 // ---- the runtime's heap: every block the plugin may see or reallocate ----
 std::map<uintptr_t, size_t> blocks;
 
@@ -719,7 +714,7 @@ extern "C" uint64_t rt_dispatch(uint32_t index, uint32_t* registers, const uint3
     using namespace rt;
     if (index >= std::size(kFunctions)) {
         report("thunk " + std::to_string(index) + " has no function");
-        ExitProcess(3);
+        TerminateProcess(GetCurrentProcess(), 3);
     }
     const Function& f = kFunctions[index];
     if (unloading) report(std::string("the plugin called ") + f.name + " while being unloaded");

@@ -8,12 +8,19 @@
 //                 find its exports, play a scene through them
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "standin-runtime/objects.h"
 
 namespace rt {
+
+// A pointer as the 32-bit word the runtime's registers and records hold.
+template <class T>
+uint32_t word(T* pointer) {
+    return uint32_t(reinterpret_cast<uintptr_t>(pointer));
+}
 
 // Fills the address range: int3 everywhere, the slots and the class
 // reference, a jump at each runtime function. Call once, before the plugin loads.
