@@ -73,9 +73,9 @@ size_t blockSize(const void* p) {
 }
 
 // ---- runtime strings ----
-std::map<uintptr_t, bool> strings;               // characters address -> live
+std::map<uintptr_t, bool> strings;               // characters address -> made through the string function (by the plugin)
 
-char* makeString(const char* text, size_t length) {
+char* makeString(const char* text, size_t length, bool byPlugin) {
     auto* block = static_cast<char*>(allocate(sizeof(StringHeader) + length + 1, 0));
     if (block == nullptr) return nullptr;
     auto* header = reinterpret_cast<StringHeader*>(block);
@@ -84,7 +84,7 @@ char* makeString(const char* text, size_t length) {
     char* chars = block + sizeof(StringHeader);
     if (length > 0) std::memcpy(chars, text, length);
     chars[length] = '\0';
-    strings[uintptr_t(chars)] = true;
+    strings[uintptr_t(chars)] = byPlugin;
     return chars;
 }
 
@@ -231,7 +231,7 @@ std::vector<uint8_t> chipsetBytes;               // the block the chipset object
 void setName(Character& c, const std::string& name) {
     if (stringText(c.charsetName) == name && (c.charsetName != nullptr || name.empty())) return;
     dropString(c.charsetName);
-    c.charsetName = name.empty() ? nullptr : makeString(name.data(), name.size());
+    c.charsetName = name.empty() ? nullptr : makeString(name.data(), name.size(), false);
 }
 
 void copyCharacter(RuntimeCharacter& to, const standin::Character& from, CharacterHandle handle, uint32_t vtable) {
@@ -379,7 +379,8 @@ uint32_t stringMake(uint32_t* r, const uint32_t*) {
         return 0;
     }
     dropString(*variable);
-    *variable = length == 0 ? nullptr : makeString(reinterpret_cast<const char*>(uintptr_t(r[1])), size_t(length));
+    *variable =
+        length == 0 ? nullptr : makeString(reinterpret_cast<const char*>(uintptr_t(r[1])), size_t(length), true);
     return 0;
 }
 
@@ -685,6 +686,12 @@ void checkAfterCallback(const char* callback) {
                    std::to_string(systemObject().switches[i]));
             break;
         }
+    // The plugin releases the strings it makes (it may keep no pointer to one).
+    const auto kept = std::count_if(strings.begin(), strings.end(), [](const auto& s) { return s.second; });
+    if (kept > 0) {
+        report(std::string(callback) + " left " + std::to_string(kept) + " runtime strings it made unreleased");
+        for (auto& [chars, byPlugin] : strings) byPlugin = false;  // reported once
+    }
     auto* space = reinterpret_cast<const uint8_t*>(kSpaceBegin);
     if (std::memcmp(space, spaceAfterInstall.data(), spaceAfterInstall.size()) != 0) {
         report(std::string(callback) + ": the runtime's address range was written");

@@ -35,6 +35,7 @@ expect "@range_write" 1 "onComment: the runtime's address range was written"
 expect "@destroy_twice" 1 "image destructor: 0x"
 expect "@switch_count" 1 "onComment: the switch count"
 expect $'@keep_map\n@kept_map' 3 "a read of 0xCDCDCDD5"
+expect "@kept_string" 1 "onComment left 1 runtime strings it made unreleased"
 expect "@owned_box" 1 "a message box with an owner window"
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -54,6 +54,9 @@ __declspec(dllexport) bool onComment(const char*, const char* command, const voi
     } else if (is(command, "kept_map")) {
         const auto* events = *reinterpret_cast<const uint8_t* const*>(static_cast<const uint8_t*>(keptMap) + 0x18);
         return *reinterpret_cast<const volatile int32_t*>(events + 8) != 0;
+    } else if (is(command, "kept_string")) {
+        static uint32_t variable = 0;
+        call(0x4045DC, uint32_t(reinterpret_cast<uintptr_t>(&variable)), uint32_t(reinterpret_cast<uintptr_t>("x")), 1);
     } else if (is(command, "owned_box")) {
         MessageBoxA(GetDesktopWindow(), "owned", "Quillory", MB_OK);
     }
