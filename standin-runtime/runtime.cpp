@@ -184,8 +184,6 @@ struct Globals {
 Globals globals;
 
 uint32_t inputObject[8];
-NamedCatalog eventsCatalog;
-DList eventsList;
 NamedCatalog picturesCatalog;
 DList picturesList;
 
@@ -213,6 +211,8 @@ Moving<System> systems;
 Moving<MapData> mapDatas;
 Moving<Map> maps;
 Moving<RuntimeCharacter> heroes;
+Moving<NamedCatalog> eventsCatalogs;
+Moving<DList> eventsLists;
 Screen& screen() { return screens.get(); }
 Canvas& canvas() { return canvases.get(); }
 System& systemObject() { return systems.get(); }
@@ -220,7 +220,8 @@ MapData& mapData() { return mapDatas.get(); }
 Map& mapObject() { return maps.get(); }
 RuntimeCharacter& hero() { return heroes.get(); }
 
-std::map<uint32_t, std::unique_ptr<RuntimeCharacter>> events;  // stand-in handle id -> event
+// The map's events (stand-in handle id, event), and those of the callback before.
+std::vector<std::pair<uint32_t, std::unique_ptr<RuntimeCharacter>>> events, previousEvents;
 
 // What the scene last set the switches to, to tell its changes from the plugin's.
 std::vector<uint8_t> sceneSwitches;
@@ -487,14 +488,12 @@ uint32_t heapReallocate(uint32_t* r, const uint32_t*) {
 }
 
 uint32_t catalogLookup(uint32_t* r, const uint32_t*) {
-    if (r[0] != word(&eventsCatalog)) {
+    if (r[0] != word(&eventsCatalogs.get())) {
         report("catalog lookup in " + hex(r[0]) + ", not the map's events catalog");
         return 0;
     }
-    for (int32_t i = 0; i < eventsList.count; ++i) {
-        auto* c = static_cast<Character*>(eventsList.items[i]);
-        if (c->eventId == int32_t(r[1])) return word(c);
-    }
+    for (const auto& [id, e] : events)
+        if (e->record.eventId == int32_t(r[1])) return word(&e->record);
     return 0;
 }
 
@@ -585,9 +584,8 @@ void installRuntime(const std::string& gameFolder) {
     systemObject().vtable = kOtherVtable;
     mapData().vtable = kOtherVtable;
     mapObject().vtable = kOtherVtable;
-    eventsCatalog.vtable = kOtherVtable;
-    eventsCatalog.list = &eventsList;
-    eventsList.vtable = kOtherVtable;
+    eventsCatalogs.get().vtable = kOtherVtable;
+    eventsLists.get().vtable = kOtherVtable;
     picturesCatalog.vtable = kOtherVtable;
     picturesCatalog.list = &picturesList;
     picturesList.vtable = kOtherVtable;
@@ -627,29 +625,32 @@ void mirrorWorld() {
 
     copyCharacter(hero(), standin::hero(), h.hero, kHeroVtable);
 
-    // The events, in the stand-in host's order.
-    std::map<uint32_t, std::unique_ptr<RuntimeCharacter>> kept;
-    for (const CharacterHandle handle : h.events) {
-        const standin::Character* c = standin::character(handle);
-        if (c == nullptr) continue;
-        auto found = events.find(handle.id);
-        std::unique_ptr<RuntimeCharacter> e =
-            found != events.end() ? std::move(found->second) : std::make_unique<RuntimeCharacter>();
-        copyCharacter(*e, *c, handle, kEventVtable);
-        kept[handle.id] = std::move(e);
+    // The events, in the stand-in host's order, made anew: the last ones are
+    // filled with 0xCD and kept for one more callback, like the moving objects.
+    for (auto& [id, e] : events) {
+        setName(e->record, "");
+        std::memset(static_cast<void*>(&e->record), 0xCD, sizeof e->record);
     }
-    for (auto& [id, e] : events)
-        if (e) setName(e->record, "");
-    events = std::move(kept);
-    release(eventsList.items);
-    eventsList.items = static_cast<void**>(allocate(events.size() * sizeof(void*), 0));
-    eventsList.count = 0;
+    previousEvents = std::move(events);
+    events.clear();
     for (const CharacterHandle handle : h.events)
-        if (events.count(handle.id) != 0) eventsList.items[eventsList.count++] = &events[handle.id]->record;
+        if (const standin::Character* c = standin::character(handle)) {
+            auto e = std::make_unique<RuntimeCharacter>();
+            copyCharacter(*e, *c, handle, kEventVtable);
+            events.emplace_back(handle.id, std::move(e));
+        }
+    eventsCatalogs.move();
+    eventsLists.move();
+    eventsCatalogs.get().list = &eventsLists.get();
+    DList& list = eventsLists.get();
+    release(list.items);
+    list.items = static_cast<void**>(allocate(events.size() * sizeof(void*), 0));
+    list.count = int32_t(events.size());
+    for (size_t i = 0; i < events.size(); ++i) list.items[i] = &events[i].second->record;
 
     mapObject().cameraX = h.map.scrollX;
     mapObject().cameraY = h.map.scrollY;
-    mapObject().events = h.hasEventList ? &eventsCatalog : nullptr;
+    mapObject().events = h.hasEventList ? &eventsCatalogs.get() : nullptr;
     // No chipset object while the stand-in host has no chipset block.
     if ((mapObject().chipset == nullptr) != h.chipsetBlock.empty() || chipsetBytes != h.chipsetBlock) {
         chipsetBytes = h.chipsetBlock;
