@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,9 +50,13 @@ std::string hex(uint32_t v) {
 // ---- the runtime's heap: every block the plugin may see or reallocate ----
 std::map<uintptr_t, size_t> blocks;
 
+// A block of `bytes` filled with `fill`; the run ends when there is no memory for it.
 void* allocate(size_t bytes, uint8_t fill) {
     void* p = std::malloc(std::max<size_t>(bytes, 1));
-    if (p == nullptr) return nullptr;
+    if (p == nullptr) {
+        report("the stand-in runtime is out of memory");
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
     std::memset(p, fill, std::max<size_t>(bytes, 1));
     blocks[uintptr_t(p)] = bytes;
     return p;
@@ -77,7 +81,6 @@ std::map<uintptr_t, bool> strings;               // characters address -> made t
 
 char* makeString(const char* text, size_t length, bool byPlugin) {
     auto* block = static_cast<char*>(allocate(sizeof(StringHeader) + length + 1, 0));
-    if (block == nullptr) return nullptr;
     auto* header = reinterpret_cast<StringHeader*>(block);
     header->references = 1;
     header->length = int32_t(length);
@@ -438,6 +441,11 @@ void draw(const Rect& to, Image* image, const Rect& from) {
         report("draw with an empty or inverted rectangle");
         return;
     }
+    // What the runtime does with a source past the image is not known; the plugin must not ask for it.
+    if (from.left < 0 || from.top < 0 || from.right > image->width || from.bottom > image->height) {
+        report("draw from outside the image");
+        return;
+    }
     host::drawImage(&standin::state().screen.canvas, to.left, to.top, int32_t(dw), int32_t(dh), info->slot, from.left,
                     from.top, int32_t(w), int32_t(h));
 }
@@ -536,7 +544,19 @@ constexpr Function kFunctions[] = {
     {0x4C47C4, "character screen y", 0, screenY},
     {0x48B398, "read variable", 0, readVariable},
 };
-static_assert(std::size(kFunctions) <= 32, "thunks.S has 32 stubs");
+static_assert(std::size(kFunctions) <= 32, "thunks.cpp has 32 stubs");
+
+// Each 5-byte jump lies in the range and clear of every other and of the class reference.
+constexpr bool jumpsFit() {
+    for (const Function& f : kFunctions) {
+        if (f.address < kSpaceBegin || f.address + 5 > kSpaceEnd) return false;
+        if (f.address < kImageClassReference + 4 && kImageClassReference < f.address + 5) return false;
+        for (const Function& g : kFunctions)
+            if (&f != &g && f.address < g.address + 5 && g.address < f.address + 5) return false;
+    }
+    return true;
+}
+static_assert(jumpsFit());
 
 void writeSlot(uintptr_t slot, const void* variable) {
     const uint32_t value = word(variable);
