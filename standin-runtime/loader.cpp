@@ -64,10 +64,10 @@ asm(".text\n"
     "pushl %ebp\n"
     "movl %esp, %ebp\n"
     "pushl %esi\n"
-    "movl 12(%ebp), %esi\n"          // arguments
-    "movl 16(%ebp), %ecx\n"          // count
+    "movl 12(%ebp), %esi\n"  // arguments
+    "movl 16(%ebp), %ecx\n"  // count
     "andl $-16, %esp\n"
-    "movl 20(%ebp), %eax\n"          // padding so that esp is -shift (mod 16) after the pushes
+    "movl 20(%ebp), %eax\n"  // padding so that esp is -shift (mod 16) after the pushes
     "leal (,%ecx,4), %edx\n"
     "subl %edx, %eax\n"
     "andl $15, %eax\n"
@@ -75,7 +75,7 @@ asm(".text\n"
     "1:\n"
     "testl %ecx, %ecx\n"
     "jz 2f\n"
-    "pushl -4(%esi,%ecx,4)\n"        // the last argument first
+    "pushl -4(%esi,%ecx,4)\n"  // the last argument first
     "decl %ecx\n"
     "jmp 1b\n"
     "2:\n"
@@ -92,7 +92,8 @@ template <class F>
 uint32_t callPlugin(F* function, std::initializer_list<uint32_t> arguments) {
     static uint32_t calls = 0;
     const uint32_t shift = 4 * (calls++ % 4);
-    return rt_call_shifted(reinterpret_cast<const void*>(function), arguments.begin(), uint32_t(arguments.size()), shift);
+    return rt_call_shifted(reinterpret_cast<const void*>(function), arguments.begin(), uint32_t(arguments.size()),
+                           shift);
 }
 
 // Runs one callback with the world copied in and checked afterwards.
@@ -207,7 +208,8 @@ bool loadPlugin(const std::string& folder) {
     find("onNewGame", plugin.newGame);
     find("onLoadGame", plugin.loadGame);
     find("onEventCommand", plugin.eventCommand);
-    plugin.startup = reinterpret_cast<StartupFunction>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "onStartup")));
+    plugin.startup =
+        reinterpret_cast<StartupFunction>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "onStartup")));
     plugin.exit = reinterpret_cast<ExitFunction>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "onExit")));
     if (!redirectMessageBox(plugin.module)) rt::report("quillory.dll does not import user32 MessageBoxA");
     if (plugin.startup != nullptr && !plugin.startup("quillory")) return rt::report("onStartup returned false"), false;
@@ -252,7 +254,10 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
     static const rt::EventScriptLine next{};
     int32_t nextLine = -1;
     bool result = true;
-    callback("onComment", [&] { result = (callPlugin(plugin.comment, {word(text), word(&p), word(&next), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0; });
+    callback("onComment", [&] {
+        result =
+            (callPlugin(plugin.comment, {word(text), word(&p), word(&next), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0;
+    });
     if (nextLine != -1) rt::report("onComment changed the next line");
     return result;
 }
@@ -260,15 +265,16 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
 bool onPictureDrawn(const HostPicture* picture) {
     bool result = true;
     if (plugin.picture != nullptr && picture != nullptr)
-        callback("onPictureDrawn", [&] { result = (callPlugin(plugin.picture, {word(rt::pictureRecord(picture->id))}) & 0xFF) != 0; });
+        callback("onPictureDrawn",
+                 [&] { result = (callPlugin(plugin.picture, {word(rt::pictureRecord(picture->id))}) & 0xFF) != 0; });
     return result;
 }
 
 // After a reset the plugin holds none of the runtime's images: a new map
 // needs new ones, and a game played for hours resets many times.
-void checkReset(const char* callback) {
+void checkReset(const char* after) {
     if (rt::liveImages() != 0)
-        rt::report(std::string(callback) + " left " + std::to_string(rt::liveImages()) + " runtime images alive");
+        rt::report(std::string(after) + " left " + std::to_string(rt::liveImages()) + " runtime images alive");
 }
 
 void onNewGame() {
@@ -277,16 +283,19 @@ void onNewGame() {
 }
 
 void onLoadGame(int32_t slot, const char* data, int32_t length) {
-    if (plugin.loadGame != nullptr) callback("onLoadGame", [&] { callPlugin(plugin.loadGame, {uint32_t(slot), word(data), uint32_t(length)}); });
+    if (plugin.loadGame != nullptr)
+        callback("onLoadGame", [&] { callPlugin(plugin.loadGame, {uint32_t(slot), word(data), uint32_t(length)}); });
     checkReset("onLoadGame");
 }
 
 bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, int32_t, int32_t*) {
     if (plugin.eventCommand == nullptr || line == nullptr) return true;
-    const rt::EventScriptLine record{0x4AAF00, line->command, 0, nullptr, 0, nullptr};
+    const rt::EventScriptLine record{rt::kRecordVtable, line->command, 0, nullptr, 0, nullptr};
     int32_t nextLine = -1;
     bool result = true;
-    callback("onEventCommand", [&] { result = (callPlugin(plugin.eventCommand, {word(&record), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0; });
+    callback("onEventCommand", [&] {
+        result = (callPlugin(plugin.eventCommand, {word(&record), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0;
+    });
     if (nextLine != -1) rt::report("onEventCommand changed the next line");
     if (line->command == 10810 || line->command == 10830) checkReset("onEventCommand with a map transfer");
     return result;
@@ -300,11 +309,16 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     preview::RunOptions options;
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size()) options.out = std::filesystem::absolute(args[++i]);
-        else if (args[i] == "--trace" && i + 1 < args.size()) options.trace = std::filesystem::absolute(args[++i]);
-        else if (args[i] == "--raw") options.raw = true;
-        else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-') scenePath = std::filesystem::absolute(args[i]);
-        else return std::fputs(kUsage, stderr), 2;
+        if (args[i] == "--out" && i + 1 < args.size())
+            options.out = std::filesystem::absolute(args[++i]);
+        else if (args[i] == "--trace" && i + 1 < args.size())
+            options.trace = std::filesystem::absolute(args[++i]);
+        else if (args[i] == "--raw")
+            options.raw = true;
+        else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-')
+            scenePath = std::filesystem::absolute(args[i]);
+        else
+            return std::fputs(kUsage, stderr), 2;
     }
     if (scenePath.empty() || options.out.empty()) return std::fputs(kUsage, stderr), 2;
 

@@ -27,6 +27,7 @@ constexpr uintptr_t kHeroSlot = 0x4CDE54;
 constexpr uintptr_t kPicturesSlot = 0x4CDF3C;
 constexpr uintptr_t kImageClassReference = 0x46679C;  // one hop: the dword here goes to the constructor
 constexpr uint32_t kEventVtable = 0x4AAC8C;            // marks a map event
+constexpr uint32_t kRecordVtable = 0x4AAF00;           // the stand-in's vtable of other records, never called
 
 // A runtime (Delphi long) string: the characters, with the length at -4 and
 // the reference count at -8; a zero byte follows the characters.

@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t kImageClass = 0x4667A0;      // the value the class reference holds
 constexpr uint32_t kImageVtable = 0x4667B0;     // vtables: addresses in the range, never called
 constexpr uint32_t kHeroVtable = 0x4AAB00;
-constexpr uint32_t kOtherVtable = 0x4AAF00;
 constexpr int32_t kCanvasWidth = kScreenWidth;
 constexpr int32_t kCanvasHeight = kScreenHeight;
 constexpr size_t kLargestBlock = size_t(64) << 20;  // no image or array the plugin asks for needs more
@@ -77,7 +76,7 @@ size_t blockSize(const void* p) {
 }
 
 // ---- runtime strings ----
-std::map<uintptr_t, bool> strings;               // characters address -> made through the string function (by the plugin)
+std::map<uintptr_t, bool> strings;               // characters address -> made by the plugin (the string function)
 
 char* makeString(const char* text, size_t length, bool byPlugin) {
     auto* block = static_cast<char*>(allocate(sizeof(StringHeader) + length + 1, 0));
@@ -595,23 +594,24 @@ void installRuntime(const std::string& gameFolder) {
     const uint32_t imageClass = kImageClass;
     std::memcpy(reinterpret_cast<void*>(kImageClassReference), &imageClass, sizeof imageClass);
 
-    canvas().vtable = kOtherVtable;
+    canvas().vtable = kRecordVtable;
     canvas().brightness = 100;
-    screen().vtable = kOtherVtable;
+    screen().vtable = kRecordVtable;
     screen().canvas = &canvas();
     screen().millisecondsPerFrame = 1000.0 / 60.0;
     screen().maxFramesPerSecond = 60;
-    systemObject().vtable = kOtherVtable;
-    mapData().vtable = kOtherVtable;
-    mapObject().vtable = kOtherVtable;
-    eventsCatalogs.get().vtable = kOtherVtable;
-    eventsLists.get().vtable = kOtherVtable;
-    picturesCatalog.vtable = kOtherVtable;
+    systemObject().vtable = kRecordVtable;
+    mapData().vtable = kRecordVtable;
+    mapObject().vtable = kRecordVtable;
+    eventsCatalogs.get().vtable = kRecordVtable;
+    eventsLists.get().vtable = kRecordVtable;
+    picturesCatalog.vtable = kRecordVtable;
     picturesCatalog.list = &picturesList;
-    picturesList.vtable = kOtherVtable;
+    picturesList.vtable = kRecordVtable;
     hero().record.vtable = kHeroVtable;
 
-    globals = Globals{inputObject, &screen(), &systemObject(), &mapData(), 0, &mapObject(), &hero().record, &picturesCatalog};
+    globals = Globals{inputObject, &screen(), &systemObject(), &mapData(), 0, &mapObject(), &hero().record,
+                      &picturesCatalog};
     writeSlot(kInputSlot, &globals.input);
     writeSlot(kScreenSlot, &globals.screen);
     writeSlot(kSystemSlot, &globals.system);
@@ -729,7 +729,7 @@ Picture* pictureRecord(int32_t id) {
     static Picture picture{};
     shown.vtable = kImageVtable;
     shown.width = shown.height = 16;
-    picture.vtable = kOtherVtable;
+    picture.vtable = kRecordVtable;
     picture.id = id;
     picture.top = &shown;
     picture.bottom = &shown;

@@ -66,6 +66,8 @@ __declspec(dllexport) bool onComment(const char*, const char* command, const voi
 __declspec(dllexport) bool onPictureDrawn(const void*) { return true; }
 __declspec(dllexport) void onNewGame() {}
 __declspec(dllexport) void onLoadGame(int32_t, const char*, int32_t) {}
-__declspec(dllexport) bool onEventCommand(const void*, const void*, int32_t, int32_t, int32_t, int32_t*) { return true; }
+__declspec(dllexport) bool onEventCommand(const void*, const void*, int32_t, int32_t, int32_t, int32_t*) {
+    return true;
+}
 
 }  // extern "C"
