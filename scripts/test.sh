@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Configures, builds and tests Quillory from nothing: the shipped optimised
 # build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (UB fatal). Installs missing Debian packages.
+# UndefinedBehaviorSanitizer (UB fatal), then the Windows build (quillory.dll
+# and the tools, cross-built) with the suite run under wine and the bundle
+# out/quillory-windows.zip checked. Installs missing Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUILLORY_JOBS:-$(nproc 2>/dev/null || echo 2)}  # QUILLORY_JOBS: fewer on a shared machine
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
@@ -16,3 +18,7 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITI
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# The Windows parts after the native build: the stand-in runtime's test holds
+# quillory.dll's frames against build/release's quillory-preview.
+QUILLORY_JOBS=$jobs bash scripts/windows.sh --test
