@@ -2,8 +2,8 @@
 # Installs the Debian packages the Windows build needs, when any is missing:
 # the mingw-w64 i686 cross compilers and zlib, wine with its 32-bit loader
 # (after enabling the i386 architecture), GoogleTest's sources, the tools that
-# unpack Debian source packages, and zip. Also enables Debian's source lists
-# when none is enabled (libpng is built from its Debian source package).
+# unpack Debian source packages, zip and unzip. Also enables Debian's source
+# lists when none is enabled (libpng is built from its Debian source package).
 set -euo pipefail
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -26,7 +26,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 packages=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386
-  googletest dpkg-dev zip cmake ninja-build)
+  googletest dpkg-dev zip unzip cmake ninja-build)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -46,7 +46,8 @@ echo "wrote out/quillory-windows.zip"
 # Wine in a prefix of the build's own. Its server and services start before
 # ctest, once: otherwise every test would wait for them, and services started
 # by a test would hold its output pipe open after it ends.
-export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all
+# No Mono or Gecko: the prefix is made without asking to download them.
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
