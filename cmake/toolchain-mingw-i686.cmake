@@ -1,6 +1,7 @@
 # Cross-builds Quillory as 32-bit Windows programs and quillory.dll with
-# Debian's mingw-w64 i686 compilers (the posix thread model, which
-# std::thread and GoogleTest need). Programs run on this machine through wine.
+# Debian's mingw-w64 i686 compilers, posix thread model (the whole C++ thread
+# library; its winpthread, linked in, needs Windows Vista or later).
+# Programs run on this machine through wine.
 #
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 #

@@ -67,6 +67,6 @@ if [ "$listed" != "$expected" ]; then
 fi
 for file in "${bundled[@]}"; do cmp "$build/$file" "$check/$file"; done
 grep -q $'\r$' "$check/README.txt" || { echo "README.txt in the bundle lacks Windows line ends" >&2; exit 1; }
-(cd "$check" && wine quillory-preview.exe --help </dev/null | grep -q quillory-preview) ||
-  { echo "the bundled quillory-preview.exe does not run" >&2; exit 1; }
+help=$(cd "$check" && wine quillory-preview.exe --help </dev/null) || true
+[[ $help == *"quillory-preview SCENE"* ]] || { echo "the bundled quillory-preview.exe does not run" >&2; exit 1; }
 echo "out/quillory-windows.zip: checked"
