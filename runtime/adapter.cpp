@@ -223,6 +223,7 @@ bool loadImage(ImageHandle handle, const char* path, bool /*firstOption*/, bool 
 
 // kImageDestroy.
 void destroyImage(ImageHandle handle) {
+    if (!active()) return;  // the unload teardown: this table may already be destroyed, the runtime shutting down
     const auto found = images.find(handle.id);
     if (found == images.end()) return;
     Image* image = found->second.image;
