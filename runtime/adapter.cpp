@@ -228,7 +228,7 @@ void destroyImage(ImageHandle handle) {
     if (found == images.end()) return;
     Image* image = found->second.image;
     images.erase(found);
-    if (active()) destructImage(image);
+    destructImage(image);
 }
 
 // The palette at +0x008, then kImageBuildColours.
