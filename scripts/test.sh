@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Configures, builds and tests Quillory from nothing: the shipped optimised
 # build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (UB fatal), then a short fuzz pass (clang).
-# Installs missing Debian packages.
+# UndefinedBehaviorSanitizer (UB fatal), a short fuzz pass (clang), then the
+# Windows build (quillory.dll and the tools, cross-built) with the suite run
+# under wine and the bundle out/quillory-windows.zip checked. Installs missing
+# Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUILLORY_JOBS:-$(nproc 2>/dev/null || echo 2)}  # QUILLORY_JOBS: fewer on a shared machine
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
@@ -21,3 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 # The short fuzz pass: every target of fuzz/ for a fixed minute, all at once
 # (the checked-in regression corpus is also replayed above, as CTest tests).
 bash scripts/fuzz.sh 60 1
+
+# The Windows parts after the native build: the stand-in runtime's test holds
+# quillory.dll's frames against build/release's quillory-preview.
+QUILLORY_JOBS=$jobs bash scripts/windows.sh --test

@@ -30,8 +30,10 @@ namespace standin {
 
 // ---- images ----
 struct ImageSlot {
-    HostImage record;
+    HostImage record;                // palette and colours point into the arrays below
     std::vector<uint8_t> pixels;
+    std::array<uint32_t, 256> palette{};
+    std::array<uint16_t, 256> colours{};
     std::string name;            // the path last loaded into it, for traces
 };
 
@@ -77,6 +79,7 @@ struct Host {
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
+    bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
 
     Screen screen;
 
@@ -91,7 +94,7 @@ struct Host {
     HostMap map;
     std::vector<uint8_t> chipsetBlock;
     HostSwitches switches;
-    std::vector<int32_t> switchStore;
+    std::vector<uint8_t> switchStore;
     int32_t maxSwitches = 1 << 20;
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
@@ -108,7 +111,7 @@ void resetHost();
 // ---- image helpers ----
 ImageSlot* slot(ImageHandle image);
 uint16_t rgb565(uint32_t rgb);
-void setPalette(HostImage& image, const uint32_t* palette256);
+void setPalette(ImageSlot& image, const uint32_t* palette256);
 
 // ---- screen helpers ----
 // linePixels >= 320 pixels per row; bottomUp gives a negative line size.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
@@ -13,9 +14,16 @@ void PluginTest::SetUp() {
     quillory::viewSettings = quillory::ViewSettings{};
     quillory::mapTexture.lowerLayer.clear();
     quillory::mapTexture.upperLayer.clear();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    // A new folder of the test's own (no mkdtemp on Windows).
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    folder.clear();
+    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("quillory-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
+    }
+    ASSERT_FALSE(folder.empty()) << "no temporary folder";
     standin::state().gameFolder = folder.string();
     standin::resetHost();
 }

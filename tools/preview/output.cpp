@@ -92,7 +92,7 @@ bool writeOutputs(const RunResult& result, const RunOptions& options, std::strin
     }
     if (!result.frames.empty() && !writeContactSheet(options.out / "contact.png", result.frames, error)) return false;
     if (options.trace) {
-        std::ofstream out(*options.trace);
+        std::ofstream out(*options.trace, std::ios::binary);  // \n lines on Windows too
         for (const std::string& line : result.trace) out << line << '\n';
         if (!out) return error = "cannot write " + options.trace->string(), false;
     }

@@ -284,16 +284,20 @@ struct Runner {
         png.width = t->width;
         png.height = t->height;
         png.pixels.assign(t->pixels, t->pixels + size_t(t->width) * size_t(t->height));
-        std::copy(std::begin(t->palette), std::end(t->palette), png.palette.begin());
+        std::copy(t->palette, t->palette + 256, png.palette.begin());
         result.texture = std::move(png);
     }
 
     void draw(int32_t picture) {
         Frame frame = drawFrame(picture, backdrop, autoScroll);
         const size_t number = result.frames.size() + 1;
-        for (const standin::DrawCall& d : standin::state().draws)
+        // A source size of -1 is traced as the size drawn, the image's: the game runtime is given that.
+        for (const standin::DrawCall& d : standin::state().draws) {
+            const HostImage* drawn = host::image(ImageHandle{d.image});
             result.trace.push_back(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
-                                             d.srcWidth, d.srcHeight, d.imageName));
+                                             d.srcWidth == -1 && drawn ? drawn->width : d.srcWidth,
+                                             d.srcHeight == -1 && drawn ? drawn->height : d.srcHeight, d.imageName));
+        }
         result.frames.push_back(std::move(frame));
         if (progress && result.frames.size() % 25 == 0)
             std::cerr << "quillory-preview: " << result.frames.size() << " frames drawn\n";
