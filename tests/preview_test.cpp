@@ -186,6 +186,7 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
 // case, and designers write either separator: the folder renders exactly as
 // the one whose names match what the database and the comments say.
 TEST_F(Preview, NamesInOtherLetterCaseRenderTheSame) {
+    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
     const fs::path original = folder / "original", changed = folder / "changed";
     ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + original.string() + " 2>/dev/null").c_str()), 0);
     fs::copy(original, changed, fs::copy_options::recursive);

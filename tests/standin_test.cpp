@@ -60,6 +60,7 @@ TEST_F(StandIn, LoadsPalettedPngsKeepingTheirIndexes) {
 }
 
 TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
+    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
     for (const char* name : {"CharSet/Hero.png", "ChipSet/World.png", "ChipSet/world.png", "Picture/Sub/Deep.png"})
         testing_support::writePng(folder / name, testing_support::syntheticImage(24, 32));
     struct Case {

@@ -9,20 +9,34 @@
 
 namespace testing_support {
 
+// A new folder of its own (no mkdtemp on Windows).
+std::filesystem::path makeTemporaryFolder(std::string_view prefix) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate =
+            std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) return candidate;
+    }
+    return {};
+}
+
+bool fileSystemIgnoresCase(const std::filesystem::path& folder) {
+    const auto probe = folder / "quillory-case-probe";
+    { std::ofstream(probe).put('x'); }
+    std::error_code error;
+    const bool ignores = std::filesystem::exists(folder / "QUILLORY-CASE-PROBE", error);
+    std::filesystem::remove(probe, error);
+    return ignores;
+}
+
 void PluginTest::SetUp() {
     onNewGame();  // frees whatever an earlier test built
     quillory::viewSettings = quillory::ViewSettings{};
     quillory::mapTexture.lowerLayer.clear();
     quillory::mapTexture.upperLayer.clear();
-    // A new folder of the test's own (no mkdtemp on Windows).
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    folder.clear();
-    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() / ("quillory-test-" + std::to_string(random()));
-        std::error_code error;
-        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
-    }
+    folder = makeTemporaryFolder("quillory-test-");
     ASSERT_FALSE(folder.empty()) << "no temporary folder";
     standin::state().gameFolder = folder.string();
     standin::resetHost();
