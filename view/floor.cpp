@@ -16,13 +16,30 @@
 // Each row is drawn by a plain loop over locals. When the row's positions are
 // all finite and well inside the 32-bit range, the loop uses integer floors;
 // otherwise an equivalent loop guards every conversion.
+//
+// The vector paths draw several such rows at once, one row per lane: SSE2
+// four rows, AVX2 (chosen at run time when the CPU has it) eight. Every lane
+// does the same IEEE operations in the same order as the row loop, so the
+// pixels are the same whichever path draws them; only the texel reads and
+// the pixel writes are done one lane at a time.
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "view/view.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUILLORY_FLOOR_SSE2 1
+#if defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLORY_FLOOR_AVX2 1
+#define QUILLORY_AVX2_TARGET __attribute__((target("avx2")))
+#endif
+#endif
 
 // The roundings to 32-bit floats are part of the result: a target that keeps
 // float or double expressions in wider registers (x87) would change it.
@@ -122,12 +139,18 @@ struct Wrap {
     }
 };
 
+// A wrapping row whose steps are shorter than the texture, so that one
+// running multiple of the size keeps each column and row in range.
+bool wrapStepsShort(const Row& q, const Texture& map) {
+    return std::fabs(q.dX) < map.width - 1 && std::fabs(q.dY) < map.height - 1;
+}
+
 template <bool Fast>
 void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
     double X = q.x0, Y = q.y0;
     const int32_t w = map.width, h = map.height;
     if constexpr (Fast) {
-        if (std::fabs(q.dX) < w - 1 && std::fabs(q.dY) < h - 1) {
+        if (wrapStepsShort(q, map)) {
             Wrap column(X, w), row(Y, h);
             for (int32_t x = 0; x < kScreenWidth; ++x) {
                 const int32_t u = column(X), v = row(Y);
@@ -155,6 +178,288 @@ void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
     }
 }
 
+// ---- several rows at once, one per lane ----
+
+constexpr int kMaxLanes = 8;
+
+// The rows of one vector pass and what every lane starts from. Lanes past
+// `count` repeat the last row (drawing it again changes nothing).
+struct RowGroup {
+    int count = 0;
+    uint16_t* out[kMaxLanes];
+    double x0[kMaxLanes], y0[kMaxLanes], dX[kMaxLanes], dY[kMaxLanes];
+    float fx[kMaxLanes], fy[kMaxLanes], stepX[kMaxLanes], stepY[kMaxLanes];
+    int32_t baseX[kMaxLanes] = {}, baseY[kMaxLanes] = {};  // wrapping: the running multiples of w and h
+
+    void add(uint16_t* row, const Row& q, const Texture& map, bool wrapping) {
+        const int k = count++;
+        out[k] = row;
+        x0[k] = q.x0;
+        y0[k] = q.y0;
+        dX[k] = q.dX;
+        dY[k] = q.dY;
+        fx[k] = float(q.x0);
+        fy[k] = float(q.y0);
+        stepX[k] = float(q.dX);
+        stepY[k] = float(q.dY);
+        if (wrapping) {
+            baseX[k] = Wrap(q.x0, map.width).base;
+            baseY[k] = Wrap(q.y0, map.height).base;
+        }
+    }
+    void pad(int lanes) {
+        for (int k = count; k < lanes; ++k) {
+            out[k] = out[k - 1];
+            x0[k] = x0[k - 1];
+            y0[k] = y0[k - 1];
+            dX[k] = dX[k - 1];
+            dY[k] = dY[k - 1];
+            fx[k] = fx[k - 1];
+            fy[k] = fy[k - 1];
+            stepX[k] = stepX[k - 1];
+            stepY[k] = stepY[k - 1];
+            baseX[k] = baseX[k - 1];
+            baseY[k] = baseY[k - 1];
+        }
+    }
+};
+
+// The texels of one column for every lane: `index` is the map texel's offset
+// where bit k of `inside` is set, the boundary texel's (0 to 255) elsewhere.
+template <int Lanes>
+inline void writeColumn(const RowGroup& g, int32_t x, const int32_t* index, unsigned inside, const Texture& map,
+                        const uint16_t* boundaryColours) {
+    constexpr unsigned all = (1u << Lanes) - 1;
+    if (inside == all) {
+        for (int k = 0; k < Lanes; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
+    } else if (inside == 0) {
+        for (int k = 0; k < Lanes; ++k) g.out[k][x] = boundaryColours[index[k]];
+    } else {
+        for (int k = 0; k < Lanes; ++k)
+            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
+    }
+}
+
+template <int Lanes>
+inline void writeWrappedColumn(const RowGroup& g, int32_t x, const int32_t* index, const Texture& map) {
+    for (int k = 0; k < Lanes; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
+}
+
+#if QUILLORY_FLOOR_SSE2
+
+// floor of two doubles each in the int32 range, as int32 in the low half.
+inline __m128i floor2(__m128d v) {
+    const __m128i t = _mm_cvttpd_epi32(v);
+    const __m128d below = _mm_cmplt_pd(v, _mm_cvtepi32_pd(t));  // truncated upward: a negative fraction
+    return _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(below), _MM_SHUFFLE(3, 3, 2, 0)));
+}
+
+inline __m128i floor4(__m128d lo, __m128d hi) { return _mm_unpacklo_epi64(floor2(lo), floor2(hi)); }
+
+// a * b for int32 lanes, low 32 bits (both non-negative where the result is used).
+inline __m128i mul32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours) {
+    __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
+    const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
+    const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
+    const __m128i width = _mm_set1_epi32(map.width);
+    alignas(16) int32_t index[4];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(u, sign), w),
+                                             _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
+        const __m128i texel = _mm_add_epi32(mul32(v, width), u);
+        const __m128i tile = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, fifteen), 4), _mm_and_si128(u, fifteen));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
+        writeColumn<4>(g, x, index, unsigned(_mm_movemask_ps(_mm_castsi128_ps(inside))), map, boundaryColours);
+        Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
+        Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
+        Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
+        Yhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), dYhi);
+        fx = _mm_add_ps(fx, stepX);
+        fy = _mm_add_ps(fy, stepY);
+    }
+}
+
+// floor(v) mod m from the running multiple `base` of m, which follows v.
+inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus1) {
+    const __m128i u = _mm_sub_epi32(floorV, base);
+    const __m128i up = _mm_and_si128(_mm_cmpgt_epi32(u, mMinus1), m);
+    const __m128i down = _mm_and_si128(_mm_cmplt_epi32(u, _mm_setzero_si128()), m);
+    const __m128i shift = _mm_sub_epi32(up, down);
+    base = _mm_add_epi32(base, shift);
+    return _mm_sub_epi32(u, shift);
+}
+
+void wrappedRowsSse2(const RowGroup& g, const Texture& map) {
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    __m128i baseX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseX));
+    __m128i baseY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseY));
+    const __m128i w = _mm_set1_epi32(map.width), h = _mm_set1_epi32(map.height);
+    const __m128i w1 = _mm_set1_epi32(map.width - 1), h1 = _mm_set1_epi32(map.height - 1);
+    alignas(16) int32_t index[4];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = wrapStep(floor4(Xlo, Xhi), baseX, w, w1);
+        const __m128i v = wrapStep(floor4(Ylo, Yhi), baseY, h, h1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(mul32(v, w), u));
+        writeWrappedColumn<4>(g, x, index, map);
+        Xlo = _mm_add_pd(Xlo, dXlo);
+        Xhi = _mm_add_pd(Xhi, dXhi);
+        Ylo = _mm_add_pd(Ylo, dYlo);
+        Yhi = _mm_add_pd(Yhi, dYhi);
+    }
+}
+
+#endif  // QUILLORY_FLOOR_SSE2
+
+#if QUILLORY_FLOOR_AVX2
+
+QUILLORY_AVX2_TARGET inline __m256i floor8(__m256d lo, __m256d hi) {
+    const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(lo)), b = _mm256_cvttpd_epi32(_mm256_floor_pd(hi));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+QUILLORY_AVX2_TARGET inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
+QUILLORY_AVX2_TARGET inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
+
+QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    alignas(32) int32_t index[8];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(u, minus1), _mm256_cmpgt_epi32(w, u)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(v, minus1), _mm256_cmpgt_epi32(h, v)));
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
+        const __m256i tile =
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_blendv_epi8(tile, texel, inside));
+        writeColumn<8>(g, x, index, unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(inside))), map,
+                       boundaryColours);
+        Xlo = _mm256_add_pd(widenLow(fx), dXlo);
+        Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
+        Ylo = _mm256_add_pd(widenLow(fy), dYlo);
+        Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
+        fx = _mm256_add_ps(fx, stepX);
+        fy = _mm256_add_ps(fy, stepY);
+    }
+}
+
+QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
+    const __m256i u = _mm256_sub_epi32(floorV, base);
+    const __m256i up = _mm256_and_si256(_mm256_cmpgt_epi32(u, mMinus1), m);
+    const __m256i down = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), u), m);
+    const __m256i shift = _mm256_sub_epi32(up, down);
+    base = _mm256_add_epi32(base, shift);
+    return _mm256_sub_epi32(u, shift);
+}
+
+QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map) {
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    __m256i baseX = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseX));
+    __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    const __m256i w1 = _mm256_set1_epi32(map.width - 1), h1 = _mm256_set1_epi32(map.height - 1);
+    alignas(32) int32_t index[8];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
+        const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        writeWrappedColumn<8>(g, x, index, map);
+        Xlo = _mm256_add_pd(Xlo, dXlo);
+        Xhi = _mm256_add_pd(Xhi, dXhi);
+        Ylo = _mm256_add_pd(Ylo, dYlo);
+        Yhi = _mm256_add_pd(Yhi, dYhi);
+    }
+}
+
+#endif  // QUILLORY_FLOOR_AVX2
+
+int lanesOf(FloorPath path) {
+    switch (path) {
+        case FloorPath::Sse2: return 4;
+        case FloorPath::Avx2: return 8;
+        default: return 1;
+    }
+}
+
+void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping) {
+    if (g.count == 0) return;
+    g.pad(lanesOf(path));
+#if QUILLORY_FLOOR_AVX2
+    if (path == FloorPath::Avx2) {
+        wrapping ? wrappedRowsAvx2(g, map) : clampedRowsAvx2(g, map, boundaryColours);
+        g.count = 0;
+        return;
+    }
+#endif
+#if QUILLORY_FLOOR_SSE2
+    if (path == FloorPath::Sse2) wrapping ? wrappedRowsSse2(g, map) : clampedRowsSse2(g, map, boundaryColours);
+#endif
+    (void)map;
+    (void)boundaryColours;
+    (void)wrapping;
+    g.count = 0;
+}
+
+// ---- path choice ----
+
+bool cpuHasAvx2() {
+#if QUILLORY_FLOOR_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+FloorPath widestPath() {
+    if (cpuHasAvx2()) return FloorPath::Avx2;
+#if QUILLORY_FLOOR_SSE2
+    return FloorPath::Sse2;
+#else
+    return FloorPath::Scalar;
+#endif
+}
+
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2 names the path to use when it is
+// available (for running the tests on each path).
+FloorPath automaticPath() {
+    if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2})
+            if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
+    }
+    return widestPath();
+}
+
+FloorPath chosenPath = FloorPath::Automatic;
+
 void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const ViewSettings& v = viewSettings;
     const HostImage* bg = host::image(backgroundImage);
@@ -177,6 +482,40 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
 }
 
 }  // namespace
+
+const char* floorPathName(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic: return "automatic";
+        case FloorPath::Scalar: return "scalar";
+        case FloorPath::Sse2: return "sse2";
+        case FloorPath::Avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool floorPathAvailable(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic:
+        case FloorPath::Scalar: return true;
+        case FloorPath::Sse2:
+#if QUILLORY_FLOOR_SSE2
+            return true;
+#else
+            return false;
+#endif
+        case FloorPath::Avx2: return cpuHasAvx2();
+    }
+    return false;
+}
+
+void setFloorPath(FloorPath path) {
+    chosenPath = path == FloorPath::Automatic || !floorPathAvailable(path) ? automaticPath() : path;
+}
+
+FloorPath floorPath() {
+    if (chosenPath == FloorPath::Automatic) chosenPath = automaticPath();
+    return chosenPath;
+}
 
 FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping) {
     const ViewSettings& v = viewSettings;
@@ -210,22 +549,35 @@ void drawFloor(float sine, float cosine) {
     const HostImage* bt = v.wrapping ? nullptr : host::image(boundaryTexture);
     const Texture boundaryTile = bt != nullptr ? Texture{bt->pixels, bt->colours, bt->width, bt->height} : Texture{};
     const bool boundaryUsable = bt != nullptr && bt->pixels != nullptr && bt->width == 16 && bt->height == 16;
+    const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
 
     const int32_t horizon = v.horizonRow;
     if (v.usingBackground && horizon > 0) drawSky(*canvas, horizon < kScreenHeight ? horizon : kScreenHeight);
     if (horizon > kScreenHeight - 1) return;
 
+    // The vector paths interleave rows, which needs rows that do not overlap.
+    const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
+    const FloorPath path = rowsApart ? floorPath() : FloorPath::Scalar;
+    const int lanes = lanesOf(path);
+    uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
+    if (lanes > 1 && boundary != nullptr)
+        for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
+    RowGroup group;
+
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
         const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
         uint16_t* out = rowAddress(*canvas, r);
         const bool fast = rowIsFast(q);
-        if (v.wrapping) {
+        if (lanes > 1 && fast && (!v.wrapping || wrapStepsShort(q, map))) {
+            group.add(out, q, map, v.wrapping);
+            if (group.count == lanes) drawRowGroup(path, group, map, boundaryColours, v.wrapping);
+        } else if (v.wrapping) {
             fast ? floorRowWrapped<true>(out, q, map) : floorRowWrapped<false>(out, q, map);
         } else {
-            const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
             fast ? floorRowClamped<true>(out, q, map, boundary) : floorRowClamped<false>(out, q, map, boundary);
         }
     }
+    drawRowGroup(path, group, map, boundaryColours, v.wrapping);
 }
 
 }  // namespace quillory
