@@ -224,25 +224,31 @@ struct RowGroup {
     }
 };
 
-// The texels of one column for every lane: `index` is the map texel's offset
-// where bit k of `inside` is set, the boundary texel's (0 to 255) elsewhere.
-template <int Lanes>
-inline void writeColumn(const RowGroup& g, int32_t x, const int32_t* index, unsigned inside, const Texture& map,
-                        const uint16_t* boundaryColours) {
-    constexpr unsigned all = (1u << Lanes) - 1;
-    if (inside == all) {
-        for (int k = 0; k < Lanes; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
-    } else if (inside == 0) {
-        for (int k = 0; k < Lanes; ++k) g.out[k][x] = boundaryColours[index[k]];
-    } else {
-        for (int k = 0; k < Lanes; ++k)
-            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
-    }
-}
+// What the vector part of a pass leaves for the texel reads: for column x and
+// lane k, index[x * lanes + k] is the offset of the map texel when bit k of
+// inside[x] is set, of the boundary texel (0 to 255) when it is clear.
+struct ColumnTexels {
+    alignas(32) int32_t index[kScreenWidth * kMaxLanes];
+    uint8_t inside[kScreenWidth];
+    unsigned allInside;  // bit k: every column of lane k is inside the map
+    unsigned anyInside;
+};
 
-template <int Lanes>
-inline void writeWrappedColumn(const RowGroup& g, int32_t x, const int32_t* index, const Texture& map) {
-    for (int k = 0; k < Lanes; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
+void writeRows(const RowGroup& g, int lanes, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
+    for (int k = 0; k < g.count; ++k) {
+        uint16_t* out = g.out[k];
+        const int32_t* index = t.index + k;
+        if ((t.allInside >> k) & 1) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
+        } else if (((t.anyInside >> k) & 1) == 0) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = boundaryColours[index[x * lanes]];
+        } else {
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                const int32_t i = index[x * lanes];
+                out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
+            }
+        }
+    }
 }
 
 #if QUILLORY_FLOOR_SSE2
@@ -264,7 +270,7 @@ inline __m128i mul32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours) {
+void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
     const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
@@ -274,7 +280,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boun
     const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
     const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
     const __m128i width = _mm_set1_epi32(map.width);
-    alignas(16) int32_t index[4];
+    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
@@ -282,9 +288,11 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boun
                                              _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
         const __m128i texel = _mm_add_epi32(mul32(v, width), u);
         const __m128i tile = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, fifteen), 4), _mm_and_si128(u, fifteen));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
                         _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
-        writeColumn<4>(g, x, index, unsigned(_mm_movemask_ps(_mm_castsi128_ps(inside))), map, boundaryColours);
+        t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
+        all = _mm_and_si128(all, inside);
+        any = _mm_or_si128(any, inside);
         Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
         Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
         Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
@@ -292,6 +300,8 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boun
         fx = _mm_add_ps(fx, stepX);
         fy = _mm_add_ps(fy, stepY);
     }
+    t.allInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(all)));
+    t.anyInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(any)));
 }
 
 // floor(v) mod m from the running multiple `base` of m, which follows v.
@@ -304,7 +314,7 @@ inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus
     return _mm_sub_epi32(u, shift);
 }
 
-void wrappedRowsSse2(const RowGroup& g, const Texture& map) {
+void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
     const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
     __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
@@ -313,17 +323,16 @@ void wrappedRowsSse2(const RowGroup& g, const Texture& map) {
     __m128i baseY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseY));
     const __m128i w = _mm_set1_epi32(map.width), h = _mm_set1_epi32(map.height);
     const __m128i w1 = _mm_set1_epi32(map.width - 1), h1 = _mm_set1_epi32(map.height - 1);
-    alignas(16) int32_t index[4];
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m128i u = wrapStep(floor4(Xlo, Xhi), baseX, w, w1);
         const __m128i v = wrapStep(floor4(Ylo, Yhi), baseY, h, h1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(mul32(v, w), u));
-        writeWrappedColumn<4>(g, x, index, map);
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, w), u));
         Xlo = _mm_add_pd(Xlo, dXlo);
         Xhi = _mm_add_pd(Xhi, dXhi);
         Ylo = _mm_add_pd(Ylo, dYlo);
         Yhi = _mm_add_pd(Yhi, dYhi);
     }
+    t.allInside = t.anyInside = 0xF;
 }
 
 #endif  // QUILLORY_FLOOR_SSE2
@@ -338,7 +347,7 @@ QUILLORY_AVX2_TARGET inline __m256i floor8(__m256d lo, __m256d hi) {
 QUILLORY_AVX2_TARGET inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 QUILLORY_AVX2_TARGET inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
-QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours) {
+QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
@@ -347,7 +356,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
     __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
     const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    alignas(32) int32_t index[8];
+    __m256i all = minus1, any = _mm256_setzero_si256();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
         const __m256i inside =
@@ -356,9 +365,10 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
         const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
         const __m256i tile =
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_blendv_epi8(tile, texel, inside));
-        writeColumn<8>(g, x, index, unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(inside))), map,
-                       boundaryColours);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
+        t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
+        all = _mm256_and_si256(all, inside);
+        any = _mm256_or_si256(any, inside);
         Xlo = _mm256_add_pd(widenLow(fx), dXlo);
         Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
         Ylo = _mm256_add_pd(widenLow(fy), dYlo);
@@ -366,6 +376,8 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
     }
+    t.allInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(all)));
+    t.anyInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
 }
 
 QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
@@ -377,7 +389,7 @@ QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m
     return _mm256_sub_epi32(u, shift);
 }
 
-QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map) {
+QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
     const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
     __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
@@ -386,17 +398,16 @@ QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map)
     __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
     const __m256i w1 = _mm256_set1_epi32(map.width - 1), h1 = _mm256_set1_epi32(map.height - 1);
-    alignas(32) int32_t index[8];
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
         const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
-        writeWrappedColumn<8>(g, x, index, map);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
         Xlo = _mm256_add_pd(Xlo, dXlo);
         Xhi = _mm256_add_pd(Xhi, dXhi);
         Ylo = _mm256_add_pd(Ylo, dYlo);
         Yhi = _mm256_add_pd(Yhi, dYhi);
     }
+    t.allInside = t.anyInside = 0xFF;
 }
 
 #endif  // QUILLORY_FLOOR_AVX2
@@ -409,22 +420,18 @@ int lanesOf(FloorPath path) {
     }
 }
 
-void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping) {
+void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
+                  ColumnTexels& t) {
     if (g.count == 0) return;
-    g.pad(lanesOf(path));
+    const int lanes = lanesOf(path);
+    g.pad(lanes);
 #if QUILLORY_FLOOR_AVX2
-    if (path == FloorPath::Avx2) {
-        wrapping ? wrappedRowsAvx2(g, map) : clampedRowsAvx2(g, map, boundaryColours);
-        g.count = 0;
-        return;
-    }
+    if (path == FloorPath::Avx2) wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
 #endif
 #if QUILLORY_FLOOR_SSE2
-    if (path == FloorPath::Sse2) wrapping ? wrappedRowsSse2(g, map) : clampedRowsSse2(g, map, boundaryColours);
+    if (path == FloorPath::Sse2) wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
 #endif
-    (void)map;
-    (void)boundaryColours;
-    (void)wrapping;
+    writeRows(g, lanes, t, map, boundaryColours);
     g.count = 0;
 }
 
@@ -563,6 +570,7 @@ void drawFloor(float sine, float cosine) {
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
     RowGroup group;
+    static ColumnTexels texels;  // 10 KiB: kept off the host's stack
 
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
         const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
@@ -570,14 +578,14 @@ void drawFloor(float sine, float cosine) {
         const bool fast = rowIsFast(q);
         if (lanes > 1 && fast && (!v.wrapping || wrapStepsShort(q, map))) {
             group.add(out, q, map, v.wrapping);
-            if (group.count == lanes) drawRowGroup(path, group, map, boundaryColours, v.wrapping);
+            if (group.count == lanes) drawRowGroup(path, group, map, boundaryColours, v.wrapping, texels);
         } else if (v.wrapping) {
             fast ? floorRowWrapped<true>(out, q, map) : floorRowWrapped<false>(out, q, map);
         } else {
             fast ? floorRowClamped<true>(out, q, map, boundary) : floorRowClamped<false>(out, q, map, boundary);
         }
     }
-    drawRowGroup(path, group, map, boundaryColours, v.wrapping);
+    drawRowGroup(path, group, map, boundaryColours, v.wrapping, texels);
 }
 
 }  // namespace quillory
