@@ -300,7 +300,8 @@ void ScreenMemcpy(benchmark::State& state) {
 
 // ---- the table ----
 
-// Median real time per iteration of every benchmark, in microseconds.
+// Median CPU time per iteration of every benchmark, in microseconds (CPU
+// time: on a shared machine the time spent descheduled is left out).
 class Collector : public benchmark::BenchmarkReporter {
 public:
     std::map<std::string, double> micros;
@@ -313,7 +314,7 @@ public:
             if (aggregate && run.aggregate_name != "median") continue;
             const std::string name = run.run_name.function_name;
             if (!aggregate && micros.count(name) != 0 && run.repetitions > 1) continue;
-            micros[name] = run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            micros[name] = run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             std::fputc('.', stderr);
         }
     }
@@ -324,7 +325,7 @@ public:
 };
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
-    std::printf("\n\nFloor pass, %d floor pixels per view; times in microseconds (median); ratios to plain\n",
+    std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
                 kScreenWidth * (kScreenHeight - quillory::ViewSettings{}.horizonRow));
     std::printf("%-17s %8s %8s", "view", "gather", "plain");
     for (quillory::FloorPath p : paths) std::printf(" %8s %6s", quillory::floorPathName(p), "/plain");

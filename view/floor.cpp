@@ -234,7 +234,8 @@ struct ColumnTexels {
     unsigned anyInside;
 };
 
-void writeRows(const RowGroup& g, int lanes, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
+template <int lanes>
+void writeRows(const RowGroup& g, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
     for (int k = 0; k < g.count; ++k) {
         uint16_t* out = g.out[k];
         const int32_t* index = t.index + k;
@@ -335,6 +336,40 @@ void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     t.allInside = t.anyInside = 0xF;
 }
 
+// Rows that stay inside the map (inside one period when wrapping) from the
+// first column to the last: the floor of each position is its truncation
+// and the texel needs no test. `Rounded`: the running position of the rows
+// without wrapping, rounded to a 32-bit float after each pixel.
+template <bool Rounded>
+void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
+    const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    const __m128i width = _mm_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Xlo), _mm_cvttpd_epi32(Xhi));
+        const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Ylo), _mm_cvttpd_epi32(Yhi));
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, width), u));
+        if constexpr (Rounded) {
+            Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
+            Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
+            Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
+            Yhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), dYhi);
+            fx = _mm_add_ps(fx, stepX);
+            fy = _mm_add_ps(fy, stepY);
+        } else {
+            Xlo = _mm_add_pd(Xlo, dXlo);
+            Xhi = _mm_add_pd(Xhi, dXhi);
+            Ylo = _mm_add_pd(Ylo, dYlo);
+            Yhi = _mm_add_pd(Yhi, dYhi);
+        }
+    }
+    t.allInside = t.anyInside = 0xF;
+}
+
 #endif  // QUILLORY_FLOOR_SSE2
 
 #if QUILLORY_FLOOR_AVX2
@@ -410,6 +445,38 @@ QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map,
     t.allInside = t.anyInside = 0xFF;
 }
 
+template <bool Rounded>
+QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    const __m256i w = _mm256_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Xlo)),
+                                                  _mm256_cvttpd_epi32(Xhi), 1);
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Ylo)),
+                                                  _mm256_cvttpd_epi32(Yhi), 1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if constexpr (Rounded) {
+            Xlo = _mm256_add_pd(widenLow(fx), dXlo);
+            Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
+            Ylo = _mm256_add_pd(widenLow(fy), dYlo);
+            Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
+            fx = _mm256_add_ps(fx, stepX);
+            fy = _mm256_add_ps(fy, stepY);
+        } else {
+            Xlo = _mm256_add_pd(Xlo, dXlo);
+            Xhi = _mm256_add_pd(Xhi, dXhi);
+            Ylo = _mm256_add_pd(Ylo, dYlo);
+            Yhi = _mm256_add_pd(Yhi, dYhi);
+        }
+    }
+    t.allInside = t.anyInside = 0xFF;
+}
+
 #endif  // QUILLORY_FLOOR_AVX2
 
 int lanesOf(FloorPath path) {
@@ -420,18 +487,39 @@ int lanesOf(FloorPath path) {
     }
 }
 
+// True when every position of the row lies inside [0, w) x [0, h), with a
+// margin wider than the float rounding of the running position can drift
+// over a row. Only for rows whose positions are all finite.
+bool rowInsideMap(const Row& q, const Texture& map) {
+    const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
+    const double marginX = (std::fmax(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+    const double marginY = (std::fmax(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    return std::fmin(q.x0, xEnd) - marginX >= 0 && std::fmax(q.x0, xEnd) + marginX < map.width &&
+           std::fmin(q.y0, yEnd) - marginY >= 0 && std::fmax(q.y0, yEnd) + marginY < map.height;
+}
+
 void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
-                  ColumnTexels& t) {
+                  bool inside, ColumnTexels& t) {
     if (g.count == 0) return;
     const int lanes = lanesOf(path);
     g.pad(lanes);
 #if QUILLORY_FLOOR_AVX2
-    if (path == FloorPath::Avx2) wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
+    if (path == FloorPath::Avx2) {
+        if (inside)
+            wrapping ? insideRowsAvx2<false>(g, map, t) : insideRowsAvx2<true>(g, map, t);
+        else
+            wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
+    }
 #endif
 #if QUILLORY_FLOOR_SSE2
-    if (path == FloorPath::Sse2) wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
+    if (path == FloorPath::Sse2) {
+        if (inside)
+            wrapping ? insideRowsSse2<false>(g, map, t) : insideRowsSse2<true>(g, map, t);
+        else
+            wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
+    }
 #endif
-    writeRows(g, lanes, t, map, boundaryColours);
+    lanes == 8 ? writeRows<8>(g, t, map, boundaryColours) : writeRows<4>(g, t, map, boundaryColours);
     g.count = 0;
 }
 
@@ -569,7 +657,7 @@ void drawFloor(float sine, float cosine) {
     uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
-    RowGroup group;
+    RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
     static ColumnTexels texels;  // 10 KiB: kept off the host's stack
 
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
@@ -577,15 +665,18 @@ void drawFloor(float sine, float cosine) {
         uint16_t* out = rowAddress(*canvas, r);
         const bool fast = rowIsFast(q);
         if (lanes > 1 && fast && (!v.wrapping || wrapStepsShort(q, map))) {
-            group.add(out, q, map, v.wrapping);
-            if (group.count == lanes) drawRowGroup(path, group, map, boundaryColours, v.wrapping, texels);
+            const bool inside = rowInsideMap(q, map);
+            RowGroup& g = inside ? insideGroup : group;
+            g.add(out, q, map, v.wrapping);
+            if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
         } else if (v.wrapping) {
             fast ? floorRowWrapped<true>(out, q, map) : floorRowWrapped<false>(out, q, map);
         } else {
             fast ? floorRowClamped<true>(out, q, map, boundary) : floorRowClamped<false>(out, q, map, boundary);
         }
     }
-    drawRowGroup(path, group, map, boundaryColours, v.wrapping, texels);
+    drawRowGroup(path, group, map, boundaryColours, v.wrapping, false, texels);
+    drawRowGroup(path, insideGroup, map, boundaryColours, v.wrapping, true, texels);
 }
 
 }  // namespace quillory
