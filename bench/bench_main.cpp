@@ -231,7 +231,8 @@ void TileMemcpy(benchmark::State& state, int32_t tiles) {
 
 // ---- sprites ----
 
-void SpritePass(benchmark::State& state, int32_t sprites) {
+// A 100 x 100 map with the hero in its middle and n - 1 events around him.
+void spriteWorld(int32_t sprites) {
     writeWorld(100);
     const std::filesystem::path folder = benchFolder();
     standin::IndexedPng charset;
@@ -253,6 +254,10 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
     onNewGame();
     onComment(nullptr, &load);
     quillory::viewSettings.mode7Enabled = true;
+}
+
+void SpritePass(benchmark::State& state, int32_t sprites) {
+    spriteWorld(sprites);
     float angle = 0;
     for (auto _ : state) {
         quillory::viewSettings.angle = angle;
@@ -260,6 +265,20 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
         standin::state().draws.clear();
         const quillory::SineCosine sc = quillory::frameSineCosine(angle);
         quillory::drawSprites(sc.sine, sc.cosine);
+    }
+}
+
+// What the pass cannot do without: the stand-in host's answers for every
+// sprite (its record and its screen position).
+void SpriteHostReads(benchmark::State& state, int32_t sprites) {
+    spriteWorld(sprites);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const auto& entry : quillory::spriteList) {
+            sum += host::character(entry->character)->x;
+            sum += host::screenX(entry->character) + host::screenY(entry->character);
+        }
+        benchmark::DoNotOptimize(sum);
     }
 }
 
@@ -350,13 +369,16 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         std::string("floor ") + quillory::floorPathName(paths.back()) + " " + viewName(kViews[0]);
     const double floorTime = c.get(floorDefault);
     std::printf("\nSprite pass, turning 30 degrees a frame; ratio to the floor pass (%s)\n", floorDefault.c_str());
-    std::printf("%-10s %10s %8s %14s %16s\n", "sprites", "us", "/floor", "ns per sprite", "/(n log n) vs 100");
+    std::printf("(host reads: the stand-in's answers for every sprite, which the pass needs; rest: the pass without them)\n");
+    std::printf("%-8s %9s %7s %11s %11s %7s %13s %17s\n", "sprites", "us", "/floor", "host reads", "rest us",
+                "/floor", "ns per sprite", "/(n log n) vs 100");
     double base = 0;
     for (int32_t n : {100, 1000, 3000, 10000}) {
-        const double t = c.get("sprites " + std::to_string(n));
+        const double t = c.get("sprites " + std::to_string(n)), reads = c.get("sprite host reads " + std::to_string(n));
         const double nlogn = double(n) * std::log2(double(n));
         if (n == 100) base = t / nlogn;
-        std::printf("%-10d %10.1f %7.2fx %14.1f %15.2fx\n", n, t, t / floorTime, t * 1000 / n, t / nlogn / base);
+        std::printf("%-8d %9.1f %6.2fx %11.1f %11.1f %6.2fx %13.1f %16.2fx\n", n, t, t / floorTime, reads, t - reads,
+                    (t - reads) / floorTime, t * 1000 / n, t / nlogn / base);
     }
 
     const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
@@ -400,8 +422,11 @@ int main(int argc, char** argv) {
                                          FloorPass, v, p)
                 ->Unit(micro);
     }
-    for (int32_t n : {100, 1000, 3000, 10000})
+    for (int32_t n : {100, 1000, 3000, 10000}) {
         benchmark::RegisterBenchmark(("sprites " + std::to_string(n)).c_str(), SpritePass, n)->Unit(micro);
+        benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)
+            ->Unit(micro);
+    }
     benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture tile memcpy 500", TileMemcpy, 500)->Unit(micro);

@@ -102,7 +102,7 @@ void radixSortByRow() {
 void sortSpritesByRow() {
     if (spriteCount < 2) return;
     const size_t n = spriteList.size();
-    const size_t budget = 4 * n + 64;
+    const size_t budget = n + 64;
     size_t moves = 0;
     for (size_t i = 1; i < n; ++i) {
         if (moves > budget) {
