@@ -183,7 +183,7 @@ void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
 constexpr int kMaxLanes = 8;
 
 // The rows of one vector pass and what every lane starts from. Lanes past
-// `count` repeat the last row (drawing it again changes nothing).
+// `count` repeat the last row; they are computed and never written.
 struct RowGroup {
     int count = 0;
     uint16_t* out[kMaxLanes];
