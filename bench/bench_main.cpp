@@ -1,16 +1,35 @@
-// Benchmarks (opt-in; not run by the test command):
-//   FloorPass/<tiles>/<angle>/<wrapping>  one floor pass at the default settings
-//   PlainKernel/<tiles>/<angle>/<wrapping> the same texels read through the colour table and written, nothing else
-//   BuildMapTexture/<tiles>               load_map_to_texture of a square map
-//   SpriteFrame/<sprites>                 projection, sort and drawing of that many sprites
-//   PreviewFrames/<threads>               32 frames written by quillory-preview's frame writer
-//   PreviewFramesOneByOne                 the same frames, each encoded with libpng's defaults and written in turn
+// Benchmarks (opt-in; not run by the test command). Every kernel runs as
+// repetitions of its own; at the end one table gives each kernel's median
+// time and its ratio to the limit kernels measured in the same run:
+//
+//   floor     drawFloor on 8 views (20 x 15 and 500 x 500 tiles, angles 270
+//             and 37, wrapping off and on), once per floor path this machine
+//             runs, against
+//               gather  the same view's texel bytes, their offsets found once
+//               plain   the same texels through the colour table (PlainKernel)
+//   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
+//             against the floor pass of the default view
+//   texture   load_map_to_texture of 500 x 500 tiles, against a fresh zeroed
+//             texture (memset) and the same with a memcpy of every tile of
+//             both layers into it
+//   screen    the stand-in host's clearScreen and screenPixels, against a
+//             memset and a memcpy of the screen
+//   preview   32 frames written by quillory-preview's frame writer on 1 and
+//             4 threads, against each frame encoded with libpng's defaults
+//             and written in turn (wall-clock time: the writer's threads)
+//
+// Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
@@ -38,66 +57,105 @@ ImageHandle randomImage(int32_t w, int32_t h) {
     return image;
 }
 
-// A map texture of 40 x 30 or 500 x 500 tiles with the hero in its middle and a boundary tile.
-void floorWorld(int32_t widthTiles, float angle, bool wrapping) {
-    const int32_t tiles = widthTiles, heightTiles = widthTiles == 40 ? 30 : widthTiles;
+// ---- floor ----
+
+struct View {
+    int32_t tiles;   // 20 (20 x 15 tiles) or 500 (500 x 500)
+    int32_t angle;
+    bool wrapping;
+};
+const View kViews[] = {{20, 270, false}, {20, 270, true}, {20, 37, false}, {20, 37, true},
+                       {500, 270, false}, {500, 270, true}, {500, 37, false}, {500, 37, true}};
+
+std::string viewName(const View& v) {
+    return std::string(v.tiles == 20 ? "20x15" : "500x500") + " " + std::to_string(v.angle) +
+           (v.wrapping ? " wrap" : " edge");
+}
+
+// A map texture with the hero in its middle and a boundary tile, at the default settings.
+void floorWorld(const View& view) {
+    const int32_t widthTiles = view.tiles, heightTiles = view.tiles == 20 ? 15 : view.tiles;
     onNewGame();
     standin::resetHost();
     quillory::viewSettings = quillory::ViewSettings{};
-    quillory::viewSettings.angle = angle;
-    quillory::viewSettings.wrapping = wrapping;
-    quillory::mapTexture.widthPixels = tiles * 16;
+    quillory::viewSettings.angle = float(view.angle);
+    quillory::viewSettings.wrapping = view.wrapping;
+    quillory::mapTexture.widthPixels = widthTiles * 16;
     quillory::mapTexture.heightPixels = heightTiles * 16;
-    quillory::mapTexture.texture = randomImage(tiles * 16, heightTiles * 16);
+    quillory::mapTexture.texture = randomImage(widthTiles * 16, heightTiles * 16);
     quillory::mapTextureImage = quillory::mapTexture.texture;
     quillory::boundaryTexture = randomImage(16, 16);
-    standin::hero().record.x = tiles / 2;
+    standin::hero().record.x = widthTiles / 2;
     standin::hero().record.y = heightTiles / 2;
-    standin::setMap(1, tiles, heightTiles);
+    standin::setMap(1, widthTiles, heightTiles);
     standin::centreScrollOnHero();
 }
 
-void FloorPass(benchmark::State& state) {
-    floorWorld(int32_t(state.range(0)), float(state.range(1)), state.range(2) != 0);
+// The byte offset of the texel under every floor pixel of the view (the
+// wrapping rule everywhere, so every offset lies inside the texture).
+std::vector<uint32_t> texelOffsets(const View& view) {
+    floorWorld(view);
+    quillory::updateCamera();
+    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    const HostImage& texture = *host::image(quillory::mapTextureImage);
+    std::vector<uint32_t> offsets(size_t(kScreenWidth) * kScreenHeight);
+    for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
+        const quillory::FloorRow q = quillory::floorRowQuantities(y, sc.sine, sc.cosine, true);
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const double X = q.x0 + x * q.dX, Y = q.y0 + x * q.dY;
+            const int64_t u = (int64_t(std::floor(X)) % texture.width + texture.width) % texture.width;
+            const int64_t v = (int64_t(std::floor(Y)) % texture.height + texture.height) % texture.height;
+            offsets[size_t(y) * kScreenWidth + size_t(x)] = uint32_t(v * texture.width + u);
+        }
+    }
+    return offsets;
+}
+
+uint16_t* screenRow(int32_t y) {
+    ScreenCanvas* canvas = host::screenCanvas();
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas->row0) + int64_t(y) * canvas->lineSize);
+}
+
+void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
+    floorWorld(view);
+    quillory::setFloorPath(path);
     const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
     for (auto _ : state) {
         quillory::drawFloor(sc.sine, sc.cosine);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(state.iterations()) * 320 * 240,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    quillory::setFloorPath(quillory::FloorPath::Automatic);
 }
 
-// Reads the same texels as the floor pass (their offsets found once) and
-// writes them through the colour table.
-void PlainKernel(benchmark::State& state) {
-    floorWorld(int32_t(state.range(0)), float(state.range(1)), state.range(2) != 0);
-    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
-    // Find which texel each pixel shows: give every texel of a scratch copy its own colour.
+// The texel bytes of the view, gathered and written to the screen.
+void PureGather(benchmark::State& state, View view) {
+    const std::vector<uint32_t> offsets = texelOffsets(view);
     const HostImage& texture = *host::image(quillory::mapTextureImage);
-    std::vector<uint32_t> offsets(320 * 240);
-    const int32_t h = quillory::viewSettings.horizonRow;
-    for (int32_t y = h; y < 240; ++y) {
-        const quillory::FloorRow q = quillory::floorRowQuantities(y, sc.sine, sc.cosine, true);
-        for (int32_t x = 0; x < 320; ++x) {
-            const double X = q.x0 + x * q.dX, Y = q.y0 + x * q.dY;
-            const int64_t u = (int64_t(std::floor(X)) % texture.width + texture.width) % texture.width;
-            const int64_t v = (int64_t(std::floor(Y)) % texture.height + texture.height) % texture.height;
-            offsets[size_t(y) * 320 + size_t(x)] = uint32_t(v * texture.width + u);
-        }
-    }
-    ScreenCanvas* canvas = host::screenCanvas();
     for (auto _ : state) {
-        for (int32_t y = h; y < 240; ++y) {
-            auto* out = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas->row0) + int64_t(y) * canvas->lineSize);
-            const uint32_t* row = &offsets[size_t(y) * 320];
-            for (int32_t x = 0; x < 320; ++x) out[x] = texture.colours[texture.pixels[row[x]]];
+        for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
+            uint16_t* out = screenRow(y);
+            const uint32_t* row = &offsets[size_t(y) * kScreenWidth];
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = texture.pixels[row[x]];
         }
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(double(state.iterations()) * 320 * 240,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The same texels through the colour table.
+void PlainKernel(benchmark::State& state, View view) {
+    const std::vector<uint32_t> offsets = texelOffsets(view);
+    const HostImage& texture = *host::image(quillory::mapTextureImage);
+    for (auto _ : state) {
+        for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
+            uint16_t* out = screenRow(y);
+            const uint32_t* row = &offsets[size_t(y) * kScreenWidth];
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = texture.colours[texture.pixels[row[x]]];
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- texture build ----
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path folder = [] {
@@ -108,6 +166,8 @@ std::filesystem::path benchFolder() {
     return folder;
 }
 
+// A square map: the lower layer half autotiles, half plain tiles; every
+// upper tile plain. The chipset has no transparent pixel.
 void writeWorld(int32_t tiles) {
     const std::filesystem::path folder = benchFolder();
     standin::state().gameFolder = folder.string();
@@ -134,20 +194,49 @@ void writeWorld(int32_t tiles) {
     standin::setChipsetBlock(standin::makeChipsetBlock("Bench"));
 }
 
-void BuildMapTexture(benchmark::State& state) {
-    const int32_t tiles = int32_t(state.range(0));
+void BuildMapTexture(benchmark::State& state, int32_t tiles) {
     writeWorld(tiles);
     const ParsedComment load = standin::parseComment("@load_map_to_texture");
     for (auto _ : state) {
         onNewGame();
         onComment(nullptr, &load);
     }
-    const HostImage& t = *host::image(quillory::mapTextureImage);
-    state.counters["texture_MiB"] = double(size_t(t.width) * size_t(t.height)) / (1 << 20);
-    state.counters["layers_MiB"] = double(quillory::mapTexture.lowerLayer.size() * 4) / (1 << 20);
 }
 
-void SpriteFrame(benchmark::State& state) {
+// A fresh zeroed texture of the map's size, as the host's set size gives one.
+void TextureMemset(benchmark::State& state, int32_t tiles) {
+    for (auto _ : state) {
+        std::vector<uint8_t> texture(size_t(tiles) * size_t(tiles) * 256);
+        benchmark::DoNotOptimize(texture.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A fresh zeroed texture, then a random 16 x 16 chipset cell copied into every
+// tile once per layer, a row of 16 bytes at a time.
+void TileMemcpy(benchmark::State& state, int32_t tiles) {
+    std::vector<uint8_t> chipset(480 * 256, 3);
+    std::vector<uint32_t> cells(size_t(tiles) * size_t(tiles));
+    for (auto& c : cells) c = (next() % 16) * 16 * 480 + (next() % 30) * 16;
+    const size_t line = size_t(tiles) * 16;
+    for (auto _ : state) {
+        std::vector<uint8_t> texture(size_t(tiles) * size_t(tiles) * 256);
+        for (int layer = 0; layer < 2; ++layer)
+            for (size_t ty = 0; ty < size_t(tiles); ++ty)
+                for (size_t tx = 0; tx < size_t(tiles); ++tx) {
+                    const uint8_t* from = chipset.data() + cells[ty * size_t(tiles) + tx];
+                    uint8_t* to = texture.data() + ty * 16 * line + tx * 16;
+                    for (int i = 0; i < 16; ++i) std::memcpy(to + size_t(i) * line, from + i * 480, 16);
+                }
+        benchmark::DoNotOptimize(texture.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- sprites ----
+
+// A 100 x 100 map with the hero in its middle and n - 1 events around him.
+void spriteWorld(int32_t sprites) {
     writeWorld(100);
     const std::filesystem::path folder = benchFolder();
     standin::IndexedPng charset;
@@ -160,26 +249,174 @@ void SpriteFrame(benchmark::State& state) {
     standin::hero().record.x = 50;
     standin::hero().record.y = 50;
     standin::centreScrollOnHero();
-    for (int64_t i = 0; i < state.range(0) - 1; ++i) {
-        standin::Character* c = standin::character(standin::addEvent(int32_t(i + 1), int32_t(next() % 100), int32_t(next() % 100)));
+    for (int32_t i = 0; i < sprites - 1; ++i) {
+        standin::Character* c =
+            standin::character(standin::addEvent(i + 1, int32_t(next() % 100), int32_t(next() % 100)));
         standin::setCharset(*c, "People", int32_t(next() % 8));
     }
     const ParsedComment load = standin::parseComment("@load_map_to_texture");
     onNewGame();
     onComment(nullptr, &load);
     quillory::viewSettings.mode7Enabled = true;
+}
+
+void SpritePass(benchmark::State& state, int32_t sprites) {
+    spriteWorld(sprites);
     float angle = 0;
     for (auto _ : state) {
         quillory::viewSettings.angle = angle;
-        angle = angle >= 359 ? 0 : angle + 1;
+        angle = angle >= 330 ? 0 : angle + 30;
         standin::state().draws.clear();
         const quillory::SineCosine sc = quillory::frameSineCosine(angle);
         quillory::drawSprites(sc.sine, sc.cosine);
     }
-    state.counters["drawn"] = double(standin::state().draws.size());
 }
 
-}  // namespace
+// What the pass cannot do without: the stand-in host's answers for every
+// sprite (its record and its screen position).
+void SpriteHostReads(benchmark::State& state, int32_t sprites) {
+    spriteWorld(sprites);
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const auto& entry : quillory::spriteList) {
+            sum += host::character(entry->character)->x;
+            sum += host::screenX(entry->character) + host::screenY(entry->character);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// ---- the stand-in screen ----
+
+void ClearScreen(benchmark::State& state) {
+    standin::resetHost();
+    uint16_t colour = 0x1234;
+    for (auto _ : state) {
+        standin::clearScreen(colour++);
+        benchmark::ClobberMemory();
+    }
+}
+
+void ScreenPixels(benchmark::State& state) {
+    standin::resetHost();
+    for (auto _ : state) benchmark::DoNotOptimize(standin::screenPixels());
+}
+
+void ScreenMemset(benchmark::State& state) {
+    std::vector<uint16_t> screen(size_t(kScreenWidth) * kScreenHeight);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(screen.data(), value++ & 0xFF, screen.size() * sizeof(uint16_t));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Allocates its copy, as screenPixels does.
+void ScreenMemcpy(benchmark::State& state) {
+    const std::vector<uint16_t> screen(size_t(kScreenWidth) * kScreenHeight, 7);
+    for (auto _ : state) {
+        std::vector<uint16_t> copy(screen.size());
+        std::memcpy(copy.data(), screen.data(), screen.size() * sizeof(uint16_t));
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+// ---- the table ----
+
+// Median CPU time per iteration of every benchmark, in microseconds (CPU
+// time: on a shared machine the time spent descheduled is left out).
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    std::map<std::string, double> micros;
+    std::map<std::string, double> wallMicros;  // wall-clock time, for work on threads of its own
+
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.function_name;
+            if (!aggregate && micros.count(name) != 0 && run.repetitions > 1) continue;
+            micros[name] = run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            wallMicros[name] = run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            std::fputc('.', stderr);
+        }
+    }
+    double get(const std::string& name) const { return find(micros, name); }
+    double wall(const std::string& name) const { return find(wallMicros, name); }
+
+private:
+    static double find(const std::map<std::string, double>& times, const std::string& name) {
+        const auto found = times.find(name);
+        return found != times.end() ? found->second : NAN;
+    }
+};
+
+void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
+    std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
+                kScreenWidth * (kScreenHeight - quillory::ViewSettings{}.horizonRow));
+    std::printf("%-17s %8s %8s", "view", "gather", "plain");
+    for (quillory::FloorPath p : paths) std::printf(" %8s %6s", quillory::floorPathName(p), "/plain");
+    std::printf(" %12s\n", "best/gather");
+    double worst = 0;
+    for (const View& v : kViews) {
+        const std::string n = viewName(v);
+        const double gather = c.get("gather " + n), plain = c.get("plain " + n);
+        std::printf("%-17s %8.1f %8.1f", n.c_str(), gather, plain);
+        double best = INFINITY;
+        for (quillory::FloorPath p : paths) {
+            const double t = c.get(std::string("floor ") + quillory::floorPathName(p) + " " + n);
+            best = std::min(best, t);
+            std::printf(" %8.1f %5.2fx", t, t / plain);
+        }
+        worst = std::max(worst, c.get(std::string("floor ") + quillory::floorPathName(paths.back()) + " " + n) / plain);
+        std::printf(" %11.2fx\n", best / gather);
+    }
+    std::printf("worst view on the %s path: %.2fx plain\n", quillory::floorPathName(paths.back()), worst);
+
+    const std::string floorDefault =
+        std::string("floor ") + quillory::floorPathName(paths.back()) + " " + viewName(kViews[0]);
+    const double floorTime = c.get(floorDefault);
+    std::printf("\nSprite pass, turning 30 degrees a frame; ratio to the floor pass (%s)\n", floorDefault.c_str());
+    std::printf("(host reads: the stand-in's answers for every sprite, which the pass needs; rest: the pass without them)\n");
+    std::printf("%-8s %9s %7s %11s %11s %7s %13s %17s\n", "sprites", "us", "/floor", "host reads", "rest us",
+                "/floor", "ns per sprite", "/(n log n) vs 100");
+    double base = 0;
+    for (int32_t n : {100, 1000, 3000, 10000}) {
+        const double t = c.get("sprites " + std::to_string(n)), reads = c.get("sprite host reads " + std::to_string(n));
+        const double nlogn = double(n) * std::log2(double(n));
+        if (n == 100) base = t / nlogn;
+        std::printf("%-8d %9.1f %6.2fx %11.1f %11.1f %6.2fx %13.1f %16.2fx\n", n, t, t / floorTime, reads, t - reads,
+                    (t - reads) / floorTime, t * 1000 / n, t / nlogn / base);
+    }
+
+    const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
+                 memcpyTime = c.get("texture tile memcpy 500");
+    std::printf("\nTexture build, 500 x 500 tiles (64 MiB); milliseconds\n");
+    std::printf("%-22s %8s %10s %10s\n", "", "ms", "/memcpy", "/memset");
+    std::printf("%-22s %8.1f %9.2fx %9.2fx\n", "load_map_to_texture", build / 1000, build / memcpyTime,
+                build / memsetTime);
+    std::printf("%-22s %8.1f %9.2fx %9.2fx\n", "tile memcpy", memcpyTime / 1000, 1.0, memcpyTime / memsetTime);
+    std::printf("%-22s %8.1f %9s %9.2fx\n", "texture memset", memsetTime / 1000, "", 1.0);
+
+    std::printf("\nStand-in screen, 320 x 240; microseconds\n");
+    std::printf("%-22s %8.2f %9.2fx memset (%.2f us)\n", "clearScreen", c.get("screen clear"),
+                c.get("screen clear") / c.get("screen memset"), c.get("screen memset"));
+    std::printf("%-22s %8.2f %9.2fx memcpy (%.2f us)\n", "screenPixels", c.get("screen copy"),
+                c.get("screen copy") / c.get("screen memcpy"), c.get("screen memcpy"));
+
+    const double oneByOne = c.wall("preview frames one by one");
+    std::printf("\nPreview frame writer, 32 frames of 320 x 240 as PNG; wall-clock ms; frames per second\n");
+    std::printf("%-22s %8.1f %9.0f fps\n", "one by one", oneByOne / 1000, 32e6 / oneByOne);
+    for (unsigned threads : {1u, 4u}) {
+        const double t = c.wall("preview frames " + std::to_string(threads));
+        std::printf("%-22s %8.1f %9.0f fps %6.2fx one by one\n", ("writer, " + std::to_string(threads) + " threads").c_str(),
+                    t / 1000, 32e6 / t, oneByOne / t);
+    }
+}
+
+// ---- preview frames ----
 
 // Frames like the view's: 16 x 16 blocks of few colours with some texture.
 std::vector<preview::Frame> previewFrames() {
@@ -201,11 +438,11 @@ std::filesystem::path frameFolder() {
     return folder;
 }
 
-void PreviewFrames(benchmark::State& state) {
+void PreviewFrames(benchmark::State& state, unsigned threads) {
     const std::vector<preview::Frame> frames = previewFrames();
     const std::filesystem::path folder = frameFolder();
     for (auto _ : state) {
-        preview::FrameWriter writer(folder, false, unsigned(state.range(0)));
+        preview::FrameWriter writer(folder, false, threads);
         for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
         if (!writer.finish()) state.SkipWithError(writer.error().c_str());
     }
@@ -227,10 +464,52 @@ void PreviewFramesOneByOne(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
-BENCHMARK(FloorPass)->ArgsProduct({{40, 500}, {270, 37}, {0, 1}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainKernel)->ArgsProduct({{40, 500}, {270, 37}, {0, 1}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BuildMapTexture)->Arg(40)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpriteFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PreviewFrames)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PreviewFramesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i) repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    std::string repetitions = "--benchmark_repetitions=5";
+    if (!repetitionsGiven) args.push_back(repetitions.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    std::vector<quillory::FloorPath> paths;
+    for (quillory::FloorPath p : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2})
+        if (quillory::floorPathAvailable(p)) paths.push_back(p);
+
+    const auto micro = benchmark::kMicrosecond;
+    for (const View& v : kViews) {
+        const std::string n = viewName(v);
+        benchmark::RegisterBenchmark(("gather " + n).c_str(), PureGather, v)->Unit(micro);
+        benchmark::RegisterBenchmark(("plain " + n).c_str(), PlainKernel, v)->Unit(micro);
+        for (quillory::FloorPath p : paths)
+            benchmark::RegisterBenchmark((std::string("floor ") + quillory::floorPathName(p) + " " + n).c_str(),
+                                         FloorPass, v, p)
+                ->Unit(micro);
+    }
+    for (int32_t n : {100, 1000, 3000, 10000}) {
+        benchmark::RegisterBenchmark(("sprites " + std::to_string(n)).c_str(), SpritePass, n)->Unit(micro);
+        benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)
+            ->Unit(micro);
+    }
+    benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
+    benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);
+    benchmark::RegisterBenchmark("texture tile memcpy 500", TileMemcpy, 500)->Unit(micro);
+    benchmark::RegisterBenchmark("screen clear", ClearScreen)->Unit(micro);
+    benchmark::RegisterBenchmark("screen copy", ScreenPixels)->Unit(micro);
+    benchmark::RegisterBenchmark("screen memset", ScreenMemset)->Unit(micro);
+    benchmark::RegisterBenchmark("screen memcpy", ScreenMemcpy)->Unit(micro);
+    for (unsigned threads : {1u, 4u})
+        benchmark::RegisterBenchmark(("preview frames " + std::to_string(threads)).c_str(), PreviewFrames, threads)
+            ->Unit(micro)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark("preview frames one by one", PreviewFramesOneByOne)->Unit(micro)->UseRealTime();
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    printTable(collector, paths);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -17,3 +17,14 @@ if(QUILLORY_SANITIZE)
   endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fuzz build (clang): every target instrumented for libFuzzer, with
+# AddressSanitizer and UndefinedBehaviorSanitizer, every report fatal.
+if(QUILLORY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUILLORY_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -41,8 +41,8 @@ struct HostImage {
     int32_t width = 0;
     int32_t height = 0;
     uint8_t* pixels = nullptr;      // width * height bytes, owned by the host
-    uint32_t palette[256] = {};     // 0x00RRGGBB
-    uint16_t colours[256] = {};     // RGB565, from the palette
+    const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB, owned by the host; set through setImagePalette
+    const uint16_t* colours = nullptr;  // 256 RGB565 entries from the palette, owned and kept by the host
     bool maskIndexZero = false;     // first option: index 0 is transparent when the host draws the image
     bool secondOption = false;      // second option: set by load from its last argument
 };
@@ -141,10 +141,11 @@ struct HostMap {
     int32_t chipsetBlockLength = 0;
 };
 
-// Switch n is entries[n - 1]; 0 off, 1 on.
+// Switch n is entries[n - 1], one byte each: 0 off, 1 on. The runtime keeps
+// exactly this pair (a count, then the entries) in its system record.
 struct HostSwitches {
     int32_t count = 0;
-    int32_t* entries = nullptr;
+    uint8_t* entries = nullptr;
 };
 
 struct MapSize {
@@ -170,6 +171,14 @@ HostSwitches* switches();
 bool growSwitches(int32_t n);
 // The game folder that relative file names refer to.
 const char* gameFolder();
+// Finds a file of the game folder as the runtime does. `name` is relative to
+// the game folder as the game data or a designer wrote it: its letters in any
+// case, its folders separated by '/' or '\\'. Writes the name to open (relative
+// to the game folder, zero-terminated) into `found`, which holds `foundSize`
+// bytes, and returns true; returns false, with `found` empty, when no file
+// answers to the name or its name does not fit. A host whose file system
+// already ignores case and takes both separators gives the name as written.
+bool findGameFile(const char* name, char* found, int32_t foundSize);
 
 // [DIALOG] -------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 //   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
 #include <string>
 
+#include "host/game_file.h"
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
 #include "plugin/state.h"
@@ -53,8 +54,8 @@ void buildMapTexture() {
 
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
     host::setImageMask(mapTexture.chipsetGraphic, true);
-    const bool loaded =
-        host::loadImage(mapTexture.chipsetGraphic, ("ChipSet/" + mapTexture.chipsetFile).c_str(), true, true);
+    const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
+    const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
 
     host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
     host::setImageMask(mapTexture.texture, true);
@@ -70,22 +71,21 @@ void buildMapTexture() {
     const size_t tiles = size_t(w) * size_t(h);
     if (mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) return;
 
+    // Every piece of a tile stays inside the tile's own 16 x 16 pixels, so
+    // painting each tile's lower and then upper layer before the next tile
+    // gives the texture that painting the whole lower layer first gives,
+    // while the strip being painted is still in the cache.
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t id = mapTexture.lowerLayer[size_t(x) + size_t(y) * size_t(w)];
+            const size_t at = size_t(x) + size_t(y) * size_t(w);
+            const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
-            if (id <= 4999) {
-                paintLowerTile(id, 16 * x, 16 * y);
-            } else if (lowerTileCell(id, column, row)) {
+            if (lower <= 4999) {
+                paintLowerTile(lower, 16 * x, 16 * y);
+            } else if (lowerTileCell(lower, column, row)) {
                 copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
             }
-        }
-    }
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t id = mapTexture.upperLayer[size_t(x) + size_t(y) * size_t(w)];
-            int32_t column = 0, row = 0;
-            if (upperTileCell(id, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
+            if (upperTileCell(upper, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
         }
     }
 }

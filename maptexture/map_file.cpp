@@ -7,11 +7,13 @@
 // row-major. The layers are read with the host's map size, never past the end
 // of their chunk or of the file; the tiles a file does not supply keep
 // kUnsuppliedTile.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/game_file.h"
 #include "maptexture/maptexture.h"
 #include "plugin/state.h"
 
@@ -98,17 +100,24 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
 void readMapLayers() {
     lookUpChipsetFile();
 
+    // The sizes are formed here once, in 64 bits: a map with a negative side,
+    // with more tiles than the cap, or with a side of more pixels than 32 bits
+    // hold (the other side 0) is painted as 0 x 0.
     const MapSize size = host::mapSize();
-    int32_t width = size.width, height = size.height;
-    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > kMaxMapTiles) width = height = 0;
-    mapTexture.widthTiles = width;
-    mapTexture.heightTiles = height;
-    mapTexture.widthPixels = width * 16;
-    mapTexture.heightPixels = height * 16;
+    int64_t width = size.width, height = size.height;
+    int64_t widthPixels = width * 16, heightPixels = height * 16;
+    if (width < 0 || height < 0 || width * height > kMaxMapTiles || widthPixels > INT32_MAX ||
+        heightPixels > INT32_MAX)
+        width = height = widthPixels = heightPixels = 0;
+    mapTexture.widthTiles = int32_t(width);
+    mapTexture.heightTiles = int32_t(height);
+    mapTexture.widthPixels = int32_t(widthPixels);
+    mapTexture.heightPixels = int32_t(heightPixels);
 
     std::vector<uint8_t> bytes;
     const HostCharacter* hero = host::character(host::hero());
-    const std::string path = std::string(host::gameFolder()) + "/" + mapFileName(hero != nullptr ? hero->mapId : 0);
+    const std::string path =
+        std::string(host::gameFolder()) + "/" + gameFileName(mapFileName(hero != nullptr ? hero->mapId : 0));
     std::ifstream file(path, std::ios::binary);
     if (file) {
         file.seekg(0, std::ios::end);
@@ -121,7 +130,7 @@ void readMapLayers() {
         }
     }
 
-    MapLayers layers = parseMapLayers(bytes, width, height);
+    MapLayers layers = parseMapLayers(bytes, mapTexture.widthTiles, mapTexture.heightTiles);
     mapTexture.lowerLayer = std::move(layers.lower);
     mapTexture.upperLayer = std::move(layers.upper);
 }

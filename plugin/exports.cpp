@@ -1,42 +1,29 @@
+// The exports with the stand-in host's records.
 #include "plugin/exports.h"
 
-#include "plugin/commands.h"
-#include "plugin/state.h"
-#include "view/view.h"
-
-namespace {
-
-constexpr int32_t kTransferToPlace = 10810;
-constexpr int32_t kTransferToMemorisedPlace = 10830;
-
-void reset() {
-    quillory::resetMapTexture();
-    quillory::resetViewState();
-}
-
-}  // namespace
+#include "plugin/callbacks.h"
 
 extern "C" {
 
 const int32_t linkVersion = 2;
 
-bool onComment(const char* /*text*/, const ParsedComment* parsed) {
-    if (parsed == nullptr) return true;
-    return quillory::interpretComment(*parsed);
+bool onComment(const char* /*text*/, const ParsedComment* parsed, const HostScriptLine* /*nextLine*/,
+               const void* /*scriptData*/, int32_t /*eventId*/, int32_t /*pageId*/, int32_t /*lineId*/,
+               int32_t* /*nextLineId*/) {
+    return quillory::commentCallback(parsed);
 }
 
 bool onPictureDrawn(const HostPicture* picture) {
-    if (picture != nullptr) quillory::drawFrame(*picture);
-    return true;
+    return picture == nullptr || quillory::pictureDrawnCallback(picture->id);
 }
 
-void onNewGame() { reset(); }
+void onNewGame() { quillory::newGameCallback(); }
 
-void onLoadGame(int32_t /*slot*/, const char* /*data*/, int32_t /*length*/) { reset(); }
+void onLoadGame(int32_t /*slot*/, const char* /*data*/, int32_t /*length*/) { quillory::loadGameCallback(); }
 
-bool onEventCommand(const HostScriptLine* line) {
-    if (line != nullptr && (line->command == kTransferToPlace || line->command == kTransferToMemorisedPlace)) reset();
-    return true;
+bool onEventCommand(const HostScriptLine* line, const void* /*scriptData*/, int32_t /*eventId*/, int32_t /*pageId*/,
+                    int32_t /*lineId*/, int32_t* /*nextLineId*/) {
+    return line == nullptr || quillory::eventCommandCallback(line->command);
 }
 
 }  // extern "C"

@@ -46,6 +46,7 @@ void project(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t
              double cosine) {
     const ViewSettings& v = viewSettings;
     const HostCharacter* c = host::character(entry.character);
+    entry.record = c;
     entry.visible = false;
     if (c == nullptr) return;
     const double offX = entry.image != nullptr ? asSigned16(entry.image->offsetX) : 0;
@@ -85,8 +86,7 @@ void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& ent
 }
 
 void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry) {
-    const HostCharacter* c = host::character(entry.character);
-    if (c == nullptr) return;
+    const HostCharacter* c = entry.record;  // only visible entries are drawn, and those have one
     const ViewSettings& v = viewSettings;
     const int32_t x = asSigned16(entry.screenX) - entry.drawWidth / 2;
     const int32_t y = int32_t(entry.footRow) - int32_t(entry.drawHeight);

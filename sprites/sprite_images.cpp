@@ -1,5 +1,6 @@
 // Sprite images and the graphic cache: every graphic a sprite uses is loaded
-// once between two resets and kept under its file name.
+// once between two resets and kept under its file name as written.
+#include "host/game_file.h"
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "sprites/sprites.h"
@@ -15,7 +16,7 @@ ImageHandle loadCachedImage(std::string_view fileName) {
     if (const ImageHandle cached = findCachedImage(fileName)) return cached;
     const ImageHandle image = host::createImage();
     const std::string name(fileName);
-    host::loadImage(image, name.c_str(), true, true);
+    host::loadImage(image, gameFileName(name).c_str(), true, true);
     host::setImageMask(image, true);
     imageCache.emplace(name, image);
     return image;

@@ -47,6 +47,7 @@ struct SpriteEntry {
     uint16_t drawWidth = 0;         // projected size, rewritten every frame
     uint16_t drawHeight = 0;
     bool visible = false;           // this frame's projection lies in the drawn window
+    const HostCharacter* record = nullptr;  // this frame's host record of `character`, found by the projection
 };
 
 using ImageCache = std::map<std::string, ImageHandle, std::less<>>;

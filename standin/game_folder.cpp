@@ -1,9 +1,11 @@
-// The game folder, and file names matched without regard to letter case
-// (games are made on a platform whose file names ignore it).
+// The game folder, and file names found as the runtime finds them: the
+// runtime's file system ignores letter case and takes '/' and '\' alike.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "standin/standin.h"
@@ -17,16 +19,16 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring case, or "".
+// The entry of `folder` whose name equals `name` ignoring letter case; of
+// several, the first in byte order, so the answer does not depend on the
+// order the folder lists them in. Empty when there is none.
 std::string matchInFolder(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return {};
     std::string found;
     while (const dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name))
             found = entry->d_name;
-            break;
-        }
     }
     ::closedir(dir);
     return found;
@@ -34,35 +36,31 @@ std::string matchInFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string resolvePath(const std::string& path) {
-    if (path.empty() || exists(path)) return path;
-    std::string resolved;
+std::optional<std::string> findFile(const std::string& folder, std::string_view name) {
+    const std::string base = folder.empty() ? "." : folder;
+    std::string relative;
     size_t at = 0;
-    if (path[0] == '/') {
-        resolved = "/";
-        at = 1;
-    }
-    while (at <= path.size()) {
-        size_t next = path.find('/', at);
-        if (next == std::string::npos) next = path.size();
-        const std::string part = path.substr(at, next - at);
-        if (!part.empty()) {
-            std::string candidate = resolved + part;
-            if (!exists(candidate) && part != "." && part != "..") {
-                const std::string match = matchInFolder(resolved.empty() ? "." : resolved, part);
-                if (match.empty()) return path;
-                candidate = resolved + match;
-            }
-            resolved = candidate;
-            if (next < path.size()) resolved += '/';
+    while (at < name.size()) {
+        size_t end = name.find_first_of("/\\", at);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string part(name.substr(at, end - at));
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part.find('\0') != std::string::npos) return std::nullopt;
+        const std::string here = relative.empty() ? base : base + "/" + relative;
+        std::string entry = part;
+        if (part != ".." && !exists(here + "/" + part)) {
+            entry = matchInFolder(here, part);
+            if (entry.empty()) return std::nullopt;
         }
-        at = next + 1;
+        relative += (relative.empty() ? "" : "/") + entry;
     }
-    return resolved;
+    if (relative.empty() || !exists(base + "/" + relative)) return std::nullopt;
+    return relative;
 }
 
-std::string gamePath(std::string_view relative) {
-    return resolvePath(state().gameFolder + "/" + std::string(relative));
+std::string folderFile(const std::string& folder, std::string_view name) {
+    return (std::filesystem::path(folder) / findFile(folder, name).value_or(std::string(name))).string();
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
@@ -81,5 +79,16 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit
 }  // namespace standin
 
 namespace host {
+
 const char* gameFolder() { return standin::state().gameFolder.c_str(); }
+
+bool findGameFile(const char* name, char* found, int32_t foundSize) {
+    if (found != nullptr && foundSize > 0) found[0] = '\0';
+    if (name == nullptr || found == nullptr || foundSize <= 0) return false;
+    const std::optional<std::string> file = standin::findFile(standin::state().gameFolder, name);
+    if (!file || file->size() >= size_t(foundSize)) return false;
+    std::memcpy(found, file->c_str(), file->size() + 1);
+    return true;
+}
+
 }  // namespace host

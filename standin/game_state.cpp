@@ -203,7 +203,7 @@ HostSwitches* switches() { return &state().switches; }
 bool growSwitches(int32_t n) {
     standin::Host& h = state();
     if (n < 0 || n > h.maxSwitches) return false;
-    h.switchStore.resize(size_t(n), 0x5A5A5A5A);  // new entries as the host leaves them: not yet zeroed
+    h.switchStore.resize(size_t(n), 0x5A);  // new entries as the host leaves them: not yet zeroed
     h.switches.entries = h.switchStore.empty() ? nullptr : h.switchStore.data();
     return true;
 }

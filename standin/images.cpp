@@ -1,6 +1,7 @@
 // Image operations and the host's draw.
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "standin/standin.h"
 
@@ -17,8 +18,8 @@ uint16_t rgb565(uint32_t rgb) {
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-void setPalette(HostImage& image, const uint32_t* palette256) {
-    for (int i = 0; i < 256; ++i) {
+void setPalette(ImageSlot& image, const uint32_t* palette256) {
+    for (size_t i = 0; i < 256; ++i) {
         image.palette[i] = palette256[i] & 0xFFFFFF;
         image.colours[i] = rgb565(image.palette[i]);
     }
@@ -34,8 +35,12 @@ using standin::state;
 
 ImageHandle createImage() {
     standin::Host& h = state();
+    if (h.failImageCreation) throw std::bad_alloc();
     const uint32_t id = h.nextImageId++;
-    h.images.emplace(id, std::make_unique<ImageSlot>());
+    auto created = std::make_unique<ImageSlot>();
+    created->record.palette = created->palette.data();
+    created->record.colours = created->colours.data();
+    h.images.emplace(id, std::move(created));
     return ImageHandle{id};
 }
 
@@ -55,7 +60,8 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     if (s == nullptr || path == nullptr) return false;
     standin::IndexedPng png;
     std::string error;
-    if (!standin::readIndexedPng(standin::gamePath(path), png, error)) {
+    // The name is opened as given: the plugin finds names through findGameFile first.
+    if (!standin::readIndexedPng(h.gameFolder + "/" + path, png, error)) {
         const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
         h.diagnostics.push_back(diagnostic);
         if (h.printMessages) std::cerr << diagnostic << '\n';
@@ -65,7 +71,7 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     s->record.width = png.width;
     s->record.height = png.height;
     s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
-    standin::setPalette(s->record, png.palette.data());
+    standin::setPalette(*s, png.palette.data());
     s->record.secondOption = secondOption;
     s->name = path;
     return true;
@@ -81,7 +87,7 @@ void destroyImage(ImageHandle image) {
 
 void setImagePalette(ImageHandle image, const uint32_t* palette256) {
     ImageSlot* s = slot(image);
-    if (s != nullptr && palette256 != nullptr) standin::setPalette(s->record, palette256);
+    if (s != nullptr && palette256 != nullptr) standin::setPalette(*s, palette256);
 }
 
 void setImageMask(ImageHandle image, bool on) {

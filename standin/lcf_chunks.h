@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ struct Cursor {
 
 inline int32_t asInt(uint32_t value) { return int32_t(value); }
 
+// 0x47 for 71: chunk ids are named in hexadecimal.
+inline std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(value));
+    return text;
+}
+
 inline bool intField(std::span<const uint8_t> payload, int32_t& value) {
     Cursor c{payload};
     uint32_t v = 0;
@@ -63,8 +71,8 @@ bool readStruct(Cursor& c, Visit visit, std::string& error) {
         if (id == 0) return true;
         if (!c.number(length)) return error = "cut short inside a chunk length", false;
         std::span<const uint8_t> payload;
-        if (!c.bytes(length, payload)) return error = "chunk 0x" + std::to_string(id) + " runs past the end", false;
-        if (!visit(id, payload)) return error.empty() ? (error = "bad chunk " + std::to_string(id), false) : false;
+        if (!c.bytes(length, payload)) return error = "chunk " + hex(id) + " runs past the end", false;
+        if (!visit(id, payload)) return error.empty() ? (error = "bad chunk " + hex(id), false) : false;
     }
     return true;
 }

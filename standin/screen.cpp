@@ -1,4 +1,10 @@
 // The 320 x 240 screen, with guard space before, after and between its rows.
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "standin/standin.h"
 
 namespace standin {
@@ -21,9 +27,32 @@ static uint16_t* rowOf(int32_t y) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(s.canvas.row0) + int64_t(y) * s.canvas.lineSize);
 }
 
+// Fills n 16-bit pixels. On x86 a string store: for a long run it writes
+// whole cache lines without reading them first, as memset does.
+static void fillPixels(uint16_t* p, size_t n, uint16_t colour) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("rep stosw" : "+D"(p), "+c"(n) : "a"(colour) : "memory");
+#else
+    std::fill_n(p, n, colour);
+#endif
+}
+
 void clearScreen(uint16_t colour) {
-    for (int32_t y = 0; y < kScreenHeight; ++y)
-        for (int32_t x = 0; x < kScreenWidth; ++x) rowOf(y)[x] = colour;
+    const Screen& s = state().screen;
+    if (s.canvas.lineSize == int32_t(sizeof(uint16_t)) * kScreenWidth) {
+        fillPixels(rowOf(0), size_t(kScreenWidth) * kScreenHeight, colour);  // rows side by side
+        return;
+    }
+    for (int32_t y = 0; y < kScreenHeight; ++y) fillPixels(rowOf(y), kScreenWidth, colour);
+}
+
+static void copyRow(uint16_t* to, const uint16_t* from) {
+#if defined(__SSE2__)
+    for (int32_t x = 0; x < kScreenWidth; x += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#else
+    std::copy_n(from, kScreenWidth, to);
+#endif
 }
 
 uint16_t screenPixel(int32_t x, int32_t y) { return rowOf(y)[x]; }
@@ -31,7 +60,7 @@ uint16_t screenPixel(int32_t x, int32_t y) { return rowOf(y)[x]; }
 std::vector<uint16_t> screenPixels() {
     std::vector<uint16_t> out(size_t(kScreenWidth) * kScreenHeight);
     for (int32_t y = 0; y < kScreenHeight; ++y)
-        for (int32_t x = 0; x < kScreenWidth; ++x) out[size_t(y) * kScreenWidth + size_t(x)] = rowOf(y)[x];
+        copyRow(out.data() + size_t(y) * kScreenWidth, rowOf(y));
     return out;
 }
 

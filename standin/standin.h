@@ -11,7 +11,7 @@
 //   game_state.cpp      hero, events, map, switches, chipset block; variables, actor names
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
-//   game_folder.cpp     the game folder and case-insensitive file names
+//   game_folder.cpp     the game folder, and file names found as the runtime finds them
 //   lcf.cpp             reading the runtime's map and database files
 #pragma once
 
@@ -30,8 +30,10 @@ namespace standin {
 
 // ---- images ----
 struct ImageSlot {
-    HostImage record;
+    HostImage record;                // palette and colours point into the arrays below
     std::vector<uint8_t> pixels;
+    std::array<uint32_t, 256> palette{};
+    std::array<uint16_t, 256> colours{};
     std::string name;            // the path last loaded into it, for traces
 };
 
@@ -77,6 +79,7 @@ struct Host {
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
+    bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
 
     Screen screen;
 
@@ -91,7 +94,7 @@ struct Host {
     HostMap map;
     std::vector<uint8_t> chipsetBlock;
     HostSwitches switches;
-    std::vector<int32_t> switchStore;
+    std::vector<uint8_t> switchStore;
     int32_t maxSwitches = 1 << 20;
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
@@ -108,7 +111,7 @@ void resetHost();
 // ---- image helpers ----
 ImageSlot* slot(ImageHandle image);
 uint16_t rgb565(uint32_t rgb);
-void setPalette(HostImage& image, const uint32_t* palette256);
+void setPalette(ImageSlot& image, const uint32_t* palette256);
 
 // ---- screen helpers ----
 // linePixels >= 320 pixels per row; bottomUp gives a negative line size.
@@ -202,10 +205,15 @@ struct CommentSurprise {
 std::vector<CommentSurprise> commentSurprises(std::string_view text);
 
 // ---- files ----
-// The path with each component matched without regard to letter case when
-// the exact name is missing; the path unchanged when nothing matches.
-std::string resolvePath(const std::string& path);
-std::string gamePath(std::string_view relative);
+// The file of `folder` that the runtime opens for `name`: '/' and '\\' both
+// separate folders, and each part that does not exist as written is matched
+// ignoring letter case (the exact name wins). The name relative to `folder`,
+// with '/' separators; nullopt when no file answers to it. host::findGameFile
+// is this on the game folder.
+std::optional<std::string> findFile(const std::string& folder, std::string_view name);
+// `folder` joined with what findFile finds for `name`, or with `name` as
+// written when no file answers to it (so that a message names that path).
+std::string folderFile(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
 
 struct IndexedPng {

@@ -180,7 +180,7 @@ TEST_F(Commands, RenderingSwitchReportsWhetherDrawingIsEnabled) {
 
     // Ids below 1 change nothing.
     comment("@init_mode7 true");
-    const std::vector<int32_t> before = standin::state().switchStore;
+    const std::vector<uint8_t> before = standin::state().switchStore;
     comment("@is_mode7_rendering 0");
     comment("@is_mode7_rendering -1");
     EXPECT_EQ(standin::state().switchStore, before);
@@ -266,3 +266,18 @@ TEST_F(Commands, PlaceholderCommandsChangeNothing) {
 }
 
 }  // namespace
+
+// A failure inside a callback (here the host running out of memory) does not
+// leave it: the game goes on and the view is as a reset leaves it.
+TEST_F(Commands, AFailureInsideACallbackLeavesTheViewReset) {
+    comment("@init_mode7 true");
+    ASSERT_TRUE(viewSettings.mode7Enabled);
+    standin::state().failImageCreation = true;
+    bool result = true;
+    EXPECT_NO_THROW(result = comment("@set_background \"Panorama/sky.png\""));
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(viewSettings.mode7Enabled);
+    EXPECT_FALSE(quillory::backgroundImage);
+    standin::state().failImageCreation = false;
+    EXPECT_TRUE(drawPicture(1));
+}

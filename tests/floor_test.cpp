@@ -1,6 +1,7 @@
 // The floor pass: held bit for bit against the literal reference over many
 // random settings, and the worked examples of the view.
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <random>
 
@@ -18,6 +19,10 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+float pick(std::mt19937& random, std::initializer_list<float> values) {
+    return *(values.begin() + random() % values.size());
+}
 
 class Floor : public PluginTest {
 protected:
@@ -101,49 +106,78 @@ protected:
         }
         ASSERT_TRUE(standin::screenGuardsIntact()) << what;
     }
+
+    void expectRandomScenesMatch(const std::string& path) {
+        std::mt19937 random(2024);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int round = 0; round < 600; ++round) {
+            viewSettings = quillory::ViewSettings{};
+            quillory::ViewSettings& v = viewSettings;
+            const bool extreme = random() % 6 == 0;
+            v.wrapping = random() % 2;
+            v.usingBackground = random() % 3 != 0;
+            v.angle = random() % 4 == 0 ? float(random() % 5 * 90) : unit(random) * 360.0f;
+            v.zValue = extreme ? pick(random, {kInf, kNaN, 0, -90, 1e30f, 1e-30f}) : 10 + unit(random) * 200;
+            v.textureScaleX = extreme && random() % 2 ? pick(random, {0, -260, 1e-30f, kInf}) : 50 + unit(random) * 400;
+            v.textureScaleY = random() % 3 == 0 ? v.textureScaleX : 50 + unit(random) * 400;
+            v.horizonRow = extreme ? pick(random, {-50, -1, 0, 239, 240, 241, 300}) : int32_t(random() % 200);
+            v.horizonOffset = int32_t(random() % 120) - 40;
+            if (extreme && random() % 2) v.horizonOffset = -v.horizonRow - int32_t(random() % 30);  // L = 0 on a row
+            if (extreme && random() % 4 == 0) v.horizonOffset = random() % 2 ? INT32_MAX : INT32_MIN;
+            v.rotationalOffset = extreme && random() % 3 == 0 ? pick(random, {kInf, kNaN, -1e9f}) : unit(random) * 300;
+
+            const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
+            installTexture(w, h);
+            const int64_t far = extreme ? 3000000000LL : 2000;
+            int64_t cx = int64_t(random() % (2 * far)) - far + w / 2, cy = int64_t(random() % (2 * far)) - far + h / 2;
+            switch (random() % 8) {
+                case 0:  // on the wrap seam or the map's edge
+                    cx = int64_t(pick(random, {0, 1, -1, 16})) + int64_t(w) * int64_t(random() % 5 - 2);
+                    cy = int64_t(pick(random, {0, 1, -1, 16})) + int64_t(h) * int64_t(random() % 5 - 2);
+                    break;
+                case 1: {  // about where the fast loops give way to the guarded ones (2^29)
+                    const int64_t edge = (int64_t(1) << 29) - int64_t(random() % 4000);
+                    cx = random() % 2 ? edge : -edge;
+                    cy = random() % 2 ? int64_t(random() % 1000) : -edge;
+                    break;
+                }
+                default: break;
+            }
+            placeCamera(int32_t(std::clamp<int64_t>(cx, INT32_MIN + 100, INT32_MAX - 100)),
+                        int32_t(std::clamp<int64_t>(cy, INT32_MIN + 100, INT32_MAX - 100)),
+                        int32_t(random() % 20000) - 10000, int32_t(random() % 20000) - 10000);
+
+            quillory::destroyImage(quillory::boundaryTexture);
+            if (random() % 4 != 0) quillory::boundaryTexture = makeImage(16, 16);
+            quillory::destroyImage(quillory::backgroundImage);
+            v.backgroundWidth = -1;
+            v.backgroundPixelsPerDegree = -1;
+            if (random() % 3 != 0) installBackground(1 + int32_t(random() % 800), int32_t(random() % 300));
+            if (random() % 20 == 0) v.backgroundWidth = 0;  // a background whose load failed
+
+            const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
+            standin::setScreenLayout(line, random() % 2);
+            expectMatchesReference(path + " round " + std::to_string(round));
+            if (HasFailure()) return;
+        }
+    }
 };
 
-float pick(std::mt19937& random, std::initializer_list<float> values) {
-    return *(values.begin() + random() % values.size());
-}
 
-TEST_F(Floor, MatchesTheLiteralReferenceBitForBit) {
-    std::mt19937 random(2024);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int round = 0; round < 500; ++round) {
-        viewSettings = quillory::ViewSettings{};
-        quillory::ViewSettings& v = viewSettings;
-        const bool extreme = random() % 6 == 0;
-        v.wrapping = random() % 2;
-        v.usingBackground = random() % 3 != 0;
-        v.angle = random() % 4 == 0 ? float(random() % 5 * 90) : unit(random) * 360.0f;
-        v.zValue = extreme ? pick(random, {kInf, kNaN, 0, -90, 1e30f, 1e-30f}) : 10 + unit(random) * 200;
-        v.textureScaleX = extreme && random() % 2 ? pick(random, {0, -260, 1e-30f, kInf}) : 50 + unit(random) * 400;
-        v.textureScaleY = random() % 3 == 0 ? v.textureScaleX : 50 + unit(random) * 400;
-        v.horizonRow = extreme ? pick(random, {-50, -1, 0, 239, 240, 241, 300}) : int32_t(random() % 200);
-        v.horizonOffset = int32_t(random() % 120) - 40;
-        if (extreme && random() % 2) v.horizonOffset = -v.horizonRow - int32_t(random() % 30);  // L = 0 on a row
-        if (extreme && random() % 4 == 0) v.horizonOffset = random() % 2 ? INT32_MAX : INT32_MIN;
-        v.rotationalOffset = extreme && random() % 3 == 0 ? pick(random, {kInf, kNaN, -1e9f}) : unit(random) * 300;
-
-        const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
-        installTexture(w, h);
-        const int64_t far = extreme ? 3000000000LL : 2000;
-        placeCamera(int32_t(std::clamp<int64_t>(int64_t(random() % (2 * far)) - far + w / 2, INT32_MIN + 100, INT32_MAX - 100)),
-                    int32_t(std::clamp<int64_t>(int64_t(random() % (2 * far)) - far + h / 2, INT32_MIN + 100, INT32_MAX - 100)),
-                    int32_t(random() % 20000) - 10000, int32_t(random() % 20000) - 10000);
-
-        quillory::destroyImage(quillory::boundaryTexture);
-        if (random() % 4 != 0) quillory::boundaryTexture = makeImage(16, 16);
-        quillory::destroyImage(quillory::backgroundImage);
-        v.backgroundWidth = -1;
-        v.backgroundPixelsPerDegree = -1;
-        if (random() % 3 != 0) installBackground(1 + int32_t(random() % 800), int32_t(random() % 300));
-        if (random() % 20 == 0) v.backgroundWidth = 0;  // a background whose load failed
-
-        const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
-        standin::setScreenLayout(line, random() % 2);
-        expectMatchesReference("round " + std::to_string(round));
+// Every floor path this CPU runs, each over the same random scenes: rows
+// that cross the map's edge, the wrap seam, positions near and beyond the
+// range where the fast loops apply, non-finite settings, odd screen layouts.
+TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+        if (!quillory::floorPathAvailable(path)) {
+            std::cout << "floor path " << quillory::floorPathName(path) << ": not run, this CPU lacks it\n";
+            RecordProperty(std::string("skipped_") + quillory::floorPathName(path), "not available");
+            continue;
+        }
+        quillory::setFloorPath(path);
+        ASSERT_EQ(quillory::floorPath(), path);
+        expectRandomScenesMatch(quillory::floorPathName(path));
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
     }
 }

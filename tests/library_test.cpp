@@ -13,11 +13,12 @@
 
 namespace {
 
-using CommentFn = bool (*)(const char*, const ParsedComment*);
+using CommentFn = bool (*)(const char*, const ParsedComment*, const HostScriptLine*, const void*, int32_t, int32_t,
+                           int32_t, int32_t*);
 using PictureFn = bool (*)(const HostPicture*);
 using NewGameFn = void (*)();
 using LoadGameFn = void (*)(int32_t, const char*, int32_t);
-using EventCommandFn = bool (*)(const HostScriptLine*);
+using EventCommandFn = bool (*)(const HostScriptLine*, const void*, int32_t, int32_t, int32_t, int32_t*);
 
 TEST(Library, ExportsExactlyTheSixNames) {
     const std::string command = std::string("nm -D --defined-only ") + QUILLORY_LIBRARY;
@@ -54,7 +55,7 @@ TEST(Library, LoadsReadsLinkVersionAndRunsItsCallbacks) {
 
     auto say = [&](const char* text) {
         const ParsedComment parsed = standin::parseComment(text);
-        return onComment(nullptr, &parsed);
+        return onComment(nullptr, &parsed, nullptr, nullptr, 0, 0, 0, nullptr);
     };
     // Right after load drawing is disabled: the switch reads off.
     standin::setSwitchCount(3);
@@ -73,10 +74,10 @@ TEST(Library, LoadsReadsLinkVersionAndRunsItsCallbacks) {
 
     // A map transfer resets: drawing is disabled again.
     const HostScriptLine other{10820}, transfer{10810};
-    EXPECT_TRUE(onEventCommand(&other));
+    EXPECT_TRUE(onEventCommand(&other, nullptr, 0, 0, 0, nullptr));
     say("@is_mode7_rendering 2");
     EXPECT_TRUE(standin::switchOn(2));
-    EXPECT_TRUE(onEventCommand(&transfer));
+    EXPECT_TRUE(onEventCommand(&transfer, nullptr, 0, 0, 0, nullptr));
     say("@is_mode7_rendering 2");
     EXPECT_FALSE(standin::switchOn(2));
     onNewGame();
@@ -111,7 +112,7 @@ TEST(Library, UnloadDestroysOnlyTheMapTexturesImages) {
     for (const char* text : {"@load_map_to_texture", "@add_sprite a, \"Picture/s.png\", 32, 32, 8, 1, 1",
                              "@set_boundary_texture 0, 0", "@change_hero_sprite \"Picture/s.png\", 32, 32, 8"}) {
         const ParsedComment parsed = standin::parseComment(text);
-        onComment(nullptr, &parsed);
+        onComment(nullptr, &parsed, nullptr, nullptr, 0, 0, 0, nullptr);
     }
     ASSERT_TRUE(standin::state().messages.empty());
     const size_t live = standin::state().images.size();

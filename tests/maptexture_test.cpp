@@ -1,6 +1,9 @@
 // load_map_to_texture: the map file reader, the chipset lookup, the tile
 // painter and the builder, on fixture files written by the project's own code.
+#include <array>
 #include <random>
+
+#include "host/masked_copy.h"
 
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
@@ -135,6 +138,44 @@ TEST_F(MapTexture, TransparentSourcePixelsLeaveTheTextureAlone) {
     load(map);
     EXPECT_EQ(textureTile(1, 0), textureTile(0, 0));
     EXPECT_EQ(textureTile(0, 0), expectedTile({kWaterBase}));
+}
+
+// The masked copy held against a literal byte-by-byte copy: random
+// rectangles of every width from 0 to 40 (the 16- and 8-byte steps and their
+// tails), sources with no, some or only transparent bytes, any transparent
+// index; nothing outside the rectangle changes.
+TEST(MaskedCopy, MatchesTheLiteralCopyByteForByte) {
+    std::mt19937 random(5);
+    std::vector<uint8_t> srcPixels(64 * 48), dstPixels(72 * 40);
+    HostImage src, dst;
+    src.width = 64;
+    src.height = 48;
+    src.pixels = srcPixels.data();
+    dst.width = 72;
+    dst.height = 40;
+    dst.pixels = dstPixels.data();
+    for (int round = 0; round < 4000; ++round) {
+        const uint8_t transparent = random() % 4 == 0 ? uint8_t(random()) : 0;
+        const uint32_t clearPercent = std::array<uint32_t, 5>{0, 3, 25, 90, 100}[random() % 5];
+        for (auto& p : srcPixels) p = random() % 100 < clearPercent ? transparent : uint8_t(random());
+        for (auto& p : dstPixels) p = uint8_t(random());
+        const int32_t w = int32_t(random() % 41), h = int32_t(random() % 12);
+        const int32_t sx = int32_t(random() % uint32_t(64 - w + 1)), sy = int32_t(random() % uint32_t(48 - h + 1));
+        const int32_t dx = int32_t(random() % uint32_t(72 - w + 1)), dy = int32_t(random() % uint32_t(40 - h + 1));
+        std::vector<uint8_t> expected = dstPixels;
+        for (int32_t i = 0; i < h; ++i)
+            for (int32_t j = 0; j < w; ++j) {
+                const uint8_t p = srcPixels[size_t((sy + i) * 64 + sx + j)];
+                if (p != transparent) expected[size_t((dy + i) * 72 + dx + j)] = p;
+            }
+        ASSERT_TRUE(quillory::maskedCopy(dst, dx, dy, src, sx, sy, w, h, transparent));
+        ASSERT_EQ(dstPixels, expected) << "round " << round << ": " << w << " x " << h;
+    }
+    // A rectangle reaching past either image copies nothing.
+    const std::vector<uint8_t> before = dstPixels;
+    EXPECT_FALSE(quillory::maskedCopy(dst, 60, 0, src, 0, 0, 16, 16, 0));
+    EXPECT_FALSE(quillory::maskedCopy(dst, 0, 0, src, 50, 40, 16, 16, 0));
+    EXPECT_EQ(dstPixels, before);
 }
 
 // The map files that real editors write can hold a byte 0x47 before the layers.
@@ -347,11 +388,14 @@ TEST_F(MapTexture, MapOfSize500x500Builds) {
     EXPECT_EQ(t->height, 8000);
     EXPECT_EQ(textureTile(499, 499), expectedTile({{0, 0, 64, 160, 16, 16}, {0, 0, 304, 128, 16, 16}}));
 
-    // A host size far beyond any real map (a 4 GiB texture) is taken as an empty map.
-    for (const auto& [w, h] : {std::pair{4000, 4000}, {-5, 10}}) {
+    // A host size far beyond any real map (a 4 GiB texture), a negative side, or
+    // a side whose pixel size leaves 32 bits (the other side 0) is taken as an empty map.
+    for (const auto& [w, h] : {std::pair{4000, 4000}, {-5, 10}, {2147483647, 0}, {0, 2147483647}, {134217728, 0}}) {
         standin::setMap(1, w, h);
         EXPECT_FALSE(comment("@load_map_to_texture"));
-        EXPECT_EQ(mapTexture.widthTiles, 0);
+        EXPECT_EQ(mapTexture.widthTiles, 0) << w << " x " << h;
+        EXPECT_EQ(mapTexture.widthPixels, 0) << w << " x " << h;
+        EXPECT_EQ(mapTexture.heightPixels, 0) << w << " x " << h;
         EXPECT_EQ(host::image(quillory::mapTextureImage)->width, 0);
     }
 }

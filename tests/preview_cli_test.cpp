@@ -54,7 +54,7 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
         {g() + " --set \"@set_horizon 50 25\"" + o, 1, "\"50 25\" reads as one number, 5025"},
         {g() + " --set \"@init_mode7 on\"" + o, 1, "\"on\" is a text and reads false"},
         {g() + " --set \"@set_wrapping enabled\"" + o, 1, "\"enabled\" is a text and reads false"},
-        {g() + " --set '@usingBackground \"1\"'" + o, 1, "\"1\" is a text and reads false"},
+        {g() + " --set " + testing_support::quoted("@usingBackground \"1\"") + o, 1, "\"1\" is a text and reads false"},
         {g() + " --map 9 --hero 1 1" + o, 1, "no map 9 in " + g() + "; its maps are 1 (--list-maps shows them)"},
         {g() + " --hero 40 3" + o, 1, "the hero at 40, 3 is outside map 1, which is 40 x 30 tiles (x 0 to 39, y 0 to 29)"},
         {(folder / "rgb").string() + o, 1, "the chipset of map 1 is not a 256-colour (paletted) PNG"},
@@ -64,10 +64,9 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
         {(folder / "two.scene").string() + o, 1, "two.scene:2: expected hero X Y"},
         {(folder / "two.scene").string() + o, 1, "two.scene:3: unknown statement \"flip\""},
         {(folder / "two.scene").string() + o, 1, "two.scene:5: N must be a whole number"},
-        {g() + " --set \"$(printf '@set_horizon 50, 25\\n@init_mode7 false')\"" + o, 2, "holds a line break"},
-        {g() + " --sweep '@set_horizon 30..90 step 0'" + o, 1, "step needs a number above 0"},
-        {g() + " --sweep '@set_horizon 1..100'" + o, 1, "at most 64 fit the contact sheet"},
-        {(folder / "two.scene").string() + " --sweep '@set_horizon 1..3'" + o, 2, "are for quick mode"},
+        {g() + " --sweep \"@set_horizon 30..90 step 0\"" + o, 1, "step needs a number above 0"},
+        {g() + " --sweep \"@set_horizon 1..100\"" + o, 1, "at most 64 fit the contact sheet"},
+        {(folder / "two.scene").string() + " --sweep \"@set_horizon 1..3\"" + o, 2, "are for quick mode"},
         {g() + " --out " + (folder / "afile").string(), 1, "cannot create the output folder"},
         {g() + o + " --trace " + (folder / "nowhere" / "t.txt").string(), 1, "--trace " +
                                                                                (folder / "nowhere" / "t.txt").string() +
@@ -78,7 +77,12 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
         {g() + " --every 0" + o, 2, "--every needs"},
         {g(), 2, "--out DIR is needed"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+    // A line break inside an argument: the POSIX shell passes it, Windows' cmd cannot.
+    all.push_back({g() + " --set \"$(printf '@set_horizon 50, 25\\n@init_mode7 false')\"" + o, 2, "holds a line break"});
+#endif
+    for (const Case& c : all) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = preview(c.arguments);
         EXPECT_EQ(run.status, c.status) << run.output;
@@ -118,9 +122,11 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
         << run.output;
     // The party leader (charset Folk, index 0) at the start position, facing down:
     // the hero stands where the default view puts the focus.
-    std::ifstream in(trace);
     std::string line, all;
-    while (std::getline(in, line)) all += line + "\n";
+    {
+        std::ifstream in(trace);  // closed before the next run replaces the file (Windows refuses an open one)
+        while (std::getline(in, line)) all += line + "\n";
+    }
     EXPECT_NE(all.find("frame=1 dst=146,170,28,38 src=0,64,24,32 image=CharSet/Folk.png\n"), std::string::npos) << all;
     // --hero chooses the place, the facing and the charset.
     const ToolRun chosen = preview(g() + " --hero 10 10 1 Folk 2 --orbit 1 --out " + out("o2") + " --trace " +
@@ -216,7 +222,7 @@ TEST_F(PreviewCli, LongRunsKeepEveryNthFrameInOrderOnAnyNumberOfThreads) {
 }
 
 TEST_F(PreviewCli, SweepRendersOneLabelledFramePerValue) {
-    const ToolRun run = preview(g() + " --sweep '@set_horizon 30..90 step 30, 25' --out " + out());
+    const ToolRun run = preview(g() + " --sweep \"@set_horizon 30..90 step 30, 25\" --out " + out());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("3 frames in"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("# and one of the swept lines: @set_horizon 30..90 step 30, 25"), std::string::npos);

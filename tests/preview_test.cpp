@@ -1,10 +1,10 @@
 // quillory-preview end to end, its scene reader, and the chunk reader on
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -13,6 +13,7 @@
 #include "plugin/state.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"
+#include "support/tool.h"
 #include "support/world.h"
 #include "tools/preview/preview.h"
 
@@ -22,22 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string output;  // stdout and stderr
-};
+using testing_support::ToolRun;
 
-ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(QUILLORY_PREVIEW) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ToolRun run{-1, {}};
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    run.status = ::pclose(pipe);
-    return run;
-}
+ToolRun runTool(const std::string& arguments) { return testing_support::runProgram(QUILLORY_PREVIEW, arguments); }
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -176,10 +164,71 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
     // Quick mode refuses such a --set comment: it would go into the lines to paste.
     const ToolRun quick = runTool((folder / "game").string() + " --map 1 --hero 20 15 --orbit 1" +
                                   " --set \"@set_horizon 50 25\" --out " + (folder / "quick").string());
-    EXPECT_EQ(WEXITSTATUS(quick.status), 1) << quick.output;
+    EXPECT_EQ(quick.status, 1) << quick.output;
     EXPECT_NE(quick.output.find("--set 1: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number, 5025"),
               std::string::npos)
         << quick.output;
+}
+
+// A game folder copied from Windows may spell its file names in any letter
+// case, and designers write either separator: the folder renders exactly as
+// the one whose names match what the database and the comments say.
+TEST_F(Preview, NamesInOtherLetterCaseRenderTheSame) {
+    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
+    const fs::path original = folder / "original", changed = folder / "changed";
+    ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + original.string() + " 2>/dev/null").c_str()), 0);
+    fs::copy(original, changed, fs::copy_options::recursive);
+    const std::pair<const char*, const char*> renames[] = {
+        {"Map0001.lmu", "map0001.LMU"},
+        {"RPG_RT.ldb", "rpg_rt.LDB"},
+        {"ChipSet/Meadow.png", "ChipSet/MEADOW.png"},
+        {"ChipSet", "chipset"},
+        {"CharSet/Folk.png", "CharSet/folk.PNG"},
+        {"CharSet", "CHARSET"},
+        {"Panorama/Sky.png", "Panorama/sky.png"},
+        {"Panorama", "panorama"},
+        {"Picture/Obelisk.png", "Picture/OBELISK.png"},
+        {"Picture", "PICTURE"},
+    };
+    for (const auto& [from, to] : renames) fs::rename(changed / from, changed / to);
+    const std::string scene =
+        "map 1\n"
+        "hero 20 19 0 Folk 0\n"
+        "switches 5\n"
+        "@load_map_to_texture\n"
+        "@set_boundary_texture 9, 8\n"
+        "@set_background \"Panorama\\Sky.png\"\n"
+        "@add_sprite obelisk, \"picture/obelisk.png\", 32, 64, 8, 1, 5\n"
+        "@init_mode7 true\n"
+        "draw\n"
+        "repeat 3\n"
+        "  @rotate_right_by 70\n"
+        "  draw\n"
+        "end\n"
+        "hero 3 4 0 Folk 0\n"
+        "draw\n";
+    std::map<std::string, std::vector<uint8_t>> outputs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path game = i == 0 ? original : changed;
+        writeText(game / "view.scene", scene);
+        const fs::path out = folder / ("frames-" + std::to_string(i));
+        const ToolRun run = runTool((game / "view.scene").string() + " --out " + out.string() + " --raw --texture " +
+                                    (out / "texture.png").string() + " --trace " + (out / "trace.txt").string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("cannot load"), std::string::npos) << run.output;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().extension() == ".rgb565" || entry.path().filename() == "texture.png") {
+                ASSERT_TRUE(standin::readFile(entry.path().string(), outputs[i][entry.path().filename().string()]));
+            }
+        }
+    }
+    EXPECT_EQ(outputs[0].size(), 6u);  // five frames and the texture
+    EXPECT_TRUE(outputs[0] == outputs[1]) << "the folder with other letter case renders differently";
+    // And what rendered is the view: the charset, the obelisk and the panorama were drawn.
+    std::ifstream trace(folder / "frames-1" / "trace.txt");
+    const std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    for (const char* image : {"image=CHARSET/folk.PNG", "image=PICTURE/OBELISK.png"})
+        EXPECT_NE(text.find(image), std::string::npos) << image;
 }
 
 TEST_F(Preview, SceneWithAMistakeFailsWithItsFileAndLine) {
@@ -350,6 +399,18 @@ TEST(ChunkReader, CutAndGarbledFilesGiveAnErrorNotACrash) {
         standin::readLcfDatabase(bytes, db, error);
     }
     EXPECT_GT(failures, 900);  // cut files are refused
+
+    // The chunk a file ends inside is named by its id in hexadecimal.
+    std::vector<uint8_t> cut;
+    const std::string header = "LcfMapUnit";
+    standin::putLcfNumber(cut, uint32_t(header.size()));
+    cut.insert(cut.end(), header.begin(), header.end());
+    standin::putLcfNumber(cut, 0x47);
+    standin::putLcfNumber(cut, 600);
+    cut.resize(cut.size() + 10, 0);
+    standin::LcfMap read;
+    EXPECT_FALSE(standin::readLcfMap(cut, read, error));
+    EXPECT_EQ(error, "chunk 0x47 runs past the end");
 }
 
 // ---------------------------------------------------------------- the real game folder
@@ -373,7 +434,7 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
         ++maps;
         EXPECT_GT(map->width, 0);
         EXPECT_FALSE(map->chipsetGraphic.empty()) << id;
-        EXPECT_TRUE(fs::exists(standin::resolvePath((game / "ChipSet" / (map->chipsetGraphic + ".png")).string())))
+        EXPECT_TRUE(standin::findFile(game.string(), "ChipSet/" + map->chipsetGraphic + ".png").has_value())
             << map->chipsetGraphic;
 
         onNewGame();

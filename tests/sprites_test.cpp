@@ -1,5 +1,6 @@
 // Sprites on the floor: projection, culling, ordering, the image sources,
 // and the reset, checked on the host's recorded draw calls.
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -330,6 +331,52 @@ TEST_F(Sprites, SortKeepsTheLastFramesOrderAndTheHeroEntry) {
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(quillory::spriteList[i].get(), first[i]);
     EXPECT_EQ(quillory::heroEntry, first[1]);
     EXPECT_EQ(quillory::heroEntry->character, host::hero());
+}
+
+// The order as the plain stable insertion sort gives it, from the list's
+// current order: the reference that sortSpritesByRow is held against.
+std::vector<quillory::SpriteEntry*> insertionSorted() {
+    std::vector<quillory::SpriteEntry*> v;
+    for (auto& e : quillory::spriteList) v.push_back(e.get());
+    for (size_t i = 1; i < v.size(); ++i) {
+        quillory::SpriteEntry* taken = v[i];
+        size_t j = i;
+        while (j > 0 && v[j - 1]->footRow > taken->footRow) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = taken;
+    }
+    return v;
+}
+
+// Random lists, frame after frame: rows that barely change, that change
+// everywhere, few distinct rows (many ties) and the whole 16-bit range.
+TEST_F(Sprites, SortGivesTheInsertionSortsOrderOnRandomScenes) {
+    std::mt19937 random(7);
+    for (int scene = 0; scene < 120; ++scene) {
+        quillory::clearSpriteList();
+        const size_t sizes[] = {2, 3, 17, 64, 65, 300, 1000, 4000};
+        const size_t n = sizes[random() % std::size(sizes)];
+        for (size_t i = 0; i < n; ++i) quillory::appendSprite(std::make_unique<quillory::SpriteEntry>());
+        const uint32_t range = std::array<uint32_t, 4>{3, 40, 400, 65536}[random() % 4];
+        for (int frame = 0; frame < 6; ++frame) {
+            const uint32_t changed = std::array<uint32_t, 4>{0, 1, 20, 100}[random() % 4];  // percent
+            for (auto& e : quillory::spriteList)
+                if (frame == 0 || random() % 100 < changed) e->footRow = uint16_t(random() % range);
+            if (frame > 0 && random() % 3 == 0) {  // a few rows up or down by one
+                for (auto& e : quillory::spriteList)
+                    if (random() % 10 == 0) e->footRow = uint16_t(e->footRow + (random() % 2 ? 1 : -1));
+            }
+            const std::vector<quillory::SpriteEntry*> expected = insertionSorted();
+            quillory::sortSpritesByRow();
+            ASSERT_EQ(quillory::spriteList.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(quillory::spriteList[i].get(), expected[i])
+                    << "scene " << scene << " frame " << frame << " position " << i << " of " << n;
+        }
+    }
+    quillory::clearSpriteList();
 }
 
 // Any command with any parameters, then a frame: nothing is read or written

@@ -60,9 +60,39 @@ TEST_F(StandIn, LoadsPalettedPngsKeepingTheirIndexes) {
 }
 
 TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
-    testing_support::writePng(folder / "CharSet" / "Hero.png", testing_support::syntheticImage(24, 32));
+    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
+    for (const char* name : {"CharSet/Hero.png", "ChipSet/World.png", "ChipSet/world.png", "Picture/Sub/Deep.png"})
+        testing_support::writePng(folder / name, testing_support::syntheticImage(24, 32));
+    struct Case {
+        const char* name;
+        const char* found;  // null: no file answers
+    };
+    const Case cases[] = {
+        {"CharSet/Hero.png", "CharSet/Hero.png"},
+        {"charset/HERO.png", "CharSet/Hero.png"},
+        {"CharSet\\Hero.png", "CharSet/Hero.png"},
+        {"CHARSET\\hero.PNG", "CharSet/Hero.png"},
+        {"picture\\sub/DEEP.png", "Picture/Sub/Deep.png"},
+        {"./Picture//Sub\\\\Deep.png", "Picture/Sub/Deep.png"},
+        {"ChipSet/world.png", "ChipSet/world.png"},   // the exact name wins
+        {"CHIPSET/WORLD.PNG", "ChipSet/World.png"},   // of two matches, the first in byte order
+        {"CharSet/Nobody.png", nullptr},
+        {"Nowhere/Hero.png", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        char found[64] = "junk";
+        EXPECT_EQ(host::findGameFile(c.name, found, sizeof found), c.found != nullptr) << c.name;
+        EXPECT_STREQ(found, c.found != nullptr ? c.found : "") << c.name;
+    }
+    char small[16] = "junk";
+    EXPECT_FALSE(host::findGameFile("picture/sub/deep.png", small, sizeof small));  // 20 bytes do not fit
+    EXPECT_STREQ(small, "");
+
+    // The host opens names as given; the plugin finds them first.
     const ImageHandle image = host::createImage();
-    EXPECT_TRUE(host::loadImage(image, "charset/HERO.png", true, true));
+    EXPECT_FALSE(host::loadImage(image, "charset/HERO.png", true, true));
+    EXPECT_TRUE(host::loadImage(image, "CharSet/Hero.png", true, true));
     EXPECT_EQ(host::image(image)->width, 24);
 }
 

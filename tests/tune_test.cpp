@@ -27,9 +27,8 @@ fs::path exampleGame() {
     struct Folder {
         fs::path root, game;
         Folder() {
-            std::string pattern = (fs::temp_directory_path() / "quillory-tune-game-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr) return;
-            root = pattern;
+            root = testing_support::makeTemporaryFolder("quillory-tune-game-");
+            if (root.empty()) return;
             const fs::path made = root / "game";
             const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + " >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0) return;

@@ -16,13 +16,30 @@
 // Each row is drawn by a plain loop over locals. When the row's positions are
 // all finite and well inside the 32-bit range, the loop uses integer floors;
 // otherwise an equivalent loop guards every conversion.
+//
+// The vector paths draw several such rows at once, one row per lane: SSE2
+// four rows, AVX2 (chosen at run time when the CPU has it) eight. Every lane
+// does the same IEEE operations in the same order as the row loop, so the
+// pixels are the same whichever path draws them; only the texel reads and
+// the pixel writes are done one lane at a time.
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "view/view.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUILLORY_FLOOR_SSE2 1
+#if defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLORY_FLOOR_AVX2 1
+#define QUILLORY_AVX2_TARGET __attribute__((target("avx2")))
+#endif
+#endif
 
 // The roundings to 32-bit floats are part of the result: a target that keeps
 // float or double expressions in wider registers (x87) would change it.
@@ -122,12 +139,18 @@ struct Wrap {
     }
 };
 
+// A wrapping row whose steps are shorter than the texture, so that one
+// running multiple of the size keeps each column and row in range.
+bool wrapStepsShort(const Row& q, const Texture& map) {
+    return std::fabs(q.dX) < map.width - 1 && std::fabs(q.dY) < map.height - 1;
+}
+
 template <bool Fast>
 void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
     double X = q.x0, Y = q.y0;
     const int32_t w = map.width, h = map.height;
     if constexpr (Fast) {
-        if (std::fabs(q.dX) < w - 1 && std::fabs(q.dY) < h - 1) {
+        if (wrapStepsShort(q, map)) {
             Wrap column(X, w), row(Y, h);
             for (int32_t x = 0; x < kScreenWidth; ++x) {
                 const int32_t u = column(X), v = row(Y);
@@ -155,6 +178,383 @@ void floorRowWrapped(uint16_t* out, const Row& q, const Texture& map) {
     }
 }
 
+// ---- several rows at once, one per lane ----
+
+constexpr int kMaxLanes = 8;
+
+// The rows of one vector pass and what every lane starts from. Lanes past
+// `count` repeat the last row; they are computed and never written.
+struct RowGroup {
+    int count = 0;
+    uint16_t* out[kMaxLanes];
+    double x0[kMaxLanes], y0[kMaxLanes], dX[kMaxLanes], dY[kMaxLanes];
+    float fx[kMaxLanes], fy[kMaxLanes], stepX[kMaxLanes], stepY[kMaxLanes];
+    int32_t baseX[kMaxLanes] = {}, baseY[kMaxLanes] = {};  // wrapping: the running multiples of w and h
+
+    void add(uint16_t* row, const Row& q, const Texture& map, bool wrapping) {
+        const int k = count++;
+        out[k] = row;
+        x0[k] = q.x0;
+        y0[k] = q.y0;
+        dX[k] = q.dX;
+        dY[k] = q.dY;
+        fx[k] = float(q.x0);
+        fy[k] = float(q.y0);
+        stepX[k] = float(q.dX);
+        stepY[k] = float(q.dY);
+        if (wrapping) {
+            baseX[k] = Wrap(q.x0, map.width).base;
+            baseY[k] = Wrap(q.y0, map.height).base;
+        }
+    }
+    void pad(int lanes) {
+        for (int k = count; k < lanes; ++k) {
+            out[k] = out[k - 1];
+            x0[k] = x0[k - 1];
+            y0[k] = y0[k - 1];
+            dX[k] = dX[k - 1];
+            dY[k] = dY[k - 1];
+            fx[k] = fx[k - 1];
+            fy[k] = fy[k - 1];
+            stepX[k] = stepX[k - 1];
+            stepY[k] = stepY[k - 1];
+            baseX[k] = baseX[k - 1];
+            baseY[k] = baseY[k - 1];
+        }
+    }
+};
+
+// What the vector part of a pass leaves for the texel reads: for column x and
+// lane k, index[x * lanes + k] is the offset of the map texel when bit k of
+// inside[x] is set, of the boundary texel (0 to 255) when it is clear.
+struct ColumnTexels {
+    alignas(32) int32_t index[kScreenWidth * kMaxLanes];
+    uint8_t inside[kScreenWidth];
+    unsigned allInside;  // bit k: every column of lane k is inside the map
+    unsigned anyInside;
+};
+
+template <int lanes>
+void writeRows(const RowGroup& g, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
+    for (int k = 0; k < g.count; ++k) {
+        uint16_t* out = g.out[k];
+        const int32_t* index = t.index + k;
+        if ((t.allInside >> k) & 1) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
+        } else if (((t.anyInside >> k) & 1) == 0) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = boundaryColours[index[x * lanes]];
+        } else {
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                const int32_t i = index[x * lanes];
+                out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
+            }
+        }
+    }
+}
+
+#if QUILLORY_FLOOR_SSE2
+
+// floor of two doubles each in the int32 range, as int32 in the low half.
+inline __m128i floor2(__m128d v) {
+    const __m128i t = _mm_cvttpd_epi32(v);
+    const __m128d below = _mm_cmplt_pd(v, _mm_cvtepi32_pd(t));  // truncated upward: a negative fraction
+    return _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(below), _MM_SHUFFLE(3, 3, 2, 0)));
+}
+
+inline __m128i floor4(__m128d lo, __m128d hi) { return _mm_unpacklo_epi64(floor2(lo), floor2(hi)); }
+
+// a * b for int32 lanes, low 32 bits (both non-negative where the result is used).
+inline __m128i mul32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
+    const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
+    const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
+    const __m128i width = _mm_set1_epi32(map.width);
+    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(u, sign), w),
+                                             _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
+        const __m128i texel = _mm_add_epi32(mul32(v, width), u);
+        const __m128i tile = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, fifteen), 4), _mm_and_si128(u, fifteen));
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
+                        _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
+        t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
+        all = _mm_and_si128(all, inside);
+        any = _mm_or_si128(any, inside);
+        Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
+        Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
+        Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
+        Yhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), dYhi);
+        fx = _mm_add_ps(fx, stepX);
+        fy = _mm_add_ps(fy, stepY);
+    }
+    t.allInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(all)));
+    t.anyInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(any)));
+}
+
+// floor(v) mod m from the running multiple `base` of m, which follows v.
+inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus1) {
+    const __m128i u = _mm_sub_epi32(floorV, base);
+    const __m128i up = _mm_and_si128(_mm_cmpgt_epi32(u, mMinus1), m);
+    const __m128i down = _mm_and_si128(_mm_cmplt_epi32(u, _mm_setzero_si128()), m);
+    const __m128i shift = _mm_sub_epi32(up, down);
+    base = _mm_add_epi32(base, shift);
+    return _mm_sub_epi32(u, shift);
+}
+
+void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    __m128i baseX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseX));
+    __m128i baseY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseY));
+    const __m128i w = _mm_set1_epi32(map.width), h = _mm_set1_epi32(map.height);
+    const __m128i w1 = _mm_set1_epi32(map.width - 1), h1 = _mm_set1_epi32(map.height - 1);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = wrapStep(floor4(Xlo, Xhi), baseX, w, w1);
+        const __m128i v = wrapStep(floor4(Ylo, Yhi), baseY, h, h1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, w), u));
+        Xlo = _mm_add_pd(Xlo, dXlo);
+        Xhi = _mm_add_pd(Xhi, dXhi);
+        Ylo = _mm_add_pd(Ylo, dYlo);
+        Yhi = _mm_add_pd(Yhi, dYhi);
+    }
+    t.allInside = t.anyInside = 0xF;
+}
+
+// Rows that stay inside the map (inside one period when wrapping) from the
+// first column to the last: the floor of each position is its truncation
+// and the texel needs no test. `Rounded`: the running position of the rows
+// without wrapping, rounded to a 32-bit float after each pixel.
+template <bool Rounded>
+void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
+    const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
+    const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
+    const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
+    __m128d Xlo = _mm_loadu_pd(g.x0), Xhi = _mm_loadu_pd(g.x0 + 2);
+    __m128d Ylo = _mm_loadu_pd(g.y0), Yhi = _mm_loadu_pd(g.y0 + 2);
+    const __m128i width = _mm_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m128i u = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Xlo), _mm_cvttpd_epi32(Xhi));
+        const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Ylo), _mm_cvttpd_epi32(Yhi));
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, width), u));
+        if constexpr (Rounded) {
+            Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
+            Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
+            Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
+            Yhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), dYhi);
+            fx = _mm_add_ps(fx, stepX);
+            fy = _mm_add_ps(fy, stepY);
+        } else {
+            Xlo = _mm_add_pd(Xlo, dXlo);
+            Xhi = _mm_add_pd(Xhi, dXhi);
+            Ylo = _mm_add_pd(Ylo, dYlo);
+            Yhi = _mm_add_pd(Yhi, dYhi);
+        }
+    }
+    t.allInside = t.anyInside = 0xF;
+}
+
+#endif  // QUILLORY_FLOOR_SSE2
+
+#if QUILLORY_FLOOR_AVX2
+
+QUILLORY_AVX2_TARGET inline __m256i floor8(__m256d lo, __m256d hi) {
+    const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(lo)), b = _mm256_cvttpd_epi32(_mm256_floor_pd(hi));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+QUILLORY_AVX2_TARGET inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
+QUILLORY_AVX2_TARGET inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
+
+QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    __m256i all = minus1, any = _mm256_setzero_si256();
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(u, minus1), _mm256_cmpgt_epi32(w, u)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(v, minus1), _mm256_cmpgt_epi32(h, v)));
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
+        const __m256i tile =
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
+        t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
+        all = _mm256_and_si256(all, inside);
+        any = _mm256_or_si256(any, inside);
+        Xlo = _mm256_add_pd(widenLow(fx), dXlo);
+        Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
+        Ylo = _mm256_add_pd(widenLow(fy), dYlo);
+        Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
+        fx = _mm256_add_ps(fx, stepX);
+        fy = _mm256_add_ps(fy, stepY);
+    }
+    t.allInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(all)));
+    t.anyInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
+}
+
+QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
+    const __m256i u = _mm256_sub_epi32(floorV, base);
+    const __m256i up = _mm256_and_si256(_mm256_cmpgt_epi32(u, mMinus1), m);
+    const __m256i down = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), u), m);
+    const __m256i shift = _mm256_sub_epi32(up, down);
+    base = _mm256_add_epi32(base, shift);
+    return _mm256_sub_epi32(u, shift);
+}
+
+QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    __m256i baseX = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseX));
+    __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    const __m256i w1 = _mm256_set1_epi32(map.width - 1), h1 = _mm256_set1_epi32(map.height - 1);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
+        const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        Xlo = _mm256_add_pd(Xlo, dXlo);
+        Xhi = _mm256_add_pd(Xhi, dXhi);
+        Ylo = _mm256_add_pd(Ylo, dYlo);
+        Yhi = _mm256_add_pd(Yhi, dYhi);
+    }
+    t.allInside = t.anyInside = 0xFF;
+}
+
+template <bool Rounded>
+QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
+    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
+    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
+    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    const __m256i w = _mm256_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Xlo)),
+                                                  _mm256_cvttpd_epi32(Xhi), 1);
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Ylo)),
+                                                  _mm256_cvttpd_epi32(Yhi), 1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if constexpr (Rounded) {
+            Xlo = _mm256_add_pd(widenLow(fx), dXlo);
+            Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
+            Ylo = _mm256_add_pd(widenLow(fy), dYlo);
+            Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
+            fx = _mm256_add_ps(fx, stepX);
+            fy = _mm256_add_ps(fy, stepY);
+        } else {
+            Xlo = _mm256_add_pd(Xlo, dXlo);
+            Xhi = _mm256_add_pd(Xhi, dXhi);
+            Ylo = _mm256_add_pd(Ylo, dYlo);
+            Yhi = _mm256_add_pd(Yhi, dYhi);
+        }
+    }
+    t.allInside = t.anyInside = 0xFF;
+}
+
+#endif  // QUILLORY_FLOOR_AVX2
+
+int lanesOf(FloorPath path) {
+    switch (path) {
+        case FloorPath::Sse2: return 4;
+        case FloorPath::Avx2: return 8;
+        default: return 1;
+    }
+}
+
+// True when every position of the row lies inside [0, w) x [0, h), with a
+// margin wider than the float rounding of the running position can drift
+// over a row. Only for rows whose positions are all finite.
+bool rowInsideMap(const Row& q, const Texture& map) {
+    const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
+    const double marginX = (std::fmax(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+    const double marginY = (std::fmax(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    return std::fmin(q.x0, xEnd) - marginX >= 0 && std::fmax(q.x0, xEnd) + marginX < map.width &&
+           std::fmin(q.y0, yEnd) - marginY >= 0 && std::fmax(q.y0, yEnd) + marginY < map.height;
+}
+
+void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
+                  bool inside, ColumnTexels& t) {
+    if (g.count == 0) return;
+    const int lanes = lanesOf(path);
+    g.pad(lanes);
+#if QUILLORY_FLOOR_AVX2
+    if (path == FloorPath::Avx2) {
+        if (inside)
+            wrapping ? insideRowsAvx2<false>(g, map, t) : insideRowsAvx2<true>(g, map, t);
+        else
+            wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
+    }
+#endif
+#if QUILLORY_FLOOR_SSE2
+    if (path == FloorPath::Sse2) {
+        if (inside)
+            wrapping ? insideRowsSse2<false>(g, map, t) : insideRowsSse2<true>(g, map, t);
+        else
+            wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
+    }
+#endif
+    lanes == 8 ? writeRows<8>(g, t, map, boundaryColours) : writeRows<4>(g, t, map, boundaryColours);
+    g.count = 0;
+}
+
+// ---- path choice ----
+
+bool cpuHasAvx2() {
+#if QUILLORY_FLOOR_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+FloorPath widestPath() {
+    if (cpuHasAvx2()) return FloorPath::Avx2;
+#if QUILLORY_FLOOR_SSE2
+    return FloorPath::Sse2;
+#else
+    return FloorPath::Scalar;
+#endif
+}
+
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2 names the path to use when it is
+// available (for running the tests on each path).
+FloorPath automaticPath() {
+    if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2})
+            if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
+    }
+    return widestPath();
+}
+
+FloorPath chosenPath = FloorPath::Automatic;
+
 void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const ViewSettings& v = viewSettings;
     const HostImage* bg = host::image(backgroundImage);
@@ -177,6 +577,40 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
 }
 
 }  // namespace
+
+const char* floorPathName(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic: return "automatic";
+        case FloorPath::Scalar: return "scalar";
+        case FloorPath::Sse2: return "sse2";
+        case FloorPath::Avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool floorPathAvailable(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic:
+        case FloorPath::Scalar: return true;
+        case FloorPath::Sse2:
+#if QUILLORY_FLOOR_SSE2
+            return true;
+#else
+            return false;
+#endif
+        case FloorPath::Avx2: return cpuHasAvx2();
+    }
+    return false;
+}
+
+void setFloorPath(FloorPath path) {
+    chosenPath = path == FloorPath::Automatic || !floorPathAvailable(path) ? automaticPath() : path;
+}
+
+FloorPath floorPath() {
+    if (chosenPath == FloorPath::Automatic) chosenPath = automaticPath();
+    return chosenPath;
+}
 
 FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping) {
     const ViewSettings& v = viewSettings;
@@ -210,22 +644,39 @@ void drawFloor(float sine, float cosine) {
     const HostImage* bt = v.wrapping ? nullptr : host::image(boundaryTexture);
     const Texture boundaryTile = bt != nullptr ? Texture{bt->pixels, bt->colours, bt->width, bt->height} : Texture{};
     const bool boundaryUsable = bt != nullptr && bt->pixels != nullptr && bt->width == 16 && bt->height == 16;
+    const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
 
     const int32_t horizon = v.horizonRow;
     if (v.usingBackground && horizon > 0) drawSky(*canvas, horizon < kScreenHeight ? horizon : kScreenHeight);
     if (horizon > kScreenHeight - 1) return;
 
+    // The vector paths interleave rows, which needs rows that do not overlap.
+    const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
+    const FloorPath path = rowsApart ? floorPath() : FloorPath::Scalar;
+    const int lanes = lanesOf(path);
+    uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
+    if (lanes > 1 && boundary != nullptr)
+        for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
+    RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
+    static ColumnTexels texels;  // 10 KiB: kept off the host's stack
+
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
         const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
         uint16_t* out = rowAddress(*canvas, r);
         const bool fast = rowIsFast(q);
-        if (v.wrapping) {
+        if (lanes > 1 && fast && (!v.wrapping || wrapStepsShort(q, map))) {
+            const bool inside = rowInsideMap(q, map);
+            RowGroup& g = inside ? insideGroup : group;
+            g.add(out, q, map, v.wrapping);
+            if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
+        } else if (v.wrapping) {
             fast ? floorRowWrapped<true>(out, q, map) : floorRowWrapped<false>(out, q, map);
         } else {
-            const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
             fast ? floorRowClamped<true>(out, q, map, boundary) : floorRowClamped<false>(out, q, map, boundary);
         }
     }
+    drawRowGroup(path, group, map, boundaryColours, v.wrapping, false, texels);
+    drawRowGroup(path, insideGroup, map, boundaryColours, v.wrapping, true, texels);
 }
 
 }  // namespace quillory

@@ -31,6 +31,17 @@ struct FloorRow {
 };
 FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping);
 
+// The ways drawFloor can draw its rows; all give the same pixels.
+// Automatic is the widest one this CPU runs, or the one that the environment
+// variable QUILLORY_FLOOR_PATH names (scalar, sse2, avx2) when it is available.
+enum class FloorPath { Automatic, Scalar, Sse2, Avx2 };
+bool floorPathAvailable(FloorPath path);
+// The path drawFloor uses from now on; one this CPU cannot run counts as Automatic.
+void setFloorPath(FloorPath path);
+// The path drawFloor uses (never Automatic).
+FloorPath floorPath();
+const char* floorPathName(FloorPath path);
+
 void drawFloor(float sine, float cosine);
 bool drawFrame(const HostPicture& picture);
 

@@ -26,6 +26,14 @@ protected:
     std::filesystem::path folder;   // the game folder
 };
 
+// A new, empty folder under the system's temporary folder whose name starts
+// with `prefix`; empty when none could be made.
+std::filesystem::path makeTemporaryFolder(std::string_view prefix);
+
+// Whether the file system holding `folder` takes a name in other letter case
+// for the same file (Windows).
+bool fileSystemIgnoresCase(const std::filesystem::path& folder);
+
 // Writes bytes to a file, creating its folders.
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

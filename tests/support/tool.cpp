@@ -1,24 +1,43 @@
 #include "support/tool.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "support/fixture.h"
+
 namespace testing_support {
+
+std::string quoted(const std::string& text) {
+#ifdef _WIN32
+    std::string s = "\"";
+    size_t backslashes = 0;
+    for (const char c : text) {
+        if (c == '"') s.append(backslashes + 1, '\\');  // the backslashes before it doubled, then \"
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        s += c;
+    }
+    s.append(backslashes, '\\');  // before the closing quote
+    return s + "\"";
+#else
+    std::string s = "'";
+    for (const char c : text) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return s + "'";
+#endif
+}
 
 ToolRun runProgram(const std::string& program, const std::string& arguments, const std::string* input) {
     std::string command = program + " " + arguments;
-    std::filesystem::path inputFile;
+    std::filesystem::path inputFolder;
     if (input != nullptr) {
-        char name[] = "/tmp/quillory-input-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0) return {-1, {}};
-        ::close(fd);
-        inputFile = name;
+        inputFolder = makeTemporaryFolder("quillory-input-");
+        if (inputFolder.empty()) return {-1, {}};
+        const std::filesystem::path inputFile = inputFolder / "input";
         std::ofstream(inputFile, std::ios::binary) << *input;
         command += " < " + inputFile.string();
     }
@@ -30,9 +49,14 @@ ToolRun runProgram(const std::string& program, const std::string& arguments, con
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
         const int status = ::pclose(pipe);
+#ifdef _WIN32
+        run.status = status;  // the program's exit code itself
+#else
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     }
-    if (!inputFile.empty()) std::filesystem::remove(inputFile);
+    std::error_code ignored;
+    if (!inputFolder.empty()) std::filesystem::remove_all(inputFolder, ignored);
     return run;
 }
 

@@ -10,6 +10,11 @@ struct ToolRun {
     std::string output;  // standard output and standard error together
 };
 
+// `text` as one argument of a command line for runProgram: in single quotes
+// for the POSIX shell, in double quotes with \" for each quote on Windows
+// (cmd and the C runtime's reading of the command line).
+std::string quoted(const std::string& text);
+
 // `program arguments 2>&1`, with `input` on standard input when given.
 ToolRun runProgram(const std::string& program, const std::string& arguments, const std::string* input = nullptr);
 

@@ -109,17 +109,16 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
 // a name without an extension also matches the graphic extensions the
 // runtime tries.
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
+    const auto exists = [&](const std::string& n) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(standin::folderFile(folder.string(), n), ec);
+    };
+    if (exists(name)) return true;
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    const std::string full = (folder / path).string();
-    const auto exists = [](const std::string& p) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(standin::resolvePath(p), ec);
-    };
-    if (exists(full)) return true;
     if (std::filesystem::path(path).has_extension()) return false;
     for (const char* extension : {".png", ".bmp", ".xyz"})
-        if (exists(full + extension)) return true;
+        if (exists(name + extension)) return true;
     return false;
 }
 

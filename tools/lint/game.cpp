@@ -69,7 +69,7 @@ std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
-    const std::string path = standin::resolvePath((game / name).string());
+    const std::string path = standin::folderFile(game.string(), name);
     std::vector<uint8_t> bytes;
     standin::LcfMap read;
     if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
@@ -82,7 +82,7 @@ bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string
 bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
-    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
     std::vector<uint8_t> database;
     if (!readBytes(dbPath, database))
         return error = folder.string() + " is not a game folder: it has no RPG_RT.ldb", false;

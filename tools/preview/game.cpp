@@ -12,7 +12,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
     std::vector<uint8_t> bytes;
-    const std::string path = standin::resolvePath((folder / name).string());
+    const std::string path = standin::folderFile(folder.string(), name);
     error.clear();
     if (!standin::readFile(path, bytes)) return std::nullopt;
     standin::LcfMap lcf;
@@ -30,7 +30,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     map.events = std::move(lcf.events);
 
     std::vector<uint8_t> database;
-    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
     if (standin::readFile(dbPath, database)) {
         standin::LcfDatabase db;
         if (!standin::readLcfDatabase(database, db, why)) {
@@ -62,16 +62,12 @@ void installGameMap(const GameMap& map) {
     }
 }
 
-}  // namespace preview
-
-namespace preview {
-
 bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
     GameInfo read;
     for (const auto& [id, path] : standin::listMapFiles(folder.string())) read.mapIds.push_back(id);
-    const std::string dbPath = standin::resolvePath((folder / "RPG_RT.ldb").string());
+    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
     std::vector<uint8_t> bytes;
     if (!standin::readFile(dbPath, bytes)) {
         if (read.mapIds.empty()) return error = folder.string() + " is not a game folder (no RPG_RT.ldb, no map files)", false;
@@ -86,7 +82,7 @@ bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::stri
             }
         }
     }
-    const std::string treePath = standin::resolvePath((folder / "RPG_RT.lmt").string());
+    const std::string treePath = standin::folderFile(folder.string(), "RPG_RT.lmt");
     if (standin::readFile(treePath, bytes)) {
         if (!standin::readLcfMapTree(bytes, read.tree, error)) return error = treePath + ": " + error, false;
         read.hasTree = true;
@@ -110,7 +106,7 @@ std::string idRanges(const std::vector<int32_t>& ids) {
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
     if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
     const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
-    const std::string path = standin::resolvePath((folder / relative).string());
+    const std::string path = standin::folderFile(folder.string(), relative);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return true;  // likewise, with its message box
     standin::IndexedPng png;
@@ -170,7 +166,7 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
         for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
             const std::string relative = "Panorama/" + map.panorama + extension;
             std::error_code ec;
-            if (std::filesystem::is_regular_file(standin::resolvePath((folder / relative).string()), ec)) {
+            if (std::filesystem::is_regular_file(standin::folderFile(folder.string(), relative), ec)) {
                 found = relative;
                 break;
             }

@@ -35,7 +35,7 @@ bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, s
     part_ += ".part";
     delay_ = delayCentiseconds;
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(part_.c_str(), false, &code);
+    GifFileType* gif = EGifOpenFileName(part_.string().c_str(), false, &code);
     if (gif == nullptr) return error = "cannot write " + path.string() + ": " + gifError(code), false;
     gif_ = gif;
     EGifSetGifVersion(gif, true);

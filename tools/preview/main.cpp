@@ -240,7 +240,7 @@ bool checkOutputFile(const char* option, const fs::path& path, std::string& erro
         return error = std::string(option) + " " + path.string() + ": no folder " + folder.string(), false;
     fs::path probe = path;
     probe += ".part";
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    std::FILE* f = std::fopen(probe.string().c_str(), "wb");
     if (f == nullptr) return error = std::string(option) + ": cannot write " + path.string() + ": " + std::strerror(errno), false;
     std::fclose(f);
     fs::remove(probe, ec);
@@ -509,7 +509,8 @@ int main(int argc, char** argv) {
     auto dropTrace = [&] {
         if (!o.run.trace) return;
         trace.close();
-        fs::remove(tracePart, ec);
+        std::error_code ignored;  // ec may hold the reason being reported
+        fs::remove(tracePart, ignored);
     };
 
     preview::RunSinks sinks;

@@ -167,13 +167,8 @@ struct Parser {
             const int32_t id = int32_t(intArg(s, 0, 0));
             const std::optional<GameMap> map = readGameMap(gameFolder, id, why);
             if (!why.empty()) return error = where(line) + "cannot read the map: " + why, false;
-            // A folder with map files but not this one: the id is wrong. (A folder
-            // without any is a scene's own world, sized with map_size.)
-            GameInfo info;
-            if (!map && readGameInfo(gameFolder, info, why) && !info.mapIds.empty())
-                return error = where(line) + "no map " + std::to_string(id) + " in " + gameFolder.string() +
-                               "; its maps are " + idRanges(info.mapIds),
-                       false;
+            // A map without a file is played as the game plays it (the run warns,
+            // naming the maps there are): scenes use it to try the plugin without one.
             if (map && !checkChipset(gameFolder, *map, why)) return error = where(line) + why, false;
         }
         return true;
@@ -321,16 +316,20 @@ struct Runner {
         png.width = t->width;
         png.height = t->height;
         png.pixels.assign(t->pixels, t->pixels + size_t(t->width) * size_t(t->height));
-        std::copy(std::begin(t->palette), std::end(t->palette), png.palette.begin());
+        std::copy(t->palette, t->palette + 256, png.palette.begin());
         result.texture = std::move(png);
     }
 
     bool draw(int32_t picture) {
         Frame frame = drawFrame(picture, backdrop, autoScroll);
         const size_t number = ++framesDrawn;
-        for (const standin::DrawCall& d : standin::state().draws)
-            trace(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY, d.srcWidth, d.srcHeight,
-                            d.imageName));
+        // A source size of -1 is traced as the size drawn, the image's: the game runtime is given that.
+        for (const standin::DrawCall& d : standin::state().draws) {
+            const HostImage* drawn = host::image(ImageHandle{d.image});
+            trace(traceDraw(number, d.dstX, d.dstY, d.dstWidth, d.dstHeight, d.srcX, d.srcY,
+                            d.srcWidth == -1 && drawn ? drawn->width : d.srcWidth,
+                            d.srcHeight == -1 && drawn ? drawn->height : d.srcHeight, d.imageName));
+        }
         if (!sinks.frame) {
             result.frames.push_back(std::move(frame));
             return true;
@@ -369,7 +368,11 @@ struct Runner {
                 installGameMap(map);
             } else {
                 if (!why.empty()) return error = where(s.line) + "cannot read the map: " + why, false;
-                std::cerr << where(s.line) << "no map file for map " << id << "; the map size stays "
+                GameInfo info;
+                std::string ids;
+                if (readGameInfo(standin::state().gameFolder, info, why) && !info.mapIds.empty())
+                    ids = " (its maps are " + idRanges(info.mapIds) + ")";
+                std::cerr << where(s.line) << "no map file for map " << id << ids << "; the map size stays "
                           << standin::state().mapWidth << " x " << standin::state().mapHeight << '\n';
                 map.id = id;
                 standin::setMap(id, standin::state().mapWidth, standin::state().mapHeight);

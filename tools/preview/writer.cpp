@@ -73,7 +73,7 @@ bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, s
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::filesystem::path part = path;
     part += ".part";
-    std::FILE* file = std::fopen(part.c_str(), "wb");
+    std::FILE* file = std::fopen(part.string().c_str(), "wb");
     if (file == nullptr) return error = "cannot write " + path.string() + ": " + std::strerror(errno), false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeErrno = errno;

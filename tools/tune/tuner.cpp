@@ -156,7 +156,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         standin::setCharset(hero, info.leaderCharset, info.leaderIndex);
 
     std::error_code ec;
-    const fs::path folder = standin::resolvePath((setup.game / "Panorama").string());
+    const fs::path folder = standin::folderFile(setup.game.string(), "Panorama");
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         std::string extension = it->path().extension().string();

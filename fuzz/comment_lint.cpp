@@ -1,8 +1,10 @@
-// A comment's text as the loader reads it, and every check on it.
-#include <cstddef>
-#include <cstdint>
+// quillory-lint on one comment's text: the text as the loader reads it, every
+// check in the context of a small map, each finding formatted, and the nearest
+// command word.
 #include <string_view>
+#include <vector>
 
+#include "fuzz/support.h"
 #include "tools/lint/lint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

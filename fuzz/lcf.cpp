@@ -1,0 +1,71 @@
+// The chunk reader: map files and the database, the same bytes through both.
+//
+// Checks: a refused file gives a reason; a file that reads, written again in
+// the runtime's format, reads back to the same records (the layers as the
+// writer stores them: width x height tiles, missing ones 0).
+#include <string>
+
+#include "fuzz/support.h"
+#include "standin/lcf.h"
+
+namespace {
+
+// Tiles the writer writes: width x height, the layer's own first, then 0.
+std::vector<uint16_t> asWritten(const std::vector<uint16_t>& layer, size_t tiles) {
+    std::vector<uint16_t> out(tiles, 0);
+    for (size_t i = 0; i < tiles && i < layer.size(); ++i) out[i] = layer[i];
+    return out;
+}
+
+bool sameEvent(const standin::LcfEvent& a, const standin::LcfEvent& b) {
+    return a.id == b.id && a.name == b.name && a.x == b.x && a.y == b.y && a.hasPage == b.hasPage &&
+           a.charset == b.charset && a.charsetIndex == b.charsetIndex && a.direction == b.direction &&
+           a.pattern == b.pattern;
+}
+
+// Maps of more tiles are read but not written again (the writer spells out every tile).
+constexpr size_t kMaxWrittenTiles = size_t(1) << 20;
+
+void mapRoundTrip(std::span<const uint8_t> file) {
+    standin::LcfMap map;
+    std::string error;
+    if (!standin::readLcfMap(file, map, error)) {
+        fuzzing::require(!error.empty(), "a refused map without a reason");
+        return;
+    }
+    const size_t tiles = size_t(map.width) * size_t(map.height);
+    if (tiles > kMaxWrittenTiles) return;
+    standin::LcfMap back;
+    fuzzing::require(standin::readLcfMap(standin::writeLcfMap(map), back, error), "a written map does not read: " + error);
+    bool same = back.chipsetId == map.chipsetId && back.width == map.width && back.height == map.height &&
+                back.scrollType == map.scrollType && back.panorama == map.panorama &&
+                back.panoramaName == map.panoramaName && back.lower == asWritten(map.lower, tiles) &&
+                back.upper == asWritten(map.upper, tiles) && back.events.size() == map.events.size();
+    for (size_t i = 0; same && i < map.events.size(); ++i) same = sameEvent(back.events[i], map.events[i]);
+    fuzzing::require(same, "a map written and read back changed");
+}
+
+void databaseRoundTrip(std::span<const uint8_t> file) {
+    standin::LcfDatabase database;
+    std::string error;
+    if (!standin::readLcfDatabase(file, database, error)) {
+        fuzzing::require(!error.empty(), "a refused database without a reason");
+        return;
+    }
+    standin::LcfDatabase back;
+    fuzzing::require(standin::readLcfDatabase(standin::writeLcfDatabase(database), back, error),
+                     "a written database does not read: " + error);
+    bool same = back.chipsets.size() == database.chipsets.size();
+    for (auto a = database.chipsets.begin(), b = back.chipsets.begin(); same && a != database.chipsets.end(); ++a, ++b)
+        same = a->first == b->first && a->second.name == b->second.name && a->second.graphic == b->second.graphic;
+    fuzzing::require(same, "a database written and read back changed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> file(data, size);
+    mapRoundTrip(file);
+    databaseRoundTrip(file);
+    return 0;
+}

@@ -1,0 +1,14 @@
+// host/game_file.h: names of files in the game folder, found through the host.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillory {
+
+// The name to open for the game folder's file `name` (as the game data or a
+// designer wrote it): what host::findGameFile finds, or `name` itself when it
+// finds nothing, so that the host's own failure names the file as written.
+std::string gameFileName(std::string_view name);
+
+}  // namespace quillory

@@ -1,0 +1,70 @@
+#include "plugin/callbacks.h"
+
+#include "plugin/commands.h"
+#include "plugin/state.h"
+#include "view/view.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int32_t kTransferToPlace = 10810;
+constexpr int32_t kTransferToMemorisedPlace = 10830;
+
+void reset() {
+    resetMapTexture();
+    resetViewState();
+}
+
+// After a failure (an allocation that could not be made, say) the view goes
+// back to what a reset leaves; should even that fail, drawing stays off.
+void recover() noexcept {
+    try {
+        reset();
+    } catch (...) {
+        viewSettings.mode7Enabled = false;
+    }
+}
+
+}  // namespace
+
+bool commentCallback(const ParsedComment* parsed) {
+    if (parsed == nullptr) return true;
+    try {
+        return interpretComment(*parsed);
+    } catch (...) {
+        recover();
+        return false;
+    }
+}
+
+bool pictureDrawnCallback(int32_t pictureId) {
+    try {
+        drawFrame(HostPicture{pictureId});
+    } catch (...) {
+        recover();
+    }
+    return true;
+}
+
+void newGameCallback() {
+    try {
+        reset();
+    } catch (...) {
+        recover();
+    }
+}
+
+void loadGameCallback() { newGameCallback(); }
+
+bool eventCommandCallback(int32_t commandCode) {
+    if (commandCode != kTransferToPlace && commandCode != kTransferToMemorisedPlace) return true;
+    try {
+        reset();
+    } catch (...) {
+        recover();
+    }
+    return true;
+}
+
+}  // namespace quillory

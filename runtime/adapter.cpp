@@ -1,0 +1,399 @@
+// runtime/adapter.cpp: every operation of host/host.h on the game runtime's
+// own objects. Each operation says which slot, field or runtime function it
+// uses (addresses and offsets in runtime/records.h). The slots are read, both
+// hops, at every use: the objects behind them come and go.
+//
+// Decided here where the runtime's behaviour is not known:
+//   - palette entries are 0x00RRGGBB, as host.h has them (no conversion);
+//   - the screen-position functions give the foot centre the plugin expects;
+//   - the hero's current map id is Character +0x10;
+//   - the chipset block is the start of the chipset object (Map +0x14), read
+//     at most kChipsetBlockBound bytes;
+//   - the runtime clips draws to the canvas and samples stretches itself;
+//   - a failed load empties a runtime image, so loads go into a scratch image
+//     and are copied over only on success (the image stays as it was);
+//   - a file that exists in the game folder is loaded by its full path (the
+//     current directory is not the game folder during callbacks); any other
+//     name is passed as written, for the runtime to look up (its RTP).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "runtime/adapter.h"
+#include "runtime/calls.h"
+#include "runtime/records.h"
+
+namespace runtime {
+
+namespace {
+
+int callbackDepth = 0;                 // CallbackScope
+
+bool active() { return callbackDepth > 0; }
+
+// The object behind a two-hop slot, or null.
+template <class T>
+T* object(uintptr_t slot) {
+    if (!active()) return nullptr;
+    void* const* variable = *reinterpret_cast<void* const* volatile*>(slot);
+    if (variable == nullptr) return nullptr;
+    return static_cast<T*>(*static_cast<void* const volatile*>(variable));
+}
+
+// ---- images ----
+
+struct ImageEntry {
+    Image* image = nullptr;
+    HostImage view;                    // refreshed from the runtime image by host::image
+    bool secondOption = false;
+};
+
+std::map<uint32_t, ImageEntry> images;  // handle id -> runtime image made by kImageCreate
+uint32_t nextImageId = 1;
+
+ImageEntry* entry(ImageHandle handle) {
+    const auto found = images.find(handle.id);
+    return found != images.end() ? &found->second : nullptr;
+}
+
+Image* runtimeImage(ImageHandle handle) {
+    const ImageEntry* e = active() ? entry(handle) : nullptr;
+    return e != nullptr ? e->image : nullptr;
+}
+
+Image* constructImage() {
+    const uint32_t classReference = *reinterpret_cast<const volatile uint32_t*>(kImageClassReference);
+    return reinterpret_cast<Image*>(uintptr_t(call(kImageCreate, classReference, 1)));
+}
+
+void destructImage(Image* image) { call(kImageDestroy, word(image), 1); }
+
+void resize(Image* image, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    call(kImageSetSize, word(image), uint32_t(width), uint32_t(height));
+}
+
+bool hasBuffer(const Image* image, int32_t width, int32_t height) {
+    return image->pixels != nullptr && image->width == width && image->height == height;
+}
+
+// Bytes of a width x height buffer, or 0 when it could not be addressed here.
+size_t bufferBytes(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return 0;
+    const uint64_t bytes = uint64_t(width) * uint64_t(height);
+    return bytes <= 0x7FFFFFFFu ? size_t(bytes) : 0;
+}
+
+// A runtime string holding `text` for the length of one call (kStringMake,
+// kStringRelease).
+struct RuntimeString {
+    uint32_t variable = 0;
+    explicit RuntimeString(const std::string& text) {
+        if (!text.empty()) call(kStringMake, word(&variable), word(text.data()), uint32_t(text.size()));
+    }
+    ~RuntimeString() { call(kStringRelease, word(&variable)); }
+    RuntimeString(const RuntimeString&) = delete;
+    RuntimeString& operator=(const RuntimeString&) = delete;
+};
+
+// The characters of a runtime string: the length at -4, null is "".
+std::string copyRuntimeString(const char* text) {
+    if (text == nullptr) return {};
+    int32_t length = 0;
+    std::memcpy(&length, text - 4, sizeof length);
+    constexpr int32_t kLongestName = 4096;
+    if (length <= 0) return {};
+    return std::string(text, size_t(std::min(length, kLongestName)));
+}
+
+// ---- game folder ----
+
+const std::string& folder() {
+    static const std::string path = [] {
+        std::vector<char> buffer(MAX_PATH);
+        for (;;) {
+            const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), DWORD(buffer.size()));
+            if (n == 0) return std::string(".");
+            if (n < buffer.size() || buffer.size() >= 32768) {
+                std::string exe(buffer.data(), n);
+                const size_t slash = exe.find_last_of("\\/");
+                return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+    }();
+    return path;
+}
+
+std::string loadName(const char* path) {
+    std::string full = folder() + "\\" + path;
+    std::replace(full.begin(), full.end(), '/', '\\');
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return full;
+    return path;
+}
+
+// ---- characters ----
+
+constexpr uint32_t kHeroHandle = 0xFFFFFFFFu;  // event handles are the event ids, 1 .. 2^31 - 1
+
+struct CharacterView {
+    HostCharacter record;
+    std::string charset;
+};
+std::map<uint32_t, CharacterView> characterViews;  // handle id -> what host::character last returned
+std::vector<CharacterHandle> eventHandles;         // the event list of the last host::currentMap
+HostEventList eventList;
+HostMap mapView;
+ScreenCanvas canvasView;
+
+Character* resolve(CharacterHandle handle) {
+    if (handle.id == kHeroHandle) return object<Character>(kHeroSlot);
+    if (handle.id == 0 || handle.id > 0x7FFFFFFFu) return nullptr;
+    const Map* map = object<Map>(kMapSlot);
+    if (map == nullptr || map->events == nullptr) return nullptr;
+    return reinterpret_cast<Character*>(uintptr_t(call(kCatalogLookup, word(map->events), handle.id)));
+}
+
+Canvas* currentCanvas() {
+    const Screen* screen = object<Screen>(kScreenSlot);
+    return screen != nullptr ? screen->canvas : nullptr;
+}
+
+}  // namespace
+
+CallbackScope::CallbackScope() { ++callbackDepth; }
+CallbackScope::~CallbackScope() { --callbackDepth; }
+
+}  // namespace runtime
+
+namespace host {
+
+using namespace runtime;
+
+// [IMAGES] kImageCreate with the class reference read at kImageClassReference.
+ImageHandle createImage() {
+    if (!active()) return {};
+    Image* image = constructImage();
+    if (image == nullptr) return {};
+    const uint32_t id = nextImageId++;
+    images[id].image = image;
+    return ImageHandle{id};
+}
+
+// kImageSetSize: a cleared buffer.
+void setImageSize(ImageHandle handle, int32_t width, int32_t height) {
+    if (Image* image = runtimeImage(handle)) resize(image, width, height);
+}
+
+// kImageLoad into a scratch image (auto-resize +0x618 on, errors off), then
+// kImageSetSize, the pixels, the palette (+0x008) and kImageBuildColours on
+// the target; kImageDestroy for the scratch image.
+bool loadImage(ImageHandle handle, const char* path, bool /*firstOption*/, bool secondOption) {
+    Image* target = runtimeImage(handle);
+    if (target == nullptr || path == nullptr || *path == '\0') return false;
+    Image* scratch = constructImage();
+    if (scratch == nullptr) return false;
+    scratch->autoResize = 1;
+    {
+        const RuntimeString name(loadName(path));
+        call(kImageLoad, word(scratch), name.variable, 0);
+    }
+    const int32_t width = scratch->width, height = scratch->height;
+    const size_t bytes = bufferBytes(width, height);
+    bool loaded = bytes > 0 && hasBuffer(scratch, width, height);
+    if (loaded) {
+        resize(target, width, height);
+        loaded = hasBuffer(target, width, height);
+        if (loaded) {
+            std::memcpy(target->pixels, scratch->pixels, bytes);
+            std::memcpy(target->palette, scratch->palette, sizeof target->palette);
+            call(kImageBuildColours, word(target));
+            entry(handle)->secondOption = secondOption;
+        }
+    }
+    destructImage(scratch);
+    return loaded;
+}
+
+// kImageDestroy.
+void destroyImage(ImageHandle handle) {
+    if (!active()) return;  // the unload teardown: this table may already be destroyed, the runtime shutting down
+    const auto found = images.find(handle.id);
+    if (found == images.end()) return;
+    Image* image = found->second.image;
+    images.erase(found);
+    destructImage(image);
+}
+
+// The palette at +0x008, then kImageBuildColours.
+void setImagePalette(ImageHandle handle, const uint32_t* palette256) {
+    Image* image = runtimeImage(handle);
+    if (image == nullptr || palette256 == nullptr) return;
+    for (size_t i = 0; i < 256; ++i) image->palette[i] = palette256[i] & 0xFFFFFF;
+    call(kImageBuildColours, word(image));
+}
+
+// The mask flag at +0x610.
+void setImageMask(ImageHandle handle, bool on) {
+    if (Image* image = runtimeImage(handle)) image->useMask = on ? 1 : 0;
+}
+
+// Pixels +0x004, palette +0x008, colour table +0x408, width +0x608, height
+// +0x60C, mask +0x610.
+HostImage* image(ImageHandle handle) {
+    ImageEntry* e = active() ? entry(handle) : nullptr;
+    if (e == nullptr) return nullptr;
+    const Image* image = e->image;
+    HostImage& view = e->view;
+    view.width = image->width;
+    view.height = image->height;
+    view.pixels = image->pixels;
+    view.palette = image->palette;
+    view.colours = image->colours;
+    view.maskIndexZero = image->useMask != 0;
+    view.secondOption = e->secondOption;
+    return &view;
+}
+
+// Screen +0x40 -> Canvas; row 0 from kCanvasRow, the line size at +0x08.
+ScreenCanvas* screenCanvas() {
+    Canvas* canvas = currentCanvas();
+    if (canvas == nullptr) return nullptr;
+    canvasView.row0 = reinterpret_cast<uint16_t*>(uintptr_t(call(kCanvasRow, word(canvas), 0)));
+    canvasView.lineSize = canvas->lineSize;
+    return canvasView.row0 != nullptr ? &canvasView : nullptr;
+}
+
+// kCanvasDraw when the sizes are equal, kCanvasStretch otherwise, on the
+// screen's canvas; -1 source sizes become the image's size first.
+void drawImage(ScreenCanvas* /*canvas*/, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
+               ImageHandle handle, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
+    Image* image = runtimeImage(handle);
+    Canvas* canvas = currentCanvas();
+    if (image == nullptr || canvas == nullptr) return;
+    const int64_t sw = srcWidth == -1 ? image->width : srcWidth;
+    const int64_t sh = srcHeight == -1 ? image->height : srcHeight;
+    const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (sw <= 0 || sh <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+    if (!fits(srcX + sw) || !fits(srcY + sh) || !fits(int64_t(dstX) + dstWidth) || !fits(int64_t(dstY) + dstHeight))
+        return;
+    const Rect source{srcX, srcY, int32_t(srcX + sw), int32_t(srcY + sh)};
+    if (sw == dstWidth && sh == dstHeight) {
+        call(kCanvasDraw, word(canvas), uint32_t(dstX), uint32_t(dstY), word(image), word(&source));
+    } else {
+        const Rect destination{dstX, dstY, dstX + dstWidth, dstY + dstHeight};
+        call(kCanvasStretch, word(canvas), word(&destination), word(image), word(&source));
+    }
+}
+
+// [GAME STATE] the hero slot; events by id through kCatalogLookup on Map +0x18.
+CharacterHandle hero() { return object<Character>(kHeroSlot) != nullptr ? CharacterHandle{kHeroHandle} : CharacterHandle{}; }
+
+// x +0x14, y +0x18, facing +0x1D, animation step +0x20, charset name +0x6C,
+// charset index +0x70, map id +0x10.
+const HostCharacter* character(CharacterHandle handle) {
+    const Character* c = resolve(handle);
+    if (c == nullptr) return nullptr;
+    CharacterView& view = characterViews[handle.id];
+    const std::string name = copyRuntimeString(c->charsetName);
+    if (view.charset != name) view.charset = name;
+    view.record.x = c->x;
+    view.record.y = c->y;
+    view.record.direction = c->facing;
+    view.record.animationStep = c->animationStep;
+    view.record.charsetName = view.charset.c_str();
+    view.record.charsetIndex = c->charsetIndex;
+    view.record.mapId = c->mapId;
+    return &view.record;
+}
+
+// kCharacterScreenX / kCharacterScreenY.
+int32_t screenX(CharacterHandle handle) {
+    Character* c = resolve(handle);
+    return c != nullptr ? int32_t(call(kCharacterScreenX, word(c))) : 0;
+}
+
+int32_t screenY(CharacterHandle handle) {
+    Character* c = resolve(handle);
+    return c != nullptr ? int32_t(call(kCharacterScreenY, word(c))) : 0;
+}
+
+// MapData +0x14 / +0x18.
+MapSize mapSize() {
+    const MapData* data = object<MapData>(kMapDataSlot);
+    return data != nullptr ? MapSize{data->width, data->height} : MapSize{};
+}
+
+// Map +0x04 / +0x08 camera, +0x14 chipset object, +0x18 events catalog ->
+// +0x08 list -> items +0x04, count +0x08, each event's id at +0x04.
+const HostMap* currentMap() {
+    const Map* map = object<Map>(kMapSlot);
+    if (map == nullptr) return nullptr;
+    mapView.scrollX = map->cameraX;
+    mapView.scrollY = map->cameraY;
+    mapView.chipsetBlock = map->chipset;
+    mapView.chipsetBlockLength = map->chipset != nullptr ? kChipsetBlockBound : 0;
+    mapView.events = nullptr;
+    const DList* list = map->events != nullptr ? map->events->list : nullptr;
+    if (list != nullptr) {
+        eventHandles.clear();
+        const int32_t count = list->items != nullptr ? list->count : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const Character* event = list->items[i];
+            if (event != nullptr && event->eventId > 0) eventHandles.push_back(CharacterHandle{uint32_t(event->eventId)});
+        }
+        eventList.count = int32_t(eventHandles.size());
+        eventList.items = eventHandles.data();
+        mapView.events = &eventList;
+    }
+    return &mapView;
+}
+
+CharacterHandle eventById(int32_t id) {
+    return id > 0 && resolve(CharacterHandle{uint32_t(id)}) != nullptr ? CharacterHandle{uint32_t(id)} : CharacterHandle{};
+}
+
+// System +0x1C count and +0x20 byte entries.
+HostSwitches* switches() {
+    System* system = object<System>(kSystemSlot);
+    return system != nullptr ? &system->switches : nullptr;
+}
+
+// kHeapReallocate on the entries field (System +0x20), n bytes. The plugin
+// zeroes the new entries and writes the count. At most 2^20 switches: a
+// designer's id beyond that would ask the runtime for gigabytes.
+bool growSwitches(int32_t n) {
+    System* system = object<System>(kSystemSlot);
+    if (system == nullptr || n < 0 || n > (1 << 20)) return false;
+    call(kHeapReallocate, word(&system->switches.entries), uint32_t(n));
+    return n == 0 || system->switches.entries != nullptr;
+}
+
+// The folder of the running executable (RPG_RT.exe).
+const char* gameFolder() { return folder().c_str(); }
+
+// Windows' file system ignores letter case and takes both separators: the
+// name as written.
+bool findGameFile(const char* name, char* found, int32_t foundSize) {
+    if (found == nullptr || foundSize <= 0) return false;
+    found[0] = '\0';
+    if (name == nullptr) return false;
+    const size_t length = std::strlen(name);
+    if (length >= size_t(foundSize)) return false;
+    std::memcpy(found, name, length + 1);
+    return true;
+}
+
+// [DIALOG] user32 MessageBoxA, no owner window.
+void messageBox(const char* caption, const char* text) {
+    if (!active()) return;
+    MessageBoxA(nullptr, text != nullptr ? text : "", caption != nullptr ? caption : "", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the Windows parts of Quillory on a Debian machine and writes
+# out/quillory-windows.zip: quillory.dll, the designer tools as .exe, the
+# designers' README and the licence. Installs the Debian packages it needs
+# when they are missing; a second run only rebuilds what changed.
+#
+#   bash scripts/windows.sh          build and write the bundle
+#   bash scripts/windows.sh --test   also run the whole suite under wine and check the bundle
+#
+# QUILLORY_WINDOWS_BUILD picks the build folder (default build/windows),
+# QUILLORY_JOBS the number of parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+run_tests=0
+case "${1:-}" in
+  "") ;;
+  --test) run_tests=1 ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+bash scripts/install-windows-deps.sh
+bash scripts/windows-deps.sh
+
+jobs=${QUILLORY_JOBS:-$(nproc 2>/dev/null || echo 2)}
+build=${QUILLORY_WINDOWS_BUILD:-build/windows}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DQUILLORY_BENCH=OFF
+cmake --build "$build" -j "$jobs"
+
+# The bundle: the DLL, the tools, and the text files with Windows line ends.
+bundled=(quillory.dll quillory-preview.exe quillory-lint.exe quillory-make-example.exe)
+texts=(README.txt LICENSE.txt)
+stage=$build/bundle
+rm -rf "$stage"
+mkdir -p "$stage" out
+for file in "${bundled[@]}"; do cp "$build/$file" "$stage/"; done
+cp packaging/windows/README.txt "$stage/README.txt"
+cp LICENSE "$stage/LICENSE.txt"
+rm -f out/quillory-windows.zip
+(cd "$stage" && zip -q -X -D ../quillory-windows.zip "${bundled[@]}" && zip -q -X -D -l ../quillory-windows.zip "${texts[@]}")
+mv "$build/quillory-windows.zip" out/quillory-windows.zip
+echo "wrote out/quillory-windows.zip"
+
+[ "$run_tests" -eq 1 ] || exit 0
+
+# Wine in a prefix of the build's own. Its server and services start before
+# ctest, once: otherwise every test would wait for them, and services started
+# by a test would hold its output pipe open after it ends.
+# No Mono or Gecko: the prefix is made without asking to download them.
+export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The 32-bit floor paths too, each forced (one this CPU lacks falls back).
+for path in scalar sse2 avx2; do
+  echo "== windows, floor path forced: $path"
+  QUILLORY_FLOOR_PATH=$path ctest --test-dir "$build" --output-on-failure -j "$jobs"
+done
+
+# The bundle holds exactly its files, the binaries the ones just tested.
+check=$build/bundle-check
+rm -rf "$check"
+mkdir -p "$check"
+unzip -q out/quillory-windows.zip -d "$check"
+expected=$(printf '%s\n' "${bundled[@]}" "${texts[@]}" | sort)
+listed=$(cd "$check" && find . -type f | sed 's|^\./||' | sort)
+if [ "$listed" != "$expected" ]; then
+  printf 'out/quillory-windows.zip holds:\n%s\nexpected:\n%s\n' "$listed" "$expected" >&2
+  exit 1
+fi
+for file in "${bundled[@]}"; do cmp "$build/$file" "$check/$file"; done
+grep -q $'\r$' "$check/README.txt" || { echo "README.txt in the bundle lacks Windows line ends" >&2; exit 1; }
+help=$(cd "$check" && wine quillory-preview.exe --help </dev/null) || true
+[[ $help == *"quillory-preview SCENE"* ]] || { echo "the bundled quillory-preview.exe does not run" >&2; exit 1; }
+help=$(cd "$check" && wine quillory-lint.exe --help </dev/null) || true
+[[ $help == *"quillory-lint GAME_DIR"* ]] || { echo "the bundled quillory-lint.exe does not run" >&2; exit 1; }
+echo "out/quillory-windows.zip: checked"

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Plays scenes through quillory.dll in the stand-in runtime (under wine) and
+# through the native quillory-preview, and holds their frames (PNG, contact
+# sheet included) and traces equal byte for byte. The stand-in runtime also
+# fails a scene for any fault of the plugin it sees.
+#
+#   compare.sh NATIVE_BUILD RPG_RT.exe standin-runtime.dll quillory.dll SOURCE_DIR WORK_DIR [TESTGAME_DIR]
+#
+# Scenes: the example game's, a scene of resets, switches and message boxes
+# on the example game, and 12 maps of TestGame-2000 when it is there. Exit
+# code 77 (skipped) when the native build has no quillory-preview.
+set -euo pipefail
+native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
+preview=$native/quillory-preview
+make_example=$native/quillory-make-example
+if [ ! -x "$preview" ] || [ ! -x "$make_example" ]; then
+  echo "no native quillory-preview and quillory-make-example in $native: skipped"
+  exit 77
+fi
+export WINEDEBUG=-all
+
+rm -rf "$work"
+mkdir -p "$work/out"
+
+# The stand-in runtime in a game folder, as a game has it: RPG_RT.exe (and
+# its DLL) beside the game's files, the plugin in DynPlugins.
+install_runtime() {
+  cp "$exe" "$runtime_dll" "$1/"
+  mkdir -p "$1/DynPlugins"
+  cp "$plugin" "$1/DynPlugins/quillory.dll"
+}
+
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+# play NAME SCENE: the scene (in a game folder with the runtime installed) on both sides.
+play() {
+  local name=$1 scene=$2 out=$work/out/$1
+  mkdir -p "$out"
+  if ! "$preview" "$scene" --out "$out/native" --trace "$out/native.trace" >"$out/native.log" 2>&1; then
+    fail "$name: quillory-preview failed"; cat "$out/native.log"; return
+  fi
+  if ! wine "$(dirname "$scene")/RPG_RT.exe" "$scene" --out "$out/runtime" --trace "$out/runtime.trace" \
+    >"$out/runtime.log" 2>&1; then
+    fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
+  fi
+  if ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
+    fail "$name: the traces differ"; diff "$out/native.trace" "$out/runtime.trace" | head -20
+  fi
+  if ! diff -r -q "$out/native" "$out/runtime"; then
+    fail "$name: the frames differ"
+  fi
+  local frames
+  frames=$(find "$out/native" -name 'frame-*.png' | wc -l)
+  [ "$frames" -gt 0 ] || fail "$name: no frames were drawn"
+  echo "$name: $frames frames, $(wc -l <"$out/native.trace") trace lines"
+}
+
+# The example game.
+example=$work/example
+"$make_example" "$example" >/dev/null
+cp "$source/examples/example.scene" "$source/standin-runtime/lifecycle.scene" "$example/"
+install_runtime "$example"
+play example "$example/example.scene"
+play lifecycle "$example/lifecycle.scene"
+
+# Maps of TestGame-2000: its files linked into a folder of our own.
+if [ -n "$testgame" ] && [ -d "$testgame" ]; then
+  game=$work/testgame
+  mkdir -p "$game"
+  for entry in "$testgame"/*; do ln -s "$entry" "$game/"; done
+  install_runtime "$game"
+  for id in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    file=$(printf 'Map%04d.lmu' "$id")
+    [ -f "$testgame/$file" ] || { fail "TestGame-2000 has no $file"; continue; }
+    scene=$game/map$id.scene
+    # Each map from above and turning, with the hero's charset, a background
+    # and, on every third map, a lower camera and the map repeated.
+    {
+      echo "game ."
+      echo "map $id"
+      echo "hero 9 7 $((id % 4)) Chara1 $((id % 8))"
+      echo "switches 4"
+      echo "@set_mode7_picture_id 1"
+      echo "@load_map_to_texture"
+      echo "@set_background \"Panorama/planet1.png\""
+      echo "@init_mode7 true"
+      echo "@is_mode7_rendering $((id + 2))"
+      echo "draw"
+      echo "repeat 3"
+      echo "@rotate_right_by $((40 + 7 * id))"
+      echo "draw"
+      echo "end"
+      if [ $((id % 3)) -eq 0 ]; then
+        echo "@set_horizon 60 25"
+        echo "@set_z_value 70"
+        echo "@set_wrapping true"
+        echo "draw"
+      fi
+      echo "event_command 10810"
+    } >"$scene"
+    play "TestGame-2000 map $id" "$scene"
+  done
+else
+  echo "no TestGame-2000 at ${testgame:-(none)}: its maps are left out"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "every scene: frames and traces identical"

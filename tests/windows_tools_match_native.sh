@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows builds of the designer tools against the native ones, under
+# wine: quillory-make-example.exe writes the same example game byte for byte,
+# and quillory-preview.exe renders the same frames, raw screens, contact
+# sheet, map texture and trace from it, in scene mode and in quick mode (also
+# on TestGame-2000 maps when it is there).
+#
+#   windows_tools_match_native.sh NATIVE_BUILD WINDOWS_BUILD SOURCE_DIR WORK_DIR [TESTGAME_DIR]
+#
+# Exit code 77 (skipped) when the native build has no tools.
+set -euo pipefail
+native=$1 windows=$2 source=$3 work=$4 testgame=${5:-}
+if [ ! -x "$native/quillory-preview" ] || [ ! -x "$native/quillory-make-example" ]; then
+  echo "no native quillory-preview and quillory-make-example in $native: skipped"
+  exit 77
+fi
+export WINEDEBUG=-all
+rm -rf "$work"
+mkdir -p "$work"
+
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+"$native/quillory-make-example" "$work/game-native" >/dev/null
+wine "$windows/quillory-make-example.exe" "$work/game-windows" >/dev/null </dev/null
+diff -r "$work/game-native" "$work/game-windows" || fail "quillory-make-example.exe wrote another game"
+game=$work/game-native
+cp "$source/examples/example.scene" "$game/"
+
+# compare NAME ARGUMENTS...: one preview run on both sides, OUT standing for its output folder.
+compare() {
+  local name=$1
+  shift
+  local native_args=() windows_args=()
+  for argument in "$@"; do
+    native_args+=("${argument//OUT/$work/$name/native}")
+    windows_args+=("${argument//OUT/$work/$name/windows}")
+  done
+  mkdir -p "$work/$name"
+  "$native/quillory-preview" "${native_args[@]}" >"$work/$name/native.log" 2>&1 || fail "$name: quillory-preview failed"
+  wine "$windows/quillory-preview.exe" "${windows_args[@]}" >"$work/$name/windows.log" 2>&1 </dev/null ||
+    fail "$name: quillory-preview.exe failed"
+  diff -r "$work/$name/native" "$work/$name/windows" || fail "$name: the outputs differ"
+  local frames
+  frames=$(find "$work/$name/native" -name 'frame-*.png' | wc -l)
+  [ "$frames" -gt 0 ] || fail "$name: no frames"
+  echo "$name: $frames frames"
+}
+
+compare example "$game/example.scene" --out OUT --raw --trace OUT/trace.txt --texture OUT/texture.png
+compare example-quick "$game" --map 1 --hero 20 15 --orbit 6 --set "@set_horizon 60, 25" --out OUT
+
+if [ -n "$testgame" ] && [ -d "$testgame" ]; then
+  for id in 1 5 9; do
+    compare "testgame-map$id" "$testgame" --map "$id" --hero 9 7 --orbit 4 --set "@set_wrapping true" --out OUT \
+      --texture OUT/texture.png
+  done
+else
+  echo "no TestGame-2000 at ${testgame:-(none)}: its maps are left out"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "the Windows tools wrote what the native ones wrote"
