@@ -14,15 +14,7 @@ void PluginTest::SetUp() {
     quillory::viewSettings = quillory::ViewSettings{};
     quillory::mapTexture.lowerLayer.clear();
     quillory::mapTexture.upperLayer.clear();
-    // A new folder of the test's own (no mkdtemp on Windows).
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    folder.clear();
-    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() / ("quillory-test-" + std::to_string(random()));
-        std::error_code error;
-        if (std::filesystem::create_directory(candidate, error)) folder = candidate;
-    }
+    folder = newTempFolder("quillory-test-");
     ASSERT_FALSE(folder.empty()) << "no temporary folder";
     standin::state().gameFolder = folder.string();
     standin::resetHost();
@@ -43,6 +35,19 @@ bool PluginTest::comment(std::string_view text) {
 bool PluginTest::drawPicture(int32_t id) {
     const HostPicture picture{id};
     return onPictureDrawn(&picture);
+}
+
+std::filesystem::path newTempFolder(const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        const auto candidate = temp / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate;
+        error.clear();
+    }
+    return {};
 }
 
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
