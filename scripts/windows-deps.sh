@@ -44,11 +44,11 @@ cmake -S "$png_source" -B "$work/libpng" "${common[@]}" \
 cmake --build "$work/libpng" -j "$jobs"
 cmake --install "$work/libpng"
 
-# SDL2: the static library only (SDL2::SDL2-static), and SDL2main.
+# SDL2: the static library only (SDL2::SDL2-static); quillory-tune has its own main.
 (cd "$work" && flock /tmp/apt.lock apt-get source --only-source "libsdl2=$sdl_version" >/dev/null)
 sdl_source=$(find "$work" -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
 cmake -S "$sdl_source" -B "$work/sdl2" "${common[@]}" \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
   -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
   -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_VULKAN=OFF \
   -DSDL_OPENGLES=OFF -DSDL_CCACHE=OFF
