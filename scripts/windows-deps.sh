@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows build needs and Debian has no mingw build
-# of: GoogleTest (from /usr/src/googletest) and libpng (from its Debian source
-# package), static, with the project's toolchain, into build/windows-deps.
+# of: GoogleTest (from /usr/src/googletest), libpng and SDL2 (from their Debian
+# source packages), static, with the project's toolchain, into
+# build/windows-deps. SDL2 is built with its video, rendering and events only
+# (quillory-tune's window and keys): no audio, joystick, haptic or sensors.
 # A second run with the same sources, compiler and script returns at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +15,12 @@ jobs=${QUILLORY_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 png_version=$(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -V | tail -1)
-[ -n "$png_version" ] || { echo "no source package for libpng1.6 (run scripts/install-windows-deps.sh)" >&2; exit 1; }
-key="googletest $gtest_version; libpng1.6 $png_version; $(i686-w64-mingw32-g++-posix -dumpfullversion);"
+sdl_version=$(apt-cache showsrc libsdl2 | sed -n 's/^Version: //p' | sort -V | tail -1)
+for found in "libpng1.6:$png_version" "libsdl2:$sdl_version"; do
+  [ -n "${found#*:}" ] || { echo "no source package for ${found%%:*} (run scripts/install-windows-deps.sh)" >&2; exit 1; }
+done
+key="googletest $gtest_version; libpng1.6 $png_version; libsdl2 $sdl_version;"
+key+=" $(i686-w64-mingw32-g++-posix -dumpfullversion);"
 key+=" $(grep -hv '^#' "$0" "$toolchain" | sha256sum | cut -c1-16)"
 if [ -f "$prefix/stamp" ] && [ "$(cat "$prefix/stamp")" = "$key" ]; then
   exit 0
@@ -37,6 +43,17 @@ cmake -S "$png_source" -B "$work/libpng" "${common[@]}" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 cmake --build "$work/libpng" -j "$jobs"
 cmake --install "$work/libpng"
+
+# SDL2: the static library only (SDL2::SDL2-static); quillory-tune has its own main.
+(cd "$work" && flock /tmp/apt.lock apt-get source --only-source "libsdl2=$sdl_version" >/dev/null)
+sdl_source=$(find "$work" -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+cmake -S "$sdl_source" -B "$work/sdl2" "${common[@]}" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_VULKAN=OFF \
+  -DSDL_OPENGLES=OFF -DSDL_CCACHE=OFF
+cmake --build "$work/sdl2" -j "$jobs"
+cmake --install "$work/sdl2"
 
 rm -rf "$work"
 echo "$key" >"$prefix.new/stamp"

@@ -21,16 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Commands run through the system's shell: sh, or cmd on Windows.
+#ifdef _WIN32
+const char* const kQuiet = " >NUL 2>&1";
+#else
+const char* const kQuiet = " >/dev/null 2>&1";
+#endif
+
 // The example game, with a second panorama for the panorama key to turn to,
 // written once per test program and removed at its end.
 fs::path exampleGame() {
     struct Folder {
         fs::path root, game;
         Folder() {
-            root = testing_support::makeTemporaryFolder("quillory-tune-game-");
+            root = testing_support::newTempFolder("quillory-tune-game-");
             if (root.empty()) return;
             const fs::path made = root / "game";
-            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + " >/dev/null 2>&1";
+            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + kQuiet;
             if (std::system(command.c_str()) != 0) return;
             fs::copy_file(made / "Panorama" / "Sky.png", made / "Panorama" / "Dusk.png");
             game = made;
@@ -331,9 +338,15 @@ struct ToolRun {
     std::string out, err;
 };
 
+// The tools run with SDL's offscreen driver: no display.
 ToolRun run(const std::string& command, const fs::path& errFile) {
     ToolRun r{-1, {}, {}};
-    FILE* pipe = ::popen(("SDL_VIDEODRIVER=offscreen " + command + " 2>" + errFile.string()).c_str(), "r");
+#ifdef _WIN32
+    _putenv_s("SDL_VIDEODRIVER", "offscreen");
+#else
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
+    FILE* pipe = ::popen((command + " 2>" + errFile.string()).c_str(), "r");
     if (pipe == nullptr) return r;
     char buffer[4096];
     size_t got;
@@ -355,10 +368,28 @@ std::vector<uint8_t> rgbOf(const fs::path& path, uint32_t& width) {
     return rgb;
 }
 
+// One argument on the command line: for sh, or for the Windows C runtime's
+// reading of its command line (backslashes count only before a quote).
 std::string quoted(const std::string& s) {
+#ifdef _WIN32
+    std::string q = "\"";
+    size_t backslashes = 0;
+    for (const char c : s) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        q.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(2 * backslashes, '\\');
+    return q + "\"";
+#else
     std::string q = "'";
     for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+#endif
 }
 
 class TuneTool : public Tune {
