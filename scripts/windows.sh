@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows parts of Quillory on a Debian machine and writes
-# out/quillory-windows.zip: quillory.dll, the designer tools as .exe, the
-# designers' README and the licence. Installs the Debian packages it needs
+# out/quillory-windows.zip: quillory.dll, the designer tools as .exe (the
+# previewer, the live tuner, the example game's writer), the designers'
+# README and the licence. Installs the Debian packages it needs
 # when they are missing; a second run only rebuilds what changed.
 #
 #   bash scripts/windows.sh          build and write the bundle
@@ -28,7 +29,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i68
 cmake --build "$build" -j "$jobs"
 
 # The bundle: the DLL, the tools, and the text files with Windows line ends.
-bundled=(quillory.dll quillory-preview.exe quillory-lint.exe quillory-make-example.exe)
+bundled=(quillory.dll quillory-preview.exe quillory-lint.exe quillory-tune.exe quillory-make-example.exe)
 texts=(README.txt LICENSE.txt)
 stage=$build/bundle
 rm -rf "$stage"
@@ -72,8 +73,9 @@ if [ "$listed" != "$expected" ]; then
 fi
 for file in "${bundled[@]}"; do cmp "$build/$file" "$check/$file"; done
 grep -q $'\r$' "$check/README.txt" || { echo "README.txt in the bundle lacks Windows line ends" >&2; exit 1; }
-help=$(cd "$check" && wine quillory-preview.exe --help </dev/null) || true
-[[ $help == *"quillory-preview SCENE"* ]] || { echo "the bundled quillory-preview.exe does not run" >&2; exit 1; }
-help=$(cd "$check" && wine quillory-lint.exe --help </dev/null) || true
-[[ $help == *"quillory-lint GAME_DIR"* ]] || { echo "the bundled quillory-lint.exe does not run" >&2; exit 1; }
+for usage in "quillory-preview SCENE" "quillory-lint GAME_DIR" "quillory-tune GAME_DIR"; do
+  tool=${usage%% *}
+  help=$(cd "$check" && wine "$tool.exe" --help </dev/null) || true
+  [[ $help == *"$usage"* ]] || { echo "the bundled $tool.exe does not run" >&2; exit 1; }
+done
 echo "out/quillory-windows.zip: checked"

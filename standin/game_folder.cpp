@@ -19,14 +19,28 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring letter case; of
-// several, the first in byte order, so the answer does not depend on the
-// order the folder lists them in. Empty when there is none.
+// Where the file system itself ignores letter case (Windows), a name that
+// exists as written may still be spelt otherwise in the folder: the spelling
+// is always read from the folder there, so that the tools name files as they
+// do on Linux.
+#ifdef _WIN32
+constexpr bool kNamesKeepCase = false;
+#else
+constexpr bool kNamesKeepCase = true;
+#endif
+
+// The entry of `folder` whose name equals `name`, or else equals it ignoring
+// letter case; of several, the first in byte order, so the answer does not
+// depend on the order the folder lists them in. Empty when there is none.
 std::string matchInFolder(const std::string& folder, const std::string& name) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return {};
     std::string found;
     while (const dirent* entry = ::readdir(dir)) {
+        if (name == entry->d_name) {
+            found = name;
+            break;
+        }
         if (::strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name))
             found = entry->d_name;
     }
@@ -49,7 +63,7 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
         if (part.find('\0') != std::string::npos) return std::nullopt;
         const std::string here = relative.empty() ? base : base + "/" + relative;
         std::string entry = part;
-        if (part != ".." && !exists(here + "/" + part)) {
+        if (part != ".." && !(kNamesKeepCase && exists(here + "/" + part))) {
             entry = matchInFolder(here, part);
             if (entry.empty()) return std::nullopt;
         }

@@ -174,11 +174,9 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
 // case, and designers write either separator: the folder renders exactly as
 // the one whose names match what the database and the comments say.
 TEST_F(Preview, NamesInOtherLetterCaseRenderTheSame) {
-    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
     const fs::path original = folder / "original", changed = folder / "changed";
     ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + original.string() + " 2>/dev/null").c_str()), 0);
-    fs::copy(original, changed, fs::copy_options::recursive);
-    const std::pair<const char*, const char*> renames[] = {
+    const std::pair<std::string, std::string> renames[] = {
         {"Map0001.lmu", "map0001.LMU"},
         {"RPG_RT.ldb", "rpg_rt.LDB"},
         {"ChipSet/Meadow.png", "ChipSet/MEADOW.png"},
@@ -190,7 +188,18 @@ TEST_F(Preview, NamesInOtherLetterCaseRenderTheSame) {
         {"Picture/Obelisk.png", "Picture/OBELISK.png"},
         {"Picture", "PICTURE"},
     };
-    for (const auto& [from, to] : renames) fs::rename(changed / from, changed / to);
+    // The copy is written file by file under the new names: under wine a
+    // rename that changes only the letter case changes nothing.
+    for (const auto& entry : fs::recursive_directory_iterator(original)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = entry.path().lexically_relative(original).generic_string();
+        for (const auto& [from, to] : renames) {
+            if (name == from) name = to;
+            else if (name.rfind(from + "/", 0) == 0) name = to + name.substr(from.size());
+        }
+        fs::create_directories((changed / name).parent_path());
+        fs::copy_file(entry.path(), changed / name);
+    }
     const std::string scene =
         "map 1\n"
         "hero 20 19 0 Folk 0\n"

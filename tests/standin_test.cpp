@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "standin/standin.h"
 #include "support/fixture.h"
@@ -60,9 +61,11 @@ TEST_F(StandIn, LoadsPalettedPngsKeepingTheirIndexes) {
 }
 
 TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
-    if (testing_support::fileSystemIgnoresCase(folder)) GTEST_SKIP() << "this file system ignores letter case";
     for (const char* name : {"CharSet/Hero.png", "ChipSet/World.png", "ChipSet/world.png", "Picture/Sub/Deep.png"})
         testing_support::writePng(folder / name, testing_support::syntheticImage(24, 32));
+    // A file system that ignores letter case (Windows) keeps one of the two worlds, the first written.
+    const auto worlds = std::distance(std::filesystem::directory_iterator(folder / "ChipSet"), {});
+    const char* const exactWorld = worlds == 2 ? "ChipSet/world.png" : "ChipSet/World.png";
     struct Case {
         const char* name;
         const char* found;  // null: no file answers
@@ -74,7 +77,7 @@ TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
         {"CHARSET\\hero.PNG", "CharSet/Hero.png"},
         {"picture\\sub/DEEP.png", "Picture/Sub/Deep.png"},
         {"./Picture//Sub\\\\Deep.png", "Picture/Sub/Deep.png"},
-        {"ChipSet/world.png", "ChipSet/world.png"},   // the exact name wins
+        {"ChipSet/world.png", exactWorld},            // the exact name wins
         {"CHIPSET/WORLD.PNG", "ChipSet/World.png"},   // of two matches, the first in byte order
         {"CharSet/Nobody.png", nullptr},
         {"Nowhere/Hero.png", nullptr},
@@ -89,9 +92,14 @@ TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
     EXPECT_FALSE(host::findGameFile("picture/sub/deep.png", small, sizeof small));  // 20 bytes do not fit
     EXPECT_STREQ(small, "");
 
-    // The host opens names as given; the plugin finds them first.
+    // The host opens names as given (and so as the file system finds them:
+    // on Windows in any letter case); the plugin finds them first.
     const ImageHandle image = host::createImage();
+#ifdef _WIN32
+    EXPECT_TRUE(host::loadImage(image, "charset/HERO.png", true, true));
+#else
     EXPECT_FALSE(host::loadImage(image, "charset/HERO.png", true, true));
+#endif
     EXPECT_TRUE(host::loadImage(image, "CharSet/Hero.png", true, true));
     EXPECT_EQ(host::image(image)->width, 24);
 }

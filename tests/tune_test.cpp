@@ -14,6 +14,7 @@
 #include "plugin/state.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
+#include "support/tool.h"
 #include "tools/preview/preview.h"
 #include "tools/tune/tune.h"
 
@@ -21,16 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Commands run through the system's shell: sh, or cmd on Windows.
+#ifdef _WIN32
+const char* const kQuiet = " >NUL 2>&1";
+#else
+const char* const kQuiet = " >/dev/null 2>&1";
+#endif
+
 // The example game, with a second panorama for the panorama key to turn to,
 // written once per test program and removed at its end.
 fs::path exampleGame() {
     struct Folder {
         fs::path root, game;
         Folder() {
-            root = testing_support::makeTemporaryFolder("quillory-tune-game-");
+            root = testing_support::newTempFolder("quillory-tune-game-");
             if (root.empty()) return;
             const fs::path made = root / "game";
-            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + " >/dev/null 2>&1";
+            const std::string command = std::string(QUILLORY_MAKE_EXAMPLE) + " " + made.string() + kQuiet;
             if (std::system(command.c_str()) != 0) return;
             fs::copy_file(made / "Panorama" / "Sky.png", made / "Panorama" / "Dusk.png");
             game = made;
@@ -331,9 +339,15 @@ struct ToolRun {
     std::string out, err;
 };
 
+// The tools run with SDL's offscreen driver: no display.
 ToolRun run(const std::string& command, const fs::path& errFile) {
     ToolRun r{-1, {}, {}};
-    FILE* pipe = ::popen(("SDL_VIDEODRIVER=offscreen " + command + " 2>" + errFile.string()).c_str(), "r");
+#ifdef _WIN32
+    _putenv_s("SDL_VIDEODRIVER", "offscreen");
+#else
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
+    FILE* pipe = ::popen((command + " 2>" + errFile.string()).c_str(), "r");
     if (pipe == nullptr) return r;
     char buffer[4096];
     size_t got;
@@ -355,11 +369,7 @@ std::vector<uint8_t> rgbOf(const fs::path& path, uint32_t& width) {
     return rgb;
 }
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using testing_support::quoted;
 
 class TuneTool : public Tune {
 protected:

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The Windows builds of the designer tools against the native ones, under
 # wine: quillory-make-example.exe writes the same example game byte for byte,
-# and quillory-preview.exe renders the same frames, raw screens, contact
-# sheet, map texture and trace from it, in scene mode and in quick mode (also
-# on TestGame-2000 maps when it is there).
+# quillory-preview.exe renders the same frames, raw screens, contact sheet,
+# map texture, animated GIF and trace from it, in scene mode and in quick mode
+# (also on TestGame-2000 maps when it is there), and quillory-lint.exe reports
+# the same findings with the same exit status.
 #
 #   windows_tools_match_native.sh NATIVE_BUILD WINDOWS_BUILD SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
 # Exit code 77 (skipped) when the native build has no tools.
 set -euo pipefail
 native=$1 windows=$2 source=$3 work=$4 testgame=${5:-}
-if [ ! -x "$native/quillory-preview" ] || [ ! -x "$native/quillory-make-example" ]; then
-  echo "no native quillory-preview and quillory-make-example in $native: skipped"
+if [ ! -x "$native/quillory-preview" ] || [ ! -x "$native/quillory-make-example" ] || [ ! -x "$native/quillory-lint" ]; then
+  echo "no native quillory-preview, quillory-make-example and quillory-lint in $native: skipped"
   exit 77
 fi
 export WINEDEBUG=-all
@@ -50,7 +51,8 @@ compare() {
   echo "$name: $frames frames"
 }
 
-compare example "$game/example.scene" --out OUT --raw --trace OUT/trace.txt --texture OUT/texture.png
+compare example "$game/example.scene" --out OUT --raw --trace OUT/trace.txt --texture OUT/texture.png \
+  --gif OUT/frames.gif
 compare example-quick "$game" --map 1 --hero 20 15 --orbit 6 --set "@set_horizon 60, 25" --out OUT
 
 if [ -n "$testgame" ] && [ -d "$testgame" ]; then
@@ -60,6 +62,29 @@ if [ -n "$testgame" ] && [ -d "$testgame" ]; then
   done
 else
   echo "no TestGame-2000 at ${testgame:-(none)}: its maps are left out"
+fi
+
+# lint NAME ARGUMENTS...: one quillory-lint run on both sides; the report (line
+# ends aside) and the exit status the same.
+lint() {
+  local name=$1
+  shift
+  local native_status=0 windows_status=0
+  mkdir -p "$work/$name"
+  "$native/quillory-lint" "$@" >"$work/$name/native.txt" 2>&1 </dev/null || native_status=$?
+  wine "$windows/quillory-lint.exe" "$@" >"$work/$name/windows.log" 2>&1 </dev/null || windows_status=$?
+  tr -d '\r' <"$work/$name/windows.log" >"$work/$name/windows.txt"
+  echo "exit status $native_status" >>"$work/$name/native.txt"
+  echo "exit status $windows_status" >>"$work/$name/windows.txt"
+  diff "$work/$name/native.txt" "$work/$name/windows.txt" || fail "$name: quillory-lint.exe reported otherwise"
+  echo "$name: $(head -n 1 "$work/$name/native.txt")"
+}
+
+lint lint-sets --game "$game" --set "@set_horizen 50, 25" --set "@set_background \"panorama\\SKY.png\"" \
+  --set "@set_background \"Panorama/Nosuch.png\"" --set "@init_mode7 on"
+lint lint-scene "$game/example.scene"
+if [ -n "$testgame" ] && [ -d "$testgame" ]; then
+  lint lint-testgame "$testgame"
 fi
 
 if [ "$failures" -gt 0 ]; then

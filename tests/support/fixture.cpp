@@ -9,34 +9,12 @@
 
 namespace testing_support {
 
-// A new folder of its own (no mkdtemp on Windows).
-std::filesystem::path makeTemporaryFolder(std::string_view prefix) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate =
-            std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(random()));
-        std::error_code error;
-        if (std::filesystem::create_directory(candidate, error)) return candidate;
-    }
-    return {};
-}
-
-bool fileSystemIgnoresCase(const std::filesystem::path& folder) {
-    const auto probe = folder / "quillory-case-probe";
-    { std::ofstream(probe).put('x'); }
-    std::error_code error;
-    const bool ignores = std::filesystem::exists(folder / "QUILLORY-CASE-PROBE", error);
-    std::filesystem::remove(probe, error);
-    return ignores;
-}
-
 void PluginTest::SetUp() {
     onNewGame();  // frees whatever an earlier test built
     quillory::viewSettings = quillory::ViewSettings{};
     quillory::mapTexture.lowerLayer.clear();
     quillory::mapTexture.upperLayer.clear();
-    folder = makeTemporaryFolder("quillory-test-");
+    folder = newTempFolder("quillory-test-");
     ASSERT_FALSE(folder.empty()) << "no temporary folder";
     standin::state().gameFolder = folder.string();
     standin::resetHost();
@@ -57,6 +35,19 @@ bool PluginTest::comment(std::string_view text) {
 bool PluginTest::drawPicture(int32_t id) {
     const HostPicture picture{id};
     return onPictureDrawn(&picture);
+}
+
+std::filesystem::path newTempFolder(const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        const auto candidate = temp / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate;
+        error.clear();
+    }
+    return {};
 }
 
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

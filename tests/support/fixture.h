@@ -26,13 +26,9 @@ protected:
     std::filesystem::path folder;   // the game folder
 };
 
-// A new, empty folder under the system's temporary folder whose name starts
-// with `prefix`; empty when none could be made.
-std::filesystem::path makeTemporaryFolder(std::string_view prefix);
-
-// Whether the file system holding `folder` takes a name in other letter case
-// for the same file (Windows).
-bool fileSystemIgnoresCase(const std::filesystem::path& folder);
+// A new, empty folder in the system's temporary folder, named PREFIX and a
+// random number (no mkdtemp on Windows); empty when none could be made.
+std::filesystem::path newTempFolder(const std::string& prefix);
 
 // Writes bytes to a file, creating its folders.
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

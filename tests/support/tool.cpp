@@ -35,7 +35,7 @@ ToolRun runProgram(const std::string& program, const std::string& arguments, con
     std::string command = program + " " + arguments;
     std::filesystem::path inputFolder;
     if (input != nullptr) {
-        inputFolder = makeTemporaryFolder("quillory-input-");
+        inputFolder = newTempFolder("quillory-input-");
         if (inputFolder.empty()) return {-1, {}};
         const std::filesystem::path inputFile = inputFolder / "input";
         std::ofstream(inputFile, std::ios::binary) << *input;

@@ -1,4 +1,7 @@
 // quillory-tune: the mode 7 view of a game's map in a window, tuned with keys.
+// main is the program's own on every system (a console program on Windows,
+// whose lines go to the Command Prompt): no SDL2main.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <algorithm>
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     tune::Tuner tuner;
     if (!tuner.start(setup, error)) return fail(error);
 
+    SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot start SDL: ") + SDL_GetError());
     const bool offscreen = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
