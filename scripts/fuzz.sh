@@ -52,7 +52,7 @@ for i in "${!targets[@]}"; do
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$last")
   ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<<"$last")
   findings=$(find "build/fuzz/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-  printf 'fuzz %-12s inputs %-10s cov %-6s ft %-6s findings %s (exit %s)\n' "$t" "${inputs:-?}" "${cov:-?}" \
+  printf 'fuzz %-13s inputs %-10s cov %-6s ft %-6s findings %s (exit %s)\n' "$t" "${inputs:-?}" "${cov:-?}" \
     "${ft:-?}" "$findings" "$status"
   if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
     failed=1

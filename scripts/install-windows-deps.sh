@@ -3,8 +3,8 @@
 # the mingw-w64 i686 cross compilers and zlib, wine with its 32-bit loader
 # (after enabling the i386 architecture), GoogleTest's sources, the tools that
 # unpack Debian source packages, zip and unzip. Also enables Debian's source
-# lists when none is enabled (libpng and giflib are built from their Debian
-# source packages).
+# lists when none is enabled (libpng, giflib and SDL2 are built from their
+# Debian source packages).
 set -euo pipefail
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
