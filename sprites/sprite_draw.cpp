@@ -12,6 +12,8 @@
 // the foot row before it is stored: horizonRow < footRow <= 349.
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/masked_copy.h"
 #include "plugin/numeric.h"
@@ -32,6 +34,26 @@ constexpr int32_t kUpperTiles = 144;
 // Reused for the charset file name so that a frame allocates nothing once warm.
 std::string charsetPathScratch;
 
+// The image of the file named in charsetPathScratch, found earlier in the same
+// frame; absent until then. Neighbours in the drawing order often share a
+// charset graphic, and they then share the lookup.
+struct CharsetLookup {
+    ImageHandle image;
+};
+
+ImageHandle charsetImage(const char* charsetName, CharsetLookup& last) {
+    constexpr std::string_view prefix = "CharSet/", suffix = ".png";
+    const std::string_view name(charsetName);
+    if (last.image && charsetPathScratch.size() == prefix.size() + name.size() + suffix.size() &&
+        charsetPathScratch.compare(prefix.size(), name.size(), name) == 0)
+        return last.image;
+    charsetPathScratch.assign(prefix);
+    charsetPathScratch.append(name);
+    charsetPathScratch.append(suffix);
+    last.image = loadCachedImage(charsetPathScratch);
+    return last.image;
+}
+
 int32_t positiveMod(int64_t value, int32_t modulus) {
     const int64_t r = value % modulus;
     return int32_t(r < 0 ? r + modulus : r);
@@ -42,23 +64,41 @@ struct HeroFrame {
     int64_t mapX, mapY;
 };
 
-void project(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t scrollY, double sine,
-             double cosine) {
-    const ViewSettings& v = viewSettings;
+// What the projection needs of one entry, gathered from the host first so
+// that the arithmetic of many entries can overlap: an entry's own chain of
+// host reads, conversions and divisions is long.
+struct Placement {
+    SpriteEntry* entry;
+    int64_t x, y;        // screen position plus the map scroll, shifted by the wrap
+    int32_t offX, offY;  // the sprite image's offsets
+};
+std::vector<Placement> placements;  // grows with the list; kept from frame to frame
+
+// Reads the host's record and screen position of the entry's character into
+// `placement`; false (the entry not drawn) when the handle names no character.
+bool place(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t scrollY, Placement& placement) {
     const HostCharacter* c = host::character(entry.character);
     entry.record = c;
     entry.visible = false;
-    if (c == nullptr) return;
-    const double offX = entry.image != nullptr ? asSigned16(entry.image->offsetX) : 0;
-    const double offY = entry.image != nullptr ? asSigned16(entry.image->offsetY) : 0;
-
+    if (c == nullptr) return false;
+    // Without branches: from one sprite to the next these tests go either way.
     int64_t px = host::screenX(entry.character);
     int64_t py = host::screenY(entry.character);
-    if (px - hero.screenX > 0 && int64_t(c->x) - hero.mapX < 0) px -= mapTexture.widthPixels;
-    if (py - hero.screenY > 0 && int64_t(c->y) - hero.mapY < 0) py -= mapTexture.heightPixels;
+    px -= int64_t((px - hero.screenX > 0) & (int64_t(c->x) - hero.mapX < 0)) * mapTexture.widthPixels;
+    py -= int64_t((py - hero.screenY > 0) & (int64_t(c->y) - hero.mapY < 0)) * mapTexture.heightPixels;
+    placement.entry = &entry;
+    placement.x = px + scrollX;
+    placement.y = py + scrollY;
+    placement.offX = entry.image != nullptr ? asSigned16(entry.image->offsetX) : 0;
+    placement.offY = entry.image != nullptr ? asSigned16(entry.image->offsetY) : 0;
+    return true;
+}
 
-    const double x = double(px + scrollX) - double(v.cameraX) + cosine * double(v.rotationalOffset) + offX;
-    const double y = double(py + scrollY) - double(v.cameraY) + sine * double(v.rotationalOffset) + offY;
+void project(const Placement& p, double sine, double cosine) {
+    const ViewSettings& v = viewSettings;
+    SpriteEntry& entry = *p.entry;
+    const double x = double(p.x) - double(v.cameraX) + cosine * double(v.rotationalOffset) + double(p.offX);
+    const double y = double(p.y) - double(v.cameraY) + sine * double(v.rotationalOffset) + double(p.offY);
     const double depth = toFloat32(cosine * x + sine * y + 0.001);
     const double lateral = toFloat32(cosine * y - sine * x + 0.001);
 
@@ -85,7 +125,7 @@ void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& ent
     host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
 }
 
-void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry) {
+void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& charsets) {
     const HostCharacter* c = entry.record;  // only visible entries are drawn, and those have one
     const ViewSettings& v = viewSettings;
     const int32_t x = asSigned16(entry.screenX) - entry.drawWidth / 2;
@@ -115,10 +155,7 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry) {
         return;
     }
 
-    charsetPathScratch.assign("CharSet/");
-    charsetPathScratch.append(c->charsetName);
-    charsetPathScratch.append(".png");
-    const ImageHandle image = loadCachedImage(charsetPathScratch);
+    const ImageHandle image = charsetImage(c->charsetName, charsets);
     static constexpr int32_t kColumnOfStep[4] = {0, 1, 2, 1};
     const int32_t column = kColumnOfStep[positiveMod(c->animationStep, 4)];
     const int64_t q = (int64_t(toInt32(v.angle)) + 135) / 90;
@@ -141,12 +178,16 @@ void drawSprites(float sine, float cosine) {
     if (heroRecord == nullptr) return;
     const HeroFrame hero{host::screenX(heroHandle), host::screenY(heroHandle), heroRecord->x, heroRecord->y};
 
-    for (auto& entry : spriteList) project(*entry, hero, scrollX, scrollY, sine, cosine);
+    if (placements.size() < spriteList.size()) placements.resize(spriteList.size());
+    size_t placed = 0;
+    for (auto& entry : spriteList) placed += place(*entry, hero, scrollX, scrollY, placements[placed]);
+    for (size_t i = 0; i < placed; ++i) project(placements[i], sine, cosine);
     sortSpritesByRow();
 
     ScreenCanvas* canvas = host::screenCanvas();
+    CharsetLookup charsets;
     for (const auto& entry : spriteList)
-        if (entry->visible) drawEntry(canvas, *entry);
+        if (entry->visible) drawEntry(canvas, *entry, charsets);
 }
 
 }  // namespace quillory

@@ -36,8 +36,10 @@ void buildSpriteList() {
 
 namespace {
 
-// The radix sort's scratch, kept from frame to frame: it grows with the list
-// and allocates nothing once the list stops growing.
+// The sort's working copy of the list, kept from frame to frame: the keys and
+// the entries side by side in contiguous arrays, so that the sort compares
+// and moves without reaching into the entries. It grows with the list and
+// allocates nothing once the list stops growing.
 struct SortScratch {
     std::vector<uint16_t> keys, swapKeys;
     std::vector<SpriteEntry*> entries, swapEntries;
@@ -45,13 +47,9 @@ struct SortScratch {
 SortScratch scratch;
 
 // One stable counting pass on the byte of the key at `shift`, from (keys,
-// entries) to (toKeys, toEntries). False when every key has the same byte
-// and nothing would move.
-bool countingPass(const uint16_t* keys, SpriteEntry* const* entries, uint16_t* toKeys, SpriteEntry** toEntries,
-                  size_t n, int shift) {
-    std::array<size_t, 256> start{};
-    for (size_t i = 0; i < n; ++i) ++start[(keys[i] >> shift) & 0xFF];
-    if (start[(keys[0] >> shift) & 0xFF] == n) return false;
+// entries) to (toKeys, toEntries), with `start` the count of each byte value.
+void countingPass(const uint16_t* keys, SpriteEntry* const* entries, uint16_t* toKeys, SpriteEntry** toEntries,
+                  size_t n, int shift, std::array<size_t, 256>& start) {
     size_t sum = 0;
     for (size_t& s : start) {
         const size_t count = s;
@@ -63,11 +61,68 @@ bool countingPass(const uint16_t* keys, SpriteEntry* const* entries, uint16_t* t
         toKeys[to] = keys[i];
         toEntries[to] = entries[i];
     }
+}
+
+// Stable least-significant-byte radix sort of the working copy; returns the
+// sorted entries (in scratch.entries or scratch.swapEntries). A byte that
+// every key shares is skipped.
+SpriteEntry* const* radixSort(size_t n) {
+    uint16_t* keys = scratch.keys.data();
+    uint16_t* swapKeys = scratch.swapKeys.data();
+    SpriteEntry** entries = scratch.entries.data();
+    SpriteEntry** swapEntries = scratch.swapEntries.data();
+    std::array<size_t, 256> low{}, high{};
+    for (size_t i = 0; i < n; ++i) {
+        ++low[keys[i] & 0xFF];
+        ++high[keys[i] >> 8];
+    }
+    if (low[keys[0] & 0xFF] != n) {
+        countingPass(keys, entries, swapKeys, swapEntries, n, 0, low);
+        std::swap(keys, swapKeys);
+        std::swap(entries, swapEntries);
+    }
+    if (high[keys[0] >> 8] != n) {
+        countingPass(keys, entries, swapKeys, swapEntries, n, 8, high);
+        entries = swapEntries;
+    }
+    return entries;
+}
+
+// Stable insertion sort of the working copy, from the list's order; false
+// when it gave up after moving more entries than `budget`, with the copy
+// still a permutation of the list in which equal keys keep their order.
+bool insertionSort(size_t n, size_t budget) {
+    uint16_t* keys = scratch.keys.data();
+    SpriteEntry** entries = scratch.entries.data();
+    size_t moves = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (moves > budget) return false;
+        const uint16_t key = keys[i];
+        if (keys[i - 1] <= key) continue;
+        SpriteEntry* const taken = entries[i];
+        size_t j = i;
+        while (j > 0 && keys[j - 1] > key) {
+            keys[j] = keys[j - 1];
+            entries[j] = entries[j - 1];
+            --j;
+        }
+        moves += i - j;
+        keys[j] = key;
+        entries[j] = taken;
+    }
     return true;
 }
 
-// Stable least-significant-byte radix sort of the whole list.
-void radixSortByRow() {
+}  // namespace
+
+// Ascending foot rows, stable: entries with equal rows keep the order they
+// had. An insertion sort starts from the last frame's order, which costs one
+// pass when little changed; when the list is too far out of order for that
+// (many neighbours out of order, or more entries moved than a radix sort
+// would move), a radix sort does the job. Both are stable and the insertion
+// sort never reorders equal rows, so the result is the same either way.
+void sortSpritesByRow() {
+    if (spriteCount < 2) return;
     const size_t n = spriteList.size();
     if (scratch.keys.size() < n) {
         scratch.keys.resize(n);
@@ -75,51 +130,22 @@ void radixSortByRow() {
         scratch.entries.resize(n);
         scratch.swapEntries.resize(n);
     }
-    uint16_t* keys = scratch.keys.data();
-    uint16_t* swapKeys = scratch.swapKeys.data();
-    SpriteEntry** entries = scratch.entries.data();
-    SpriteEntry** swapEntries = scratch.swapEntries.data();
+    size_t descents = 0;
     for (size_t i = 0; i < n; ++i) {
-        keys[i] = spriteList[i]->footRow;
-        entries[i] = spriteList[i].release();
-    }
-    for (int shift : {0, 8}) {
-        if (countingPass(keys, entries, swapKeys, swapEntries, n, shift)) {
-            std::swap(keys, swapKeys);
-            std::swap(entries, swapEntries);
-        }
-    }
-    for (size_t i = 0; i < n; ++i) spriteList[i].reset(entries[i]);
-}
-
-}  // namespace
-
-// Ascending foot rows, stable: entries with equal rows keep the order they
-// had. An insertion sort starts from the last frame's order, which costs one
-// pass when little changed; once it has moved more entries than a radix sort
-// would, the radix sort finishes the job. Both are stable and the insertion
-// sort never reorders equal rows, so the result is the same either way.
-void sortSpritesByRow() {
-    if (spriteCount < 2) return;
-    const size_t n = spriteList.size();
-    const size_t budget = n + 64;
-    size_t moves = 0;
-    for (size_t i = 1; i < n; ++i) {
-        if (moves > budget) {
-            radixSortByRow();
-            return;
-        }
         const uint16_t key = spriteList[i]->footRow;
-        if (spriteList[i - 1]->footRow <= key) continue;
-        std::unique_ptr<SpriteEntry> taken = std::move(spriteList[i]);
-        size_t j = i;
-        while (j > 0 && spriteList[j - 1]->footRow > key) {
-            spriteList[j] = std::move(spriteList[j - 1]);
-            --j;
-        }
-        moves += i - j;
-        spriteList[j] = std::move(taken);
+        scratch.keys[i] = key;
+        scratch.entries[i] = spriteList[i].get();
+        descents += i > 0 && scratch.keys[i - 1] > key;
     }
+    if (descents == 0) return;
+    // Each neighbour pair out of order costs the insertion sort one move at
+    // least, and a list with many of them far more: the radix sort takes those.
+    const size_t budget = n + 64;
+    SpriteEntry* const* sorted = scratch.entries.data();
+    if (descents > budget / 4 || !insertionSort(n, budget)) sorted = radixSort(n);
+    // The sorted copy holds every entry once: hand the ownership over in its order.
+    for (auto& entry : spriteList) (void)entry.release();
+    for (size_t i = 0; i < n; ++i) spriteList[i].reset(sorted[i]);
 }
 
 void clearSpriteList() {

@@ -11,13 +11,16 @@ namespace {
 Host* theHost = nullptr;  // never destroyed: the plugin may still call the host at exit
 void startWorld();
 
+// Out of line, so that state() stays small enough to inline.
+[[gnu::noinline]] void makeHost() {
+    theHost = new Host;
+    startWorld();
+}
+
 }  // namespace
 
 Host& state() {
-    if (theHost == nullptr) {
-        theHost = new Host;
-        startWorld();
-    }
+    if (theHost == nullptr) makeHost();
     return *theHost;
 }
 
@@ -30,12 +33,17 @@ CharacterHandle newCharacter(int32_t eventId, int32_t x, int32_t y) {
     c->record.x = x;
     c->record.y = y;
     c->record.charsetName = c->charset.c_str();
-    const CharacterHandle handle{h.nextCharacterId++};
-    h.characters.emplace(handle.id, std::move(c));
+    if (h.characters.empty()) h.characters.emplace_back();  // id 0: absent
+    const CharacterHandle handle{uint32_t(h.characters.size())};
+    h.characters.push_back(std::move(c));
     return handle;
 }
 
 int32_t scrollPixelsOf(int32_t sixteenths) { return sixteenths / 16; }
+
+Character* characterOf(const Host& h, CharacterHandle handle) {
+    return handle.id < h.characters.size() ? h.characters[handle.id].get() : nullptr;
+}
 
 void startWorld() {
     Host& h = *theHost;
@@ -68,11 +76,7 @@ void resetHost() {
     startWorld();
 }
 
-Character* character(CharacterHandle handle) {
-    Host& h = state();
-    const auto found = h.characters.find(handle.id);
-    return found != h.characters.end() ? found->second.get() : nullptr;
-}
+Character* character(CharacterHandle handle) { return characterOf(state(), handle); }
 
 Character& hero() { return *character(state().hero); }
 
@@ -94,7 +98,8 @@ Character* eventWithId(int32_t id) {
 
 void removeEvents() {
     Host& h = state();
-    for (const CharacterHandle handle : h.events) h.characters.erase(handle.id);
+    for (const CharacterHandle handle : h.events)
+        if (handle.id < h.characters.size()) h.characters[handle.id].reset();
     h.events.clear();
     syncEventList();
 }
@@ -175,15 +180,17 @@ const HostCharacter* character(CharacterHandle handle) {
 }
 
 int32_t screenX(CharacterHandle handle) {
-    const standin::Character* c = standin::character(handle);
+    const standin::Host& h = state();
+    const standin::Character* c = standin::characterOf(h, handle);
     if (c == nullptr) return 0;
-    return int32_t(int64_t(c->record.x) * 16 + 8 + c->moveX - standin::scrollPixelsOf(state().map.scrollX));
+    return int32_t(int64_t(c->record.x) * 16 + 8 + c->moveX - standin::scrollPixelsOf(h.map.scrollX));
 }
 
 int32_t screenY(CharacterHandle handle) {
-    const standin::Character* c = standin::character(handle);
+    const standin::Host& h = state();
+    const standin::Character* c = standin::characterOf(h, handle);
     if (c == nullptr) return 0;
-    return int32_t(int64_t(c->record.y) * 16 + 16 + c->moveY - standin::scrollPixelsOf(state().map.scrollY));
+    return int32_t(int64_t(c->record.y) * 16 + 16 + c->moveY - standin::scrollPixelsOf(h.map.scrollY));
 }
 
 MapSize mapSize() { return {state().mapWidth, state().mapHeight}; }

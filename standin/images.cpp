@@ -1,4 +1,6 @@
 // Image operations and the host's draw.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -73,7 +75,7 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
     standin::setPalette(*s, png.palette.data());
     s->record.secondOption = secondOption;
-    s->name = path;
+    s->name = *h.imageNames.emplace(path).first;
     return true;
 }
 
@@ -103,7 +105,7 @@ void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidt
                ImageHandle image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
     standin::Host& h = state();
     ImageSlot* s = slot(image);
-    h.draws.push_back({dstX, dstY, dstWidth, dstHeight, image.id, s != nullptr ? s->name : std::string(), srcX, srcY,
+    h.draws.push_back({dstX, dstY, dstWidth, dstHeight, image.id, s != nullptr ? s->name : std::string_view(), srcX, srcY,
                        srcWidth, srcHeight});
     if (s == nullptr || canvas == nullptr || canvas->row0 == nullptr) return;
     const HostImage& img = s->record;
@@ -114,16 +116,28 @@ void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidt
     // Only the part of the destination that lies on the canvas is visited.
     const int64_t x0 = std::max<int64_t>(dstX, 0), x1 = std::min<int64_t>(int64_t(dstX) + dstWidth, kScreenWidth);
     const int64_t y0 = std::max<int64_t>(dstY, 0), y1 = std::min<int64_t>(int64_t(dstY) + dstHeight, kScreenHeight);
-    for (int64_t y = y0; y < y1; ++y) {
+    // The source column of every destination column, found once for all rows.
+    // It never falls as x grows, so the columns that land inside the image
+    // are one run, [first, last).
+    std::array<int32_t, kScreenWidth> sourceColumn;
+    int64_t first = x1, last = x1;
+    for (int64_t x = x0; x < x1; ++x) {
+        const int64_t sx = srcX + (x - dstX) * sw / dstWidth;
+        if (sx < 0 || sx >= img.width) continue;
+        sourceColumn[size_t(x)] = int32_t(sx);
+        first = std::min(first, x);
+        last = x + 1;
+    }
+    for (int64_t y = y0; y < y1 && first < last; ++y) {
         const int64_t sy = srcY + (y - dstY) * sh / dstHeight;
         if (sy < 0 || sy >= img.height) continue;
         auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas->row0) + y * canvas->lineSize);
-        for (int64_t x = x0; x < x1; ++x) {
-            const int64_t sx = srcX + (x - dstX) * sw / dstWidth;
-            if (sx < 0 || sx >= img.width) continue;
-            const uint8_t index = img.pixels[sy * img.width + sx];
-            if (img.maskIndexZero && index == 0) continue;
-            row[x] = img.colours[index];
+        const uint8_t* source = img.pixels + sy * img.width;
+        if (img.maskIndexZero) {
+            for (int64_t x = first; x < last; ++x)
+                if (const uint8_t index = source[sourceColumn[size_t(x)]]; index != 0) row[x] = img.colours[index];
+        } else {
+            for (int64_t x = first; x < last; ++x) row[x] = img.colours[source[sourceColumn[size_t(x)]]];
         }
     }
 }

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,13 @@ struct ImageSlot {
     std::vector<uint8_t> pixels;
     std::array<uint32_t, 256> palette{};
     std::array<uint16_t, 256> colours{};
-    std::string name;            // the path last loaded into it, for traces
+    std::string_view name;       // the path last loaded into it, for traces (held in Host::imageNames)
 };
 
 struct DrawCall {
     int32_t dstX, dstY, dstWidth, dstHeight;
     uint32_t image;
-    std::string imageName;
+    std::string_view imageName;  // held in Host::imageNames until the reset
     int32_t srcX, srcY, srcWidth, srcHeight;
 };
 
@@ -76,6 +77,7 @@ struct Host {
     uint32_t nextImageId = 1;
     std::vector<uint32_t> destroyed;             // image ids, in order
     std::vector<DrawCall> draws;
+    std::set<std::string, std::less<>> imageNames;  // every path loaded since the reset, for the draw records
     std::vector<Message> messages;
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
@@ -83,8 +85,10 @@ struct Host {
 
     Screen screen;
 
-    std::map<uint32_t, std::unique_ptr<Character>> characters;
-    uint32_t nextCharacterId = 1;
+    // Every character made since the last reset, at the index of its handle's
+    // id: ids are never reused, so a handle stays valid until its character is
+    // removed, and slot 0 and removed characters are null.
+    std::vector<std::unique_ptr<Character>> characters;
     CharacterHandle hero;
     std::vector<CharacterHandle> events;         // the map's event list, in order
     HostEventList eventList;

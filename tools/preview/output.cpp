@@ -129,11 +129,13 @@ std::string frameName(size_t index, const char* extension) {
 }
 
 std::string traceDraw(size_t frame, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
-                      int32_t sw, int32_t sh, const std::string& image) {
+                      int32_t sw, int32_t sh, std::string_view image) {
     char line[256];
     std::snprintf(line, sizeof line, "frame=%zu dst=%d,%d,%d,%d src=%d,%d,%d,%d image=", frame, dx, dy, dw, dh, sx,
                   sy, sw, sh);
-    return line + image;
+    std::string traced(line);
+    traced += image;
+    return traced;
 }
 
 std::string traceMessage(const std::string& caption, const std::string& text) {

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -169,7 +170,7 @@ std::string frameName(size_t index, const char* extension);  // frame-0001.png f
 //   frame=N dst=X,Y,W,H src=X,Y,W,H image=NAME
 //   message caption=CAPTION text=TEXT         (line breaks in TEXT written as \n)
 std::string traceDraw(size_t frame, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
-                      int32_t sw, int32_t sh, const std::string& image);
+                      int32_t sw, int32_t sh, std::string_view image);
 std::string traceMessage(const std::string& caption, const std::string& text);
 
 // ---- reference.cpp ----
