@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -101,14 +102,14 @@ struct RuntimeString {
     RuntimeString& operator=(const RuntimeString&) = delete;
 };
 
-// The characters of a runtime string: the length at -4, null is "".
-std::string copyRuntimeString(const char* text) {
+// The characters of a runtime string, in place: the length at -4, null is "".
+std::string_view runtimeString(const char* text) {
     if (text == nullptr) return {};
     int32_t length = 0;
     std::memcpy(&length, text - 4, sizeof length);
     constexpr int32_t kLongestName = 4096;
     if (length <= 0) return {};
-    return std::string(text, size_t(std::min(length, kLongestName)));
+    return std::string_view(text, size_t(std::min(length, kLongestName)));
 }
 
 // ---- game folder ----
@@ -301,8 +302,10 @@ const HostCharacter* character(CharacterHandle handle) {
     const Character* c = resolve(handle);
     if (c == nullptr) return nullptr;
     CharacterView& view = characterViews[handle.id];
-    const std::string name = copyRuntimeString(c->charsetName);
-    if (view.charset != name) view.charset = name;
+    // Copied (the runtime's string may go away), but only when it changed:
+    // a warm frame allocates nothing.
+    const std::string_view name = runtimeString(c->charsetName);
+    if (view.charset != name) view.charset.assign(name);
     view.record.x = c->x;
     view.record.y = c->y;
     view.record.direction = c->facing;
@@ -343,7 +346,8 @@ const HostMap* currentMap() {
     const DList* list = map->events != nullptr ? map->events->list : nullptr;
     if (list != nullptr) {
         eventHandles.clear();
-        const int32_t count = list->items != nullptr ? list->count : 0;
+        // No map holds a million events; a larger count is not a list to walk.
+        const int32_t count = list->items != nullptr && list->count <= (1 << 20) ? list->count : 0;
         for (int32_t i = 0; i < count; ++i) {
             const Character* event = list->items[i];
             if (event != nullptr && event->eventId > 0) eventHandles.push_back(CharacterHandle{uint32_t(event->eventId)});
