@@ -94,16 +94,7 @@ std::vector<uint8_t> mapInput(uint8_t width, uint8_t height, uint8_t flags, cons
 std::vector<uint8_t> mapWithComments(const std::vector<std::string>& comments) {
     std::vector<standin::LcfEventCommand> commands;
     for (const std::string& comment : comments) {
-        bool first = true;
-        size_t start = 0;
-        while (true) {
-            const size_t end = comment.find('\n', start);
-            commands.push_back({first ? standin::kCommentCode : standin::kCommentContinuationCode, 0,
-                                comment.substr(start, end == std::string::npos ? std::string::npos : end - start), {}});
-            first = false;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        standin::appendLcfComment(commands, comment);
     }
     std::vector<uint8_t> map;
     standin::putLcfNumber(map, 10);

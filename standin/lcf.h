@@ -11,6 +11,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -133,6 +134,9 @@ bool readLcfParty(std::span<const uint8_t> file, LcfParty& party, std::string& e
 // Writers of the same, for fixtures: an event command list as stored in a
 // page (chunk 0x34) or a common event (chunk 0x16).
 std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& commands);
+// A comment as the editor stores it: its first line as a comment command,
+// each further line ('\n'-separated) as a continuation.
+void appendLcfComment(std::vector<LcfEventCommand>& commands, std::string_view comment);
 // The actors (chunk 0x0B) and the system's initial party (chunk 0x16), to
 // append to a database written by writeLcfDatabase.
 std::vector<uint8_t> writeLcfPartyChunks(const LcfParty& party);

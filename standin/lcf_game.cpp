@@ -217,6 +217,19 @@ bool readLcfParty(std::span<const uint8_t> file, LcfParty& party, std::string& e
     return true;
 }
 
+void appendLcfComment(std::vector<LcfEventCommand>& commands, std::string_view comment) {
+    bool first = true;
+    size_t start = 0;
+    while (true) {
+        const size_t end = comment.find('\n', start);
+        const size_t length = end == std::string_view::npos ? std::string_view::npos : end - start;
+        commands.push_back({first ? kCommentCode : kCommentContinuationCode, 0, std::string(comment.substr(start, length)), {}});
+        first = false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
 std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& commands) {
     std::vector<uint8_t> out;
     for (const LcfEventCommand& command : commands) {

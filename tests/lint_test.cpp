@@ -144,16 +144,7 @@ const std::vector<Seeded>& seededCases() {
 std::vector<uint8_t> commentCommands(const std::vector<std::string>& comments) {
     std::vector<standin::LcfEventCommand> commands;
     for (const std::string& comment : comments) {
-        size_t start = 0;
-        bool first = true;
-        while (true) {
-            const size_t end = comment.find('\n', start);
-            commands.push_back({first ? standin::kCommentCode : standin::kCommentContinuationCode, 0,
-                                comment.substr(start, end == std::string::npos ? std::string::npos : end - start), {}});
-            first = false;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        standin::appendLcfComment(commands, comment);
         commands.push_back({10, 0, "", {}});  // an empty line between comments
     }
     return standin::writeLcfCommands(commands);
