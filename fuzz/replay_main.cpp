@@ -10,6 +10,22 @@
 
 #include "fuzz/support.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLORY_REPLAY_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLORY_REPLAY_ASAN 1
+#endif
+
+#if QUILLORY_REPLAY_ASAN
+// As libFuzzer's malloc limit does: one allocation far beyond what any input
+// needs (the largest map texture is 256 MiB) is a finding, not a success that
+// merely had the memory.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512"; }
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {

@@ -47,6 +47,11 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, 1u << 20, 1u << 20);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND are read. Every other chunk
+    // (text, profiles, histograms) is skipped unread: libpng would read a
+    // known one whole into memory first, so a chunk length of 2 GB in a
+    // hundred-byte file would cost 2 GB.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
