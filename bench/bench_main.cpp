@@ -411,8 +411,8 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("%-22s %8.1f %9.0f fps\n", "one by one", oneByOne / 1000, 32e6 / oneByOne);
     for (unsigned threads : {1u, 4u}) {
         const double t = c.wall("preview frames " + std::to_string(threads));
-        std::printf("%-22s %8.1f %9.0f fps %6.2fx one by one\n", ("writer, " + std::to_string(threads) + " threads").c_str(),
-                    t / 1000, 32e6 / t, oneByOne / t);
+        const std::string label = "writer, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+        std::printf("%-22s %8.1f %9.0f fps %6.2fx one by one\n", label.c_str(), t / 1000, 32e6 / t, oneByOne / t);
     }
 }
 
