@@ -110,6 +110,35 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
 // separated by commas only, the rows above the horizon left alone after
 // "@usingBackground false", game variables; and the tool warns where the
 // game reads a comment unexpectedly.
+uint64_t fnv1a(const std::string& bytes, uint64_t h = 0xcbf29ce484222325u) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3u;
+    return h;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The example scene's screens and trace, as recorded: any change to the floor,
+// the sky, the sprites' projection, order or drawing, or the texture shows here.
+TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    fs::copy_file(QUILLORY_EXAMPLE_SCENE, game / "example.scene");
+    const fs::path out = folder / "frames";
+    const ToolRun run = runTool((game / "example.scene").string() + " --out " + out.string() + " --raw --trace " +
+                                (out / "trace.txt").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    uint64_t screens = 0xcbf29ce484222325u;
+    int frames = 0;
+    for (; fs::exists(out / preview::frameName(size_t(frames), "rgb565")); ++frames)
+        screens = fnv1a(fileBytes(out / preview::frameName(size_t(frames), "rgb565")), screens);
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(screens, 0xd7a63b8e6c0de515u);
+    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), 0xfd4adbe733fdac9au);
+}
+
 TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
     ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + (folder / "game").string() + " 2>/dev/null").c_str()), 0);
     writeText(folder / "game" / "test.scene",
