@@ -232,23 +232,51 @@ struct ColumnTexels {
     uint8_t inside[kScreenWidth];
     unsigned allInside;  // bit k: every column of lane k is inside the map
     unsigned anyInside;
+    int32_t insideCount[kMaxLanes];  // lane k: the number of its columns inside the map
 };
+
+template <int lanes>
+void writeMap(uint16_t* out, const int32_t* index, int32_t from, int32_t to, const Texture& map) {
+    for (int32_t x = from; x < to; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
+}
+
+template <int lanes>
+void writeBoundary(uint16_t* out, const int32_t* index, int32_t from, int32_t to, const uint16_t* boundaryColours) {
+    for (int32_t x = from; x < to; ++x) out[x] = boundaryColours[index[x * lanes]];
+}
+
+// A lane that is inside the map on some columns only: along a row the
+// positions move one way, so those columns are usually one run, drawn as
+// boundary, map, boundary. Any other pattern is drawn column by column.
+template <int lanes>
+void writePartialRow(uint16_t* out, const int32_t* index, int k, const ColumnTexels& t, const Texture& map,
+                     const uint16_t* boundaryColours) {
+    int32_t first = 0, last = kScreenWidth - 1;
+    while (((t.inside[first] >> k) & 1) == 0) ++first;
+    while (((t.inside[last] >> k) & 1) == 0) --last;
+    if (t.insideCount[k] == last - first + 1) {
+        writeBoundary<lanes>(out, index, 0, first, boundaryColours);
+        writeMap<lanes>(out, index, first, last + 1, map);
+        writeBoundary<lanes>(out, index, last + 1, kScreenWidth, boundaryColours);
+        return;
+    }
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int32_t i = index[x * lanes];
+        out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
+    }
+}
 
 template <int lanes>
 void writeRows(const RowGroup& g, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
     for (int k = 0; k < g.count; ++k) {
         uint16_t* out = g.out[k];
         const int32_t* index = t.index + k;
-        if ((t.allInside >> k) & 1) {
-            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
-        } else if (((t.anyInside >> k) & 1) == 0) {
-            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = boundaryColours[index[x * lanes]];
-        } else {
-            for (int32_t x = 0; x < kScreenWidth; ++x) {
-                const int32_t i = index[x * lanes];
-                out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
-            }
-        }
+        if ((t.allInside >> k) & 1)
+            writeMap<lanes>(out, index, 0, kScreenWidth, map);
+        else if (((t.anyInside >> k) & 1) == 0)
+            writeBoundary<lanes>(out, index, 0, kScreenWidth, boundaryColours);
+        else
+            writePartialRow<lanes>(out, index, k, t, map, boundaryColours);
     }
 }
 
@@ -281,7 +309,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
     const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
     const __m128i width = _mm_set1_epi32(map.width);
-    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
+    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128(), count = _mm_setzero_si128();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
@@ -294,6 +322,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
         all = _mm_and_si128(all, inside);
         any = _mm_or_si128(any, inside);
+        count = _mm_sub_epi32(count, inside);  // an inside lane is -1
         Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
         Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
         Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
@@ -303,6 +332,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     }
     t.allInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(all)));
     t.anyInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(any)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.insideCount), count);
 }
 
 // floor(v) mod m from the running multiple `base` of m, which follows v.
@@ -391,7 +421,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
     __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
     const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    __m256i all = minus1, any = _mm256_setzero_si256();
+    __m256i all = minus1, any = _mm256_setzero_si256(), count = _mm256_setzero_si256();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
         const __m256i inside =
@@ -404,6 +434,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
         all = _mm256_and_si256(all, inside);
         any = _mm256_or_si256(any, inside);
+        count = _mm256_sub_epi32(count, inside);  // an inside lane is -1
         Xlo = _mm256_add_pd(widenLow(fx), dXlo);
         Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
         Ylo = _mm256_add_pd(widenLow(fy), dYlo);
@@ -413,6 +444,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
     }
     t.allInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(all)));
     t.anyInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.insideCount), count);
 }
 
 QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
