@@ -18,10 +18,10 @@
 // otherwise an equivalent loop guards every conversion.
 //
 // The vector paths draw several such rows at once, one row per lane: SSE2
-// four rows, AVX2 (chosen at run time when the CPU has it) eight. Every lane
-// does the same IEEE operations in the same order as the row loop, so the
-// pixels are the same whichever path draws them; only the texel reads and
-// the pixel writes are done one lane at a time.
+// four rows, AVX2 and AVX-512 (chosen at run time when the CPU has them)
+// eight. Every lane does the same IEEE operations in the same order as the
+// row loop, so the pixels are the same whichever path draws them; only the
+// texel reads and the pixel writes are done one lane at a time.
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +35,16 @@
 #include <emmintrin.h>
 #define QUILLORY_FLOOR_SSE2 1
 #if defined(__GNUC__)
+// GCC 12's AVX-512 headers start some results from a self-initialised
+// "undefined" register, which -Wuninitialized reports where they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define QUILLORY_FLOOR_AVX2 1
 #define QUILLORY_AVX2_TARGET __attribute__((target("avx2")))
+#define QUILLORY_FLOOR_AVX512 1
+#define QUILLORY_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
 #endif
 #endif
 
@@ -511,10 +518,101 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
 
 #endif  // QUILLORY_FLOOR_AVX2
 
+#if QUILLORY_FLOOR_AVX512
+
+// Eight rows as with AVX2, but each coordinate of the eight lanes in one
+// register of doubles, floors by a conversion rounding toward minus
+// infinity (exact for values in the int32 range) and the tests in masks.
+
+QUILLORY_AVX512_TARGET inline __m256i floorOf(__m512d v) {
+    return _mm512_cvt_roundpd_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    __m256i count = _mm256_setzero_si256();
+    unsigned all = 0xFF, any = 0;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = floorOf(X), v = floorOf(Y);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __mmask8 inside = _mm256_mask_cmplt_epu32_mask(_mm256_cmplt_epu32_mask(u, w), v, h);
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
+        const __m256i tile =
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_mask_blend_epi32(inside, tile, texel));
+        t.inside[x] = uint8_t(inside);
+        all &= inside;
+        any |= inside;
+        count = _mm256_mask_add_epi32(count, inside, count, _mm256_set1_epi32(1));
+        X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
+        Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
+        fx = _mm256_add_ps(fx, stepX);
+        fy = _mm256_add_ps(fy, stepY);
+    }
+    t.allInside = all;
+    t.anyInside = any;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.insideCount), count);
+}
+
+QUILLORY_AVX512_TARGET void wrappedRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    __m256i baseX = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseX));
+    __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        // floor(X) mod w from the running multiple baseX of w, which follows X; Y likewise.
+        __m256i u = _mm256_sub_epi32(floorOf(X), baseX);
+        const __mmask8 upX = _mm256_cmpge_epi32_mask(u, w), downX = _mm256_cmplt_epi32_mask(u, zero);
+        baseX = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseX, upX, baseX, w), downX, baseX, w);
+        u = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(u, upX, u, w), downX, u, w);
+        __m256i v = _mm256_sub_epi32(floorOf(Y), baseY);
+        const __mmask8 upY = _mm256_cmpge_epi32_mask(v, h), downY = _mm256_cmplt_epi32_mask(v, zero);
+        baseY = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseY, upY, baseY, h), downY, baseY, h);
+        v = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(v, upY, v, h), downY, v, h);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        X = _mm512_add_pd(X, dX);
+        Y = _mm512_add_pd(Y, dY);
+    }
+    t.allInside = t.anyInside = 0xFF;
+}
+
+template <bool Rounded>
+QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    const __m256i w = _mm256_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = _mm512_cvttpd_epi32(X), v = _mm512_cvttpd_epi32(Y);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if constexpr (Rounded) {
+            X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
+            Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
+            fx = _mm256_add_ps(fx, stepX);
+            fy = _mm256_add_ps(fy, stepY);
+        } else {
+            X = _mm512_add_pd(X, dX);
+            Y = _mm512_add_pd(Y, dY);
+        }
+    }
+    t.allInside = t.anyInside = 0xFF;
+}
+
+#endif  // QUILLORY_FLOOR_AVX512
+
 int lanesOf(FloorPath path) {
     switch (path) {
         case FloorPath::Sse2: return 4;
-        case FloorPath::Avx2: return 8;
+        case FloorPath::Avx2:
+        case FloorPath::Avx512: return 8;
         default: return 1;
     }
 }
@@ -535,6 +633,14 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     if (g.count == 0) return;
     const int lanes = lanesOf(path);
     g.pad(lanes);
+#if QUILLORY_FLOOR_AVX512
+    if (path == FloorPath::Avx512) {
+        if (inside)
+            wrapping ? insideRowsAvx512<false>(g, map, t) : insideRowsAvx512<true>(g, map, t);
+        else
+            wrapping ? wrappedRowsAvx512(g, map, t) : clampedRowsAvx512(g, map, t);
+    }
+#endif
 #if QUILLORY_FLOOR_AVX2
     if (path == FloorPath::Avx2) {
         if (inside)
@@ -566,7 +672,17 @@ bool cpuHasAvx2() {
 #endif
 }
 
+bool cpuHasAvx512() {
+#if QUILLORY_FLOOR_AVX512
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 FloorPath widestPath() {
+    if (cpuHasAvx512()) return FloorPath::Avx512;
     if (cpuHasAvx2()) return FloorPath::Avx2;
 #if QUILLORY_FLOOR_SSE2
     return FloorPath::Sse2;
@@ -575,11 +691,11 @@ FloorPath widestPath() {
 #endif
 }
 
-// QUILLORY_FLOOR_PATH=scalar|sse2|avx2 names the path to use when it is
-// available (for running the tests on each path).
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2|avx512 names the path to use when it
+// is available (for running the tests on each path).
 FloorPath automaticPath() {
     if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
-        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2})
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2, FloorPath::Avx512})
             if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
     }
     return widestPath();
@@ -616,6 +732,7 @@ const char* floorPathName(FloorPath path) {
         case FloorPath::Scalar: return "scalar";
         case FloorPath::Sse2: return "sse2";
         case FloorPath::Avx2: return "avx2";
+        case FloorPath::Avx512: return "avx512";
     }
     return "?";
 }
@@ -631,6 +748,7 @@ bool floorPathAvailable(FloorPath path) {
             return false;
 #endif
         case FloorPath::Avx2: return cpuHasAvx2();
+        case FloorPath::Avx512: return cpuHasAvx512();
     }
     return false;
 }
