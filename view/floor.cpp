@@ -39,6 +39,9 @@
 // "undefined" register, which -Wuninitialized reports where they are inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #define QUILLORY_FLOOR_AVX2 1
@@ -521,22 +524,54 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
 #if QUILLORY_FLOOR_AVX512
 
 // Eight rows as with AVX2, but each coordinate of the eight lanes in one
-// register of doubles, floors by a conversion rounding toward minus
-// infinity (exact for values in the int32 range) and the tests in masks.
+// register of doubles, floors by conversions rounding toward minus infinity
+// (exact for values in the int32 range) and the tests in masks. The pixels of
+// column x - kLag are written in the pass over column x, from the texels
+// stored kLag columns earlier: the texel reads of one column overlap the
+// arithmetic of the next without waiting for the stores just made.
+// `Lanes`: the rows of the group, 8 for a full one, 0 for g.count.
+
+constexpr int32_t kLag = 8;
 
 QUILLORY_AVX512_TARGET inline __m256i floorOf(__m512d v) {
     return _mm512_cvt_roundpd_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
-QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes>
+QUILLORY_AVX512_TARGET inline void writeMapColumn(const RowGroup& g, int32_t x, const ColumnTexels& t,
+                                                  const Texture& map) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const int32_t* index = t.index + 8 * x;
+#pragma GCC unroll 8
+    for (int k = 0; k < n; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET inline void writeClampedColumn(const RowGroup& g, int32_t x, const ColumnTexels& t,
+                                                      const Texture& map, const uint16_t* boundaryColours) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
+    const int32_t* index = t.index + 8 * x;
+    if (inside == rows) {
+        writeMapColumn<Lanes>(g, x, t, map);
+    } else if (inside == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) g.out[k][x] = boundaryColours[index[k]];
+    } else {
+        for (int k = 0; k < n; ++k)
+            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
+    }
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                              ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
     const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
     __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
     const __m256i fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    __m256i count = _mm256_setzero_si256();
-    unsigned all = 0xFF, any = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = floorOf(X), v = floorOf(Y);
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
@@ -546,19 +581,16 @@ QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& 
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_mask_blend_epi32(inside, tile, texel));
         t.inside[x] = uint8_t(inside);
-        all &= inside;
-        any |= inside;
-        count = _mm256_mask_add_epi32(count, inside, count, _mm256_set1_epi32(1));
+        if (x >= kLag) writeClampedColumn<Lanes>(g, x - kLag, t, map, boundaryColours);
         X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
         Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
     }
-    t.allInside = all;
-    t.anyInside = any;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.insideCount), count);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<Lanes>(g, x, t, map, boundaryColours);
 }
 
+template <int Lanes>
 QUILLORY_AVX512_TARGET void wrappedRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
     __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
@@ -577,13 +609,14 @@ QUILLORY_AVX512_TARGET void wrappedRowsAvx512(const RowGroup& g, const Texture& 
         baseY = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseY, upY, baseY, h), downY, baseY, h);
         v = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(v, upY, v, h), downY, v, h);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<Lanes>(g, x - kLag, t, map);
         X = _mm512_add_pd(X, dX);
         Y = _mm512_add_pd(Y, dY);
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<Lanes>(g, x, t, map);
 }
 
-template <bool Rounded>
+template <bool Rounded, int Lanes>
 QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
@@ -593,6 +626,7 @@ QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& m
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = _mm512_cvttpd_epi32(X), v = _mm512_cvttpd_epi32(Y);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
             Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
@@ -603,7 +637,16 @@ QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& m
             Y = _mm512_add_pd(Y, dY);
         }
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET void rowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                       bool wrapping, bool inside, ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsAvx512<false, Lanes>(g, map, t) : insideRowsAvx512<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsAvx512<Lanes>(g, map, t) : clampedRowsAvx512<Lanes>(g, map, boundaryColours, t);
 }
 
 #endif  // QUILLORY_FLOOR_AVX512
@@ -635,10 +678,10 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     g.pad(lanes);
 #if QUILLORY_FLOOR_AVX512
     if (path == FloorPath::Avx512) {
-        if (inside)
-            wrapping ? insideRowsAvx512<false>(g, map, t) : insideRowsAvx512<true>(g, map, t);
-        else
-            wrapping ? wrappedRowsAvx512(g, map, t) : clampedRowsAvx512(g, map, t);
+        g.count == 8 ? rowsAvx512<8>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsAvx512<0>(g, map, boundaryColours, wrapping, inside, t);
+        g.count = 0;
+        return;
     }
 #endif
 #if QUILLORY_FLOOR_AVX2
