@@ -237,56 +237,40 @@ struct RowGroup {
 // What the vector part of a pass leaves for the texel reads: for column x and
 // lane k, index[x * lanes + k] is the offset of the map texel when bit k of
 // inside[x] is set, of the boundary texel (0 to 255) when it is clear.
+//
+// The pixels of column x - kLag are written in the pass over column x, from
+// the texels stored kLag columns earlier: the texel reads of one column
+// overlap the arithmetic of the next without waiting for the stores just
+// made. `Lanes`: the rows of the group, `lanes` for a full one, 0 for g.count.
 struct ColumnTexels {
     alignas(32) int32_t index[kScreenWidth * kMaxLanes];
     uint8_t inside[kScreenWidth];
-    unsigned allInside;  // bit k: every column of lane k is inside the map
-    unsigned anyInside;
-    int32_t insideCount[kMaxLanes];  // lane k: the number of its columns inside the map
 };
 
-template <int lanes>
-void writeMap(uint16_t* out, const int32_t* index, int32_t from, int32_t to, const Texture& map) {
-    for (int32_t x = from; x < to; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
+constexpr int32_t kLag = 8;
+
+template <int lanes, int Lanes>
+inline void writeMapColumn(const RowGroup& g, int32_t x, const ColumnTexels& t, const Texture& map) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const int32_t* index = t.index + lanes * x;
+#pragma GCC unroll 8
+    for (int k = 0; k < n; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
 }
 
-template <int lanes>
-void writeBoundary(uint16_t* out, const int32_t* index, int32_t from, int32_t to, const uint16_t* boundaryColours) {
-    for (int32_t x = from; x < to; ++x) out[x] = boundaryColours[index[x * lanes]];
-}
-
-// A lane that is inside the map on some columns only: along a row the
-// positions move one way, so those columns are usually one run, drawn as
-// boundary, map, boundary. Any other pattern is drawn column by column.
-template <int lanes>
-void writePartialRow(uint16_t* out, const int32_t* index, int k, const ColumnTexels& t, const Texture& map,
-                     const uint16_t* boundaryColours) {
-    int32_t first = 0, last = kScreenWidth - 1;
-    while (((t.inside[first] >> k) & 1) == 0) ++first;
-    while (((t.inside[last] >> k) & 1) == 0) --last;
-    if (t.insideCount[k] == last - first + 1) {
-        writeBoundary<lanes>(out, index, 0, first, boundaryColours);
-        writeMap<lanes>(out, index, first, last + 1, map);
-        writeBoundary<lanes>(out, index, last + 1, kScreenWidth, boundaryColours);
-        return;
-    }
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const int32_t i = index[x * lanes];
-        out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
-    }
-}
-
-template <int lanes>
-void writeRows(const RowGroup& g, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
-    for (int k = 0; k < g.count; ++k) {
-        uint16_t* out = g.out[k];
-        const int32_t* index = t.index + k;
-        if ((t.allInside >> k) & 1)
-            writeMap<lanes>(out, index, 0, kScreenWidth, map);
-        else if (((t.anyInside >> k) & 1) == 0)
-            writeBoundary<lanes>(out, index, 0, kScreenWidth, boundaryColours);
-        else
-            writePartialRow<lanes>(out, index, k, t, map, boundaryColours);
+template <int lanes, int Lanes>
+inline void writeClampedColumn(const RowGroup& g, int32_t x, const ColumnTexels& t, const Texture& map,
+                               const uint16_t* boundaryColours) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
+    const int32_t* index = t.index + lanes * x;
+    if (inside == rows) {
+        writeMapColumn<lanes, Lanes>(g, x, t, map);
+    } else if (inside == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) g.out[k][x] = boundaryColours[index[k]];
+    } else {
+        for (int k = 0; k < n; ++k)
+            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
     }
 }
 
@@ -309,7 +293,8 @@ inline __m128i mul32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes>
+void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
     const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
@@ -319,7 +304,6 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
     const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
     const __m128i width = _mm_set1_epi32(map.width);
-    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128(), count = _mm_setzero_si128();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
@@ -330,9 +314,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
                         _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
-        all = _mm_and_si128(all, inside);
-        any = _mm_or_si128(any, inside);
-        count = _mm_sub_epi32(count, inside);  // an inside lane is -1
+        if (x >= kLag) writeClampedColumn<4, Lanes>(g, x - kLag, t, map, boundaryColours);
         Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
         Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
         Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
@@ -340,9 +322,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         fx = _mm_add_ps(fx, stepX);
         fy = _mm_add_ps(fy, stepY);
     }
-    t.allInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(all)));
-    t.anyInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(any)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.insideCount), count);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<4, Lanes>(g, x, t, map, boundaryColours);
 }
 
 // floor(v) mod m from the running multiple `base` of m, which follows v.
@@ -355,6 +335,7 @@ inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus
     return _mm_sub_epi32(u, shift);
 }
 
+template <int Lanes>
 void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
     const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
@@ -368,19 +349,20 @@ void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         const __m128i u = wrapStep(floor4(Xlo, Xhi), baseX, w, w1);
         const __m128i v = wrapStep(floor4(Ylo, Yhi), baseY, h, h1);
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, w), u));
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
         Xlo = _mm_add_pd(Xlo, dXlo);
         Xhi = _mm_add_pd(Xhi, dXhi);
         Ylo = _mm_add_pd(Ylo, dYlo);
         Yhi = _mm_add_pd(Yhi, dYhi);
     }
-    t.allInside = t.anyInside = 0xF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
 }
 
 // Rows that stay inside the map (inside one period when wrapping) from the
 // first column to the last: the floor of each position is its truncation
 // and the texel needs no test. `Rounded`: the running position of the rows
 // without wrapping, rounded to a 32-bit float after each pixel.
-template <bool Rounded>
+template <bool Rounded, int Lanes>
 void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
     const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
@@ -393,6 +375,7 @@ void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         const __m128i u = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Xlo), _mm_cvttpd_epi32(Xhi));
         const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Ylo), _mm_cvttpd_epi32(Yhi));
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, width), u));
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
             Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
@@ -407,7 +390,16 @@ void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
             Yhi = _mm_add_pd(Yhi, dYhi);
         }
     }
-    t.allInside = t.anyInside = 0xF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+              ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsSse2<false, Lanes>(g, map, t) : insideRowsSse2<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsSse2<Lanes>(g, map, t) : clampedRowsSse2<Lanes>(g, map, boundaryColours, t);
 }
 
 #endif  // QUILLORY_FLOOR_SSE2
@@ -422,7 +414,9 @@ QUILLORY_AVX2_TARGET inline __m256i floor8(__m256d lo, __m256d hi) {
 QUILLORY_AVX2_TARGET inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 QUILLORY_AVX2_TARGET inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
-QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes>
+QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                            ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
@@ -431,7 +425,6 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
     __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
     const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    __m256i all = minus1, any = _mm256_setzero_si256(), count = _mm256_setzero_si256();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
         const __m256i inside =
@@ -442,9 +435,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
-        all = _mm256_and_si256(all, inside);
-        any = _mm256_or_si256(any, inside);
-        count = _mm256_sub_epi32(count, inside);  // an inside lane is -1
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
         Xlo = _mm256_add_pd(widenLow(fx), dXlo);
         Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
         Ylo = _mm256_add_pd(widenLow(fy), dYlo);
@@ -452,9 +443,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
     }
-    t.allInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(all)));
-    t.anyInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.insideCount), count);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
 }
 
 QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
@@ -466,6 +455,7 @@ QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m
     return _mm256_sub_epi32(u, shift);
 }
 
+template <int Lanes>
 QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
     const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
@@ -479,15 +469,16 @@ QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map,
         const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
         const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         Xlo = _mm256_add_pd(Xlo, dXlo);
         Xhi = _mm256_add_pd(Xhi, dXhi);
         Ylo = _mm256_add_pd(Ylo, dYlo);
         Yhi = _mm256_add_pd(Yhi, dYhi);
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
 }
 
-template <bool Rounded>
+template <bool Rounded, int Lanes>
 QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
@@ -502,6 +493,7 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Ylo)),
                                                   _mm256_cvttpd_epi32(Yhi), 1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             Xlo = _mm256_add_pd(widenLow(fx), dXlo);
             Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
@@ -516,7 +508,16 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
             Yhi = _mm256_add_pd(Yhi, dYhi);
         }
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+QUILLORY_AVX2_TARGET void rowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                   bool wrapping, bool inside, ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsAvx2<false, Lanes>(g, map, t) : insideRowsAvx2<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsAvx2<Lanes>(g, map, t) : clampedRowsAvx2<Lanes>(g, map, boundaryColours, t);
 }
 
 #endif  // QUILLORY_FLOOR_AVX2
@@ -525,42 +526,10 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
 
 // Eight rows as with AVX2, but each coordinate of the eight lanes in one
 // register of doubles, floors by conversions rounding toward minus infinity
-// (exact for values in the int32 range) and the tests in masks. The pixels of
-// column x - kLag are written in the pass over column x, from the texels
-// stored kLag columns earlier: the texel reads of one column overlap the
-// arithmetic of the next without waiting for the stores just made.
-// `Lanes`: the rows of the group, 8 for a full one, 0 for g.count.
-
-constexpr int32_t kLag = 8;
+// (exact for values in the int32 range) and the tests in masks.
 
 QUILLORY_AVX512_TARGET inline __m256i floorOf(__m512d v) {
     return _mm512_cvt_roundpd_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-}
-
-template <int Lanes>
-QUILLORY_AVX512_TARGET inline void writeMapColumn(const RowGroup& g, int32_t x, const ColumnTexels& t,
-                                                  const Texture& map) {
-    const int n = Lanes != 0 ? Lanes : g.count;
-    const int32_t* index = t.index + 8 * x;
-#pragma GCC unroll 8
-    for (int k = 0; k < n; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
-}
-
-template <int Lanes>
-QUILLORY_AVX512_TARGET inline void writeClampedColumn(const RowGroup& g, int32_t x, const ColumnTexels& t,
-                                                      const Texture& map, const uint16_t* boundaryColours) {
-    const int n = Lanes != 0 ? Lanes : g.count;
-    const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
-    const int32_t* index = t.index + 8 * x;
-    if (inside == rows) {
-        writeMapColumn<Lanes>(g, x, t, map);
-    } else if (inside == 0) {
-#pragma GCC unroll 8
-        for (int k = 0; k < n; ++k) g.out[k][x] = boundaryColours[index[k]];
-    } else {
-        for (int k = 0; k < n; ++k)
-            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
-    }
 }
 
 template <int Lanes>
@@ -581,13 +550,13 @@ QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& 
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_mask_blend_epi32(inside, tile, texel));
         t.inside[x] = uint8_t(inside);
-        if (x >= kLag) writeClampedColumn<Lanes>(g, x - kLag, t, map, boundaryColours);
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
         X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
         Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<Lanes>(g, x, t, map, boundaryColours);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
 }
 
 template <int Lanes>
@@ -609,11 +578,11 @@ QUILLORY_AVX512_TARGET void wrappedRowsAvx512(const RowGroup& g, const Texture& 
         baseY = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseY, upY, baseY, h), downY, baseY, h);
         v = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(v, upY, v, h), downY, v, h);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
-        if (x >= kLag) writeMapColumn<Lanes>(g, x - kLag, t, map);
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         X = _mm512_add_pd(X, dX);
         Y = _mm512_add_pd(Y, dY);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
 }
 
 template <bool Rounded, int Lanes>
@@ -626,7 +595,7 @@ QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& m
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = _mm512_cvttpd_epi32(X), v = _mm512_cvttpd_epi32(Y);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
-        if (x >= kLag) writeMapColumn<Lanes>(g, x - kLag, t, map);
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
             Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
@@ -637,7 +606,7 @@ QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& m
             Y = _mm512_add_pd(Y, dY);
         }
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
 }
 
 template <int Lanes>
@@ -677,30 +646,20 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     const int lanes = lanesOf(path);
     g.pad(lanes);
 #if QUILLORY_FLOOR_AVX512
-    if (path == FloorPath::Avx512) {
+    if (path == FloorPath::Avx512)
         g.count == 8 ? rowsAvx512<8>(g, map, boundaryColours, wrapping, inside, t)
                      : rowsAvx512<0>(g, map, boundaryColours, wrapping, inside, t);
-        g.count = 0;
-        return;
-    }
 #endif
 #if QUILLORY_FLOOR_AVX2
-    if (path == FloorPath::Avx2) {
-        if (inside)
-            wrapping ? insideRowsAvx2<false>(g, map, t) : insideRowsAvx2<true>(g, map, t);
-        else
-            wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
-    }
+    if (path == FloorPath::Avx2)
+        g.count == 8 ? rowsAvx2<8>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsAvx2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
 #if QUILLORY_FLOOR_SSE2
-    if (path == FloorPath::Sse2) {
-        if (inside)
-            wrapping ? insideRowsSse2<false>(g, map, t) : insideRowsSse2<true>(g, map, t);
-        else
-            wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
-    }
+    if (path == FloorPath::Sse2)
+        g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
-    lanes == 8 ? writeRows<8>(g, t, map, boundaryColours) : writeRows<4>(g, t, map, boundaryColours);
     g.count = 0;
 }
 
