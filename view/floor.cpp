@@ -245,20 +245,21 @@ struct RowGroup {
 struct ColumnTexels {
     alignas(32) int32_t index[kScreenWidth * kMaxLanes];
     uint8_t inside[kScreenWidth];
+    alignas(32) uint16_t rows[kMaxLanes][kScreenWidth];  // the pixels, copied to the screen after the pass
 };
 
 constexpr int32_t kLag = 8;
 
 template <int lanes, int Lanes>
-inline void writeMapColumn(const RowGroup& g, int32_t x, const ColumnTexels& t, const Texture& map) {
+inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map) {
     const int n = Lanes != 0 ? Lanes : g.count;
     const int32_t* index = t.index + lanes * x;
 #pragma GCC unroll 8
-    for (int k = 0; k < n; ++k) g.out[k][x] = map.colours[map.pixels[index[k]]];
+    for (int k = 0; k < n; ++k) t.rows[k][x] = map.colours[map.pixels[index[k]]];
 }
 
 template <int lanes, int Lanes>
-inline void writeClampedColumn(const RowGroup& g, int32_t x, const ColumnTexels& t, const Texture& map,
+inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map,
                                const uint16_t* boundaryColours) {
     const int n = Lanes != 0 ? Lanes : g.count;
     const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
@@ -267,10 +268,10 @@ inline void writeClampedColumn(const RowGroup& g, int32_t x, const ColumnTexels&
         writeMapColumn<lanes, Lanes>(g, x, t, map);
     } else if (inside == 0) {
 #pragma GCC unroll 8
-        for (int k = 0; k < n; ++k) g.out[k][x] = boundaryColours[index[k]];
+        for (int k = 0; k < n; ++k) t.rows[k][x] = boundaryColours[index[k]];
     } else {
         for (int k = 0; k < n; ++k)
-            g.out[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
+            t.rows[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
     }
 }
 
@@ -660,6 +661,7 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
         g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
                      : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
+    for (int k = 0; k < g.count; ++k) std::memcpy(g.out[k], t.rows[k], sizeof t.rows[k]);
     g.count = 0;
 }
 
@@ -810,7 +812,7 @@ void drawFloor(float sine, float cosine) {
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
-    static ColumnTexels texels;  // 10 KiB: kept off the host's stack
+    static ColumnTexels texels;  // 15 KiB: kept off the host's stack
 
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
         const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
