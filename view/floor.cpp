@@ -245,7 +245,7 @@ struct RowGroup {
 struct ColumnTexels {
     alignas(32) int32_t index[kScreenWidth * kMaxLanes];
     uint8_t inside[kScreenWidth];
-    alignas(32) uint16_t rows[kMaxLanes][kScreenWidth];  // the pixels, copied to the screen after the pass
+    alignas(64) uint16_t rows[kMaxLanes][kScreenWidth];  // the pixels, copied to the screen after the pass
 };
 
 constexpr int32_t kLag = 8;
@@ -401,6 +401,10 @@ void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
         wrapping ? insideRowsSse2<false, Lanes>(g, map, t) : insideRowsSse2<true, Lanes>(g, map, t);
     else
         wrapping ? wrappedRowsSse2<Lanes>(g, map, t) : clampedRowsSse2<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g.out[k] + x),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_SSE2
@@ -519,6 +523,10 @@ QUILLORY_AVX2_TARGET void rowsAvx2(const RowGroup& g, const Texture& map, const 
         wrapping ? insideRowsAvx2<false, Lanes>(g, map, t) : insideRowsAvx2<true, Lanes>(g, map, t);
     else
         wrapping ? wrappedRowsAvx2<Lanes>(g, map, t) : clampedRowsAvx2<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 16)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.out[k] + x),
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_AVX2
@@ -617,6 +625,9 @@ QUILLORY_AVX512_TARGET void rowsAvx512(const RowGroup& g, const Texture& map, co
         wrapping ? insideRowsAvx512<false, Lanes>(g, map, t) : insideRowsAvx512<true, Lanes>(g, map, t);
     else
         wrapping ? wrappedRowsAvx512<Lanes>(g, map, t) : clampedRowsAvx512<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 32)
+            _mm512_storeu_si512(g.out[k] + x, _mm512_load_si512(t.rows[k] + x));
 }
 
 #endif  // QUILLORY_FLOOR_AVX512
@@ -661,7 +672,6 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
         g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
                      : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
-    for (int k = 0; k < g.count; ++k) std::memcpy(g.out[k], t.rows[k], sizeof t.rows[k]);
     g.count = 0;
 }
 
