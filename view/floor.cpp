@@ -238,10 +238,12 @@ struct RowGroup {
 // lane k, index[x * lanes + k] is the offset of the map texel when bit k of
 // inside[x] is set, of the boundary texel (0 to 255) when it is clear.
 //
-// The pixels of column x - kLag are written in the pass over column x, from
-// the texels stored kLag columns earlier: the texel reads of one column
+// The pixels of column x - kLag are read in the pass over column x, from the
+// texels stored kLag columns earlier, so that the texel reads of one column
 // overlap the arithmetic of the next without waiting for the stores just
-// made. `Lanes`: the rows of the group, `lanes` for a full one, 0 for g.count.
+// made; they go to rows, one buffer row per lane (a fixed offset, no row
+// address loaded per pixel), copied to the screen after the pass.
+// `Lanes`: the rows of the group, `lanes` for a full one, 0 for g.count.
 struct ColumnTexels {
     alignas(32) int32_t index[kScreenWidth * kMaxLanes];
     uint8_t inside[kScreenWidth];
