@@ -406,7 +406,7 @@ void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 8)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g.out[k] + x),
-                             _mm_load_si128(reinterpret_cast<const __m128i*>(t.rows[k] + x)));
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_SSE2
@@ -528,7 +528,7 @@ QUILLORY_AVX2_TARGET void rowsAvx2(const RowGroup& g, const Texture& map, const 
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 16)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.out[k] + x),
-                                _mm256_load_si256(reinterpret_cast<const __m256i*>(t.rows[k] + x)));
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_AVX2
@@ -629,7 +629,7 @@ QUILLORY_AVX512_TARGET void rowsAvx512(const RowGroup& g, const Texture& map, co
         wrapping ? wrappedRowsAvx512<Lanes>(g, map, t) : clampedRowsAvx512<Lanes>(g, map, boundaryColours, t);
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 32)
-            _mm512_storeu_si512(g.out[k] + x, _mm512_load_si512(t.rows[k] + x));
+            _mm512_storeu_si512(g.out[k] + x, _mm512_loadu_si512(t.rows[k] + x));
 }
 
 #endif  // QUILLORY_FLOOR_AVX512
