@@ -168,7 +168,8 @@ protected:
 // that cross the map's edge, the wrap seam, positions near and beyond the
 // range where the fast loops apply, non-finite settings, odd screen layouts.
 TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
-    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
+                                     quillory::FloorPath::Avx512}) {
         if (!quillory::floorPathAvailable(path)) {
             std::cout << "floor path " << quillory::floorPathName(path) << ": not run, this CPU lacks it\n";
             RecordProperty(std::string("skipped_") + quillory::floorPathName(path), "not available");

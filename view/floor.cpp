@@ -18,10 +18,10 @@
 // otherwise an equivalent loop guards every conversion.
 //
 // The vector paths draw several such rows at once, one row per lane: SSE2
-// four rows, AVX2 (chosen at run time when the CPU has it) eight. Every lane
-// does the same IEEE operations in the same order as the row loop, so the
-// pixels are the same whichever path draws them; only the texel reads and
-// the pixel writes are done one lane at a time.
+// four rows, AVX2 and AVX-512 (chosen at run time when the CPU has them)
+// eight. Every lane does the same IEEE operations in the same order as the
+// row loop, so the pixels are the same whichever path draws them; only the
+// texel reads and the pixel writes are done one lane at a time.
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +35,19 @@
 #include <emmintrin.h>
 #define QUILLORY_FLOOR_SSE2 1
 #if defined(__GNUC__)
+// GCC 12's AVX-512 headers start some results from a self-initialised
+// "undefined" register, which -Wuninitialized reports where they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define QUILLORY_FLOOR_AVX2 1
 #define QUILLORY_AVX2_TARGET __attribute__((target("avx2")))
+#define QUILLORY_FLOOR_AVX512 1
+#define QUILLORY_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
 #endif
 #endif
 
@@ -227,28 +237,43 @@ struct RowGroup {
 // What the vector part of a pass leaves for the texel reads: for column x and
 // lane k, index[x * lanes + k] is the offset of the map texel when bit k of
 // inside[x] is set, of the boundary texel (0 to 255) when it is clear.
+//
+// The pixels of column x - kLag are read in the pass over column x, from the
+// texels stored kLag columns earlier, so that the texel reads of one column
+// overlap the arithmetic of the next without waiting for the stores just
+// made; they go to rows, one buffer row per lane (a fixed offset, no row
+// address loaded per pixel), copied to the screen after the pass.
+// `Lanes`: the rows of the group, `lanes` for a full one, 0 for g.count.
 struct ColumnTexels {
     alignas(32) int32_t index[kScreenWidth * kMaxLanes];
     uint8_t inside[kScreenWidth];
-    unsigned allInside;  // bit k: every column of lane k is inside the map
-    unsigned anyInside;
+    alignas(64) uint16_t rows[kMaxLanes][kScreenWidth];  // the pixels, copied to the screen after the pass
 };
 
-template <int lanes>
-void writeRows(const RowGroup& g, const ColumnTexels& t, const Texture& map, const uint16_t* boundaryColours) {
-    for (int k = 0; k < g.count; ++k) {
-        uint16_t* out = g.out[k];
-        const int32_t* index = t.index + k;
-        if ((t.allInside >> k) & 1) {
-            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = map.colours[map.pixels[index[x * lanes]]];
-        } else if (((t.anyInside >> k) & 1) == 0) {
-            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = boundaryColours[index[x * lanes]];
-        } else {
-            for (int32_t x = 0; x < kScreenWidth; ++x) {
-                const int32_t i = index[x * lanes];
-                out[x] = (t.inside[x] >> k) & 1 ? map.colours[map.pixels[i]] : boundaryColours[i];
-            }
-        }
+constexpr int32_t kLag = 8;
+
+template <int lanes, int Lanes>
+inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const int32_t* index = t.index + lanes * x;
+#pragma GCC unroll 8
+    for (int k = 0; k < n; ++k) t.rows[k][x] = map.colours[map.pixels[index[k]]];
+}
+
+template <int lanes, int Lanes>
+inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map,
+                               const uint16_t* boundaryColours) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
+    const int32_t* index = t.index + lanes * x;
+    if (inside == rows) {
+        writeMapColumn<lanes, Lanes>(g, x, t, map);
+    } else if (inside == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) t.rows[k][x] = boundaryColours[index[k]];
+    } else {
+        for (int k = 0; k < n; ++k)
+            t.rows[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
     }
 }
 
@@ -271,7 +296,8 @@ inline __m128i mul32(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes>
+void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
     const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
@@ -281,7 +307,6 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
     const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
     const __m128i width = _mm_set1_epi32(map.width);
-    __m128i all = _mm_set1_epi32(-1), any = _mm_setzero_si128();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m128i u = floor4(Xlo, Xhi), v = floor4(Ylo, Yhi);
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
@@ -292,8 +317,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
                         _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
-        all = _mm_and_si128(all, inside);
-        any = _mm_or_si128(any, inside);
+        if (x >= kLag) writeClampedColumn<4, Lanes>(g, x - kLag, t, map, boundaryColours);
         Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
         Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
         Ylo = _mm_add_pd(_mm_cvtps_pd(fy), dYlo);
@@ -301,8 +325,7 @@ void clampedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         fx = _mm_add_ps(fx, stepX);
         fy = _mm_add_ps(fy, stepY);
     }
-    t.allInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(all)));
-    t.anyInside = unsigned(_mm_movemask_ps(_mm_castsi128_ps(any)));
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<4, Lanes>(g, x, t, map, boundaryColours);
 }
 
 // floor(v) mod m from the running multiple `base` of m, which follows v.
@@ -315,6 +338,7 @@ inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus
     return _mm_sub_epi32(u, shift);
 }
 
+template <int Lanes>
 void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m128d dXlo = _mm_loadu_pd(g.dX), dXhi = _mm_loadu_pd(g.dX + 2);
     const __m128d dYlo = _mm_loadu_pd(g.dY), dYhi = _mm_loadu_pd(g.dY + 2);
@@ -328,19 +352,20 @@ void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         const __m128i u = wrapStep(floor4(Xlo, Xhi), baseX, w, w1);
         const __m128i v = wrapStep(floor4(Ylo, Yhi), baseY, h, h1);
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, w), u));
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
         Xlo = _mm_add_pd(Xlo, dXlo);
         Xhi = _mm_add_pd(Xhi, dXhi);
         Ylo = _mm_add_pd(Ylo, dYlo);
         Yhi = _mm_add_pd(Yhi, dYhi);
     }
-    t.allInside = t.anyInside = 0xF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
 }
 
 // Rows that stay inside the map (inside one period when wrapping) from the
 // first column to the last: the floor of each position is its truncation
 // and the texel needs no test. `Rounded`: the running position of the rows
 // without wrapping, rounded to a 32-bit float after each pixel.
-template <bool Rounded>
+template <bool Rounded, int Lanes>
 void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
     const __m128 stepX = _mm_loadu_ps(g.stepX), stepY = _mm_loadu_ps(g.stepY);
@@ -353,6 +378,7 @@ void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         const __m128i u = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Xlo), _mm_cvttpd_epi32(Xhi));
         const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Ylo), _mm_cvttpd_epi32(Yhi));
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), _mm_add_epi32(mul32(v, width), u));
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             Xlo = _mm_add_pd(_mm_cvtps_pd(fx), dXlo);
             Xhi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), dXhi);
@@ -367,7 +393,20 @@ void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
             Yhi = _mm_add_pd(Yhi, dYhi);
         }
     }
-    t.allInside = t.anyInside = 0xF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+              ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsSse2<false, Lanes>(g, map, t) : insideRowsSse2<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsSse2<Lanes>(g, map, t) : clampedRowsSse2<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g.out[k] + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_SSE2
@@ -382,7 +421,9 @@ QUILLORY_AVX2_TARGET inline __m256i floor8(__m256d lo, __m256d hi) {
 QUILLORY_AVX2_TARGET inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 QUILLORY_AVX2_TARGET inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
-QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes>
+QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                            ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
@@ -391,7 +432,6 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
     __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
     const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    __m256i all = minus1, any = _mm256_setzero_si256();
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
         const __m256i inside =
@@ -402,8 +442,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
-        all = _mm256_and_si256(all, inside);
-        any = _mm256_or_si256(any, inside);
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
         Xlo = _mm256_add_pd(widenLow(fx), dXlo);
         Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
         Ylo = _mm256_add_pd(widenLow(fy), dYlo);
@@ -411,8 +450,7 @@ QUILLORY_AVX2_TARGET void clampedRowsAvx2(const RowGroup& g, const Texture& map,
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
     }
-    t.allInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(all)));
-    t.anyInside = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(any)));
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
 }
 
 QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
@@ -424,6 +462,7 @@ QUILLORY_AVX2_TARGET inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m
     return _mm256_sub_epi32(u, shift);
 }
 
+template <int Lanes>
 QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
     const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
@@ -437,15 +476,16 @@ QUILLORY_AVX2_TARGET void wrappedRowsAvx2(const RowGroup& g, const Texture& map,
         const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
         const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         Xlo = _mm256_add_pd(Xlo, dXlo);
         Xhi = _mm256_add_pd(Xhi, dXhi);
         Ylo = _mm256_add_pd(Ylo, dYlo);
         Yhi = _mm256_add_pd(Yhi, dYhi);
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
 }
 
-template <bool Rounded>
+template <bool Rounded, int Lanes>
 QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
     const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
@@ -460,6 +500,7 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Ylo)),
                                                   _mm256_cvttpd_epi32(Yhi), 1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             Xlo = _mm256_add_pd(widenLow(fx), dXlo);
             Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
@@ -474,15 +515,130 @@ QUILLORY_AVX2_TARGET void insideRowsAvx2(const RowGroup& g, const Texture& map, 
             Yhi = _mm256_add_pd(Yhi, dYhi);
         }
     }
-    t.allInside = t.anyInside = 0xFF;
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+QUILLORY_AVX2_TARGET void rowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                   bool wrapping, bool inside, ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsAvx2<false, Lanes>(g, map, t) : insideRowsAvx2<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsAvx2<Lanes>(g, map, t) : clampedRowsAvx2<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 16)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.out[k] + x),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.rows[k] + x)));
 }
 
 #endif  // QUILLORY_FLOOR_AVX2
 
+#if QUILLORY_FLOOR_AVX512
+
+// Eight rows as with AVX2, but each coordinate of the eight lanes in one
+// register of doubles, floors by conversions rounding toward minus infinity
+// (exact for values in the int32 range) and the tests in masks.
+
+QUILLORY_AVX512_TARGET inline __m256i floorOf(__m512d v) {
+    return _mm512_cvt_roundpd_epi32(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET void clampedRowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                              ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = floorOf(X), v = floorOf(Y);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __mmask8 inside = _mm256_mask_cmplt_epu32_mask(_mm256_cmplt_epu32_mask(u, w), v, h);
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
+        const __m256i tile =
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_mask_blend_epi32(inside, tile, texel));
+        t.inside[x] = uint8_t(inside);
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
+        X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
+        Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
+        fx = _mm256_add_ps(fx, stepX);
+        fy = _mm256_add_ps(fy, stepY);
+    }
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET void wrappedRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    __m256i baseX = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseX));
+    __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
+    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        // floor(X) mod w from the running multiple baseX of w, which follows X; Y likewise.
+        __m256i u = _mm256_sub_epi32(floorOf(X), baseX);
+        const __mmask8 upX = _mm256_cmpge_epi32_mask(u, w), downX = _mm256_cmplt_epi32_mask(u, zero);
+        baseX = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseX, upX, baseX, w), downX, baseX, w);
+        u = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(u, upX, u, w), downX, u, w);
+        __m256i v = _mm256_sub_epi32(floorOf(Y), baseY);
+        const __mmask8 upY = _mm256_cmpge_epi32_mask(v, h), downY = _mm256_cmplt_epi32_mask(v, zero);
+        baseY = _mm256_mask_sub_epi32(_mm256_mask_add_epi32(baseY, upY, baseY, h), downY, baseY, h);
+        v = _mm256_mask_add_epi32(_mm256_mask_sub_epi32(v, upY, v, h), downY, v, h);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
+        X = _mm512_add_pd(X, dX);
+        Y = _mm512_add_pd(Y, dY);
+    }
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+}
+
+template <bool Rounded, int Lanes>
+QUILLORY_AVX512_TARGET void insideRowsAvx512(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
+    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
+    const __m512d dX = _mm512_loadu_pd(g.dX), dY = _mm512_loadu_pd(g.dY);
+    __m512d X = _mm512_loadu_pd(g.x0), Y = _mm512_loadu_pd(g.y0);
+    const __m256i w = _mm256_set1_epi32(map.width);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const __m256i u = _mm512_cvttpd_epi32(X), v = _mm512_cvttpd_epi32(Y);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
+        if constexpr (Rounded) {
+            X = _mm512_add_pd(_mm512_cvtps_pd(fx), dX);
+            Y = _mm512_add_pd(_mm512_cvtps_pd(fy), dY);
+            fx = _mm256_add_ps(fx, stepX);
+            fy = _mm256_add_ps(fy, stepY);
+        } else {
+            X = _mm512_add_pd(X, dX);
+            Y = _mm512_add_pd(Y, dY);
+        }
+    }
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+}
+
+template <int Lanes>
+QUILLORY_AVX512_TARGET void rowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
+                                       bool wrapping, bool inside, ColumnTexels& t) {
+    if (inside)
+        wrapping ? insideRowsAvx512<false, Lanes>(g, map, t) : insideRowsAvx512<true, Lanes>(g, map, t);
+    else
+        wrapping ? wrappedRowsAvx512<Lanes>(g, map, t) : clampedRowsAvx512<Lanes>(g, map, boundaryColours, t);
+    for (int k = 0; k < g.count; ++k)
+        for (int32_t x = 0; x < kScreenWidth; x += 32)
+            _mm512_storeu_si512(g.out[k] + x, _mm512_loadu_si512(t.rows[k] + x));
+}
+
+#endif  // QUILLORY_FLOOR_AVX512
+
 int lanesOf(FloorPath path) {
     switch (path) {
         case FloorPath::Sse2: return 4;
-        case FloorPath::Avx2: return 8;
+        case FloorPath::Avx2:
+        case FloorPath::Avx512: return 8;
         default: return 1;
     }
 }
@@ -503,23 +659,21 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     if (g.count == 0) return;
     const int lanes = lanesOf(path);
     g.pad(lanes);
+#if QUILLORY_FLOOR_AVX512
+    if (path == FloorPath::Avx512)
+        g.count == 8 ? rowsAvx512<8>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsAvx512<0>(g, map, boundaryColours, wrapping, inside, t);
+#endif
 #if QUILLORY_FLOOR_AVX2
-    if (path == FloorPath::Avx2) {
-        if (inside)
-            wrapping ? insideRowsAvx2<false>(g, map, t) : insideRowsAvx2<true>(g, map, t);
-        else
-            wrapping ? wrappedRowsAvx2(g, map, t) : clampedRowsAvx2(g, map, t);
-    }
+    if (path == FloorPath::Avx2)
+        g.count == 8 ? rowsAvx2<8>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsAvx2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
 #if QUILLORY_FLOOR_SSE2
-    if (path == FloorPath::Sse2) {
-        if (inside)
-            wrapping ? insideRowsSse2<false>(g, map, t) : insideRowsSse2<true>(g, map, t);
-        else
-            wrapping ? wrappedRowsSse2(g, map, t) : clampedRowsSse2(g, map, t);
-    }
+    if (path == FloorPath::Sse2)
+        g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
+                     : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
 #endif
-    lanes == 8 ? writeRows<8>(g, t, map, boundaryColours) : writeRows<4>(g, t, map, boundaryColours);
     g.count = 0;
 }
 
@@ -534,7 +688,17 @@ bool cpuHasAvx2() {
 #endif
 }
 
+bool cpuHasAvx512() {
+#if QUILLORY_FLOOR_AVX512
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 FloorPath widestPath() {
+    if (cpuHasAvx512()) return FloorPath::Avx512;
     if (cpuHasAvx2()) return FloorPath::Avx2;
 #if QUILLORY_FLOOR_SSE2
     return FloorPath::Sse2;
@@ -543,11 +707,11 @@ FloorPath widestPath() {
 #endif
 }
 
-// QUILLORY_FLOOR_PATH=scalar|sse2|avx2 names the path to use when it is
-// available (for running the tests on each path).
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2|avx512 names the path to use when it
+// is available (for running the tests on each path).
 FloorPath automaticPath() {
     if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
-        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2})
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2, FloorPath::Avx512})
             if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
     }
     return widestPath();
@@ -584,6 +748,7 @@ const char* floorPathName(FloorPath path) {
         case FloorPath::Scalar: return "scalar";
         case FloorPath::Sse2: return "sse2";
         case FloorPath::Avx2: return "avx2";
+        case FloorPath::Avx512: return "avx512";
     }
     return "?";
 }
@@ -599,6 +764,7 @@ bool floorPathAvailable(FloorPath path) {
             return false;
 #endif
         case FloorPath::Avx2: return cpuHasAvx2();
+        case FloorPath::Avx512: return cpuHasAvx512();
     }
     return false;
 }
@@ -658,7 +824,7 @@ void drawFloor(float sine, float cosine) {
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
-    static ColumnTexels texels;  // 10 KiB: kept off the host's stack
+    static ColumnTexels texels;  // 15 KiB: kept off the host's stack
 
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
         const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);

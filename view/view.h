@@ -33,8 +33,9 @@ FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping);
 
 // The ways drawFloor can draw its rows; all give the same pixels.
 // Automatic is the widest one this CPU runs, or the one that the environment
-// variable QUILLORY_FLOOR_PATH names (scalar, sse2, avx2) when it is available.
-enum class FloorPath { Automatic, Scalar, Sse2, Avx2 };
+// variable QUILLORY_FLOOR_PATH names (scalar, sse2, avx2, avx512) when it is
+// available.
+enum class FloorPath { Automatic, Scalar, Sse2, Avx2, Avx512 };
 bool floorPathAvailable(FloorPath path);
 // The path drawFloor uses from now on; one this CPU cannot run counts as Automatic.
 void setFloorPath(FloorPath path);
