@@ -58,6 +58,7 @@ void databaseRoundTrip(std::span<const uint8_t> file) {
     bool same = back.chipsets.size() == database.chipsets.size();
     for (auto a = database.chipsets.begin(), b = back.chipsets.begin(); same && a != database.chipsets.end(); ++a, ++b)
         same = a->first == b->first && a->second.name == b->second.name && a->second.graphic == b->second.graphic;
+    same = same && back.actorNames == database.actorNames;
     fuzzing::require(same, "a database written and read back changed");
 }
 

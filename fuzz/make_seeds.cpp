@@ -193,18 +193,18 @@ int main(int argc, char** argv) {
     const std::string setUp =
         "@set_mode7_picture_id 1\n"
         "@load_map_to_texture\n"
-        "@set_boundary_texture 9 8\n"
+        "@set_boundary_texture 9, 8\n"
         "@set_background \"Panorama/Sky.png\"\n"
-        "@add_sprite obelisk \"Picture/Obelisk.png\" 32 64 8 1 5\n"
+        "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5\n"
         "@init_mode7 true\n"
         "@is_mode7_rendering 1\n";
     seedText("comments", "example", "!hero 20 22 0\n!event 5 18 12 - 6\n!event 1 23 11 Folk 1\n!switches 5\n" + setUp +
-                                        "!draw\n@rotate_right_by 30\n!draw\n@rotate_to 200\n@set_horizon 60 25\n"
+                                        "!draw\n@rotate_right_by 30\n!draw\n@rotate_to 200\n@set_horizon 60, 25\n"
                                         "@set_z_value 70\n!draw\n!hero 3 4\n@set_wrapping true\n!draw\n");
     seedText("comments", "settings",
              "@load_map_to_texture\n@init_mode7 true\n@set_texture_scale 130.5\n@set_rotational_offset -40\n"
              "@usingBackground false\n@rotate_left_by 1e300\n@set_horizon -5, 300\n!layout 400 1\n!draw\n"
-             "@change_hero_sprite \"CharSet/Folk.png\" 24 32 3\n!walk 7 -3\n!draw 1\n");
+             "@change_hero_sprite \"CharSet/Folk.png\", 24, 32, 3\n!walk 7 -3\n!draw 1\n");
     seedText("comments", "resets",
              "@load_map_to_texture\n@set_background \"panorama\\sky.png\"\n@init_mode7 true\n!draw\n!event_command 10810\n"
              "!draw\n@load_map_to_texture\n!load_game\n@init_mode7 yes\n!draw\n!new_game\n@load_map_to_texture\n"

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (flags & 8) fuzzing::comment("@set_wrapping true");
-    if (flags & 16) fuzzing::comment("@set_boundary_texture 0 0");
+    if (flags & 16) fuzzing::comment("@set_boundary_texture 0, 0");
     fuzzing::comment("@rotate_to " + std::to_string(45 * (flags >> 5)));
     fuzzing::comment("@init_mode7 true");
     fuzzing::drawAndCheck();

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     standin::setMap(1, 20, 15);
     fuzzing::comment("@set_background \"picture\\in.PNG\"");
     fuzzing::comment("@load_map_to_texture");
-    fuzzing::comment("@change_hero_sprite \"Picture/In.png\" 24 32 " + std::to_string(1 + size % 8));
+    fuzzing::comment("@change_hero_sprite \"Picture/In.png\", 24, 32, " + std::to_string(1 + size % 8));
     fuzzing::comment("@init_mode7 true");
     fuzzing::drawAndCheck();
     fuzzing::comment("@rotate_to " + std::to_string(size % 360));

@@ -84,7 +84,7 @@ void drawAndCheck(int32_t picture) {
 }
 
 void comment(std::string_view text) {
-    const ParsedComment parsed = standin::parseComment(text);
+    const ParsedComment& parsed = standin::parseComment(text);  // the host's own record, reused
     const std::string line(text);
     onComment(line.c_str(), &parsed);
 }

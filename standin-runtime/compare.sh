@@ -95,7 +95,7 @@ if [ -n "$testgame" ] && [ -d "$testgame" ]; then
       echo "draw"
       echo "end"
       if [ $((id % 3)) -eq 0 ]; then
-        echo "@set_horizon 60 25"
+        echo "@set_horizon 60, 25"
         echo "@set_z_value 70"
         echo "@set_wrapping true"
         echo "draw"

@@ -433,7 +433,7 @@ void draw(const Rect& to, Image* image, const Rect& from) {
     view.palette = image->palette;
     view.colours = image->colours;
     view.maskIndexZero = image->mask != 0;
-    slot->name = info->name;
+    slot->name = *standin::state().imageNames.emplace(info->name).first;  // kept until the reset, as draw records need
     const int64_t w = int64_t(from.right) - from.left, h = int64_t(from.bottom) - from.top;
     const int64_t dw = int64_t(to.right) - to.left, dh = int64_t(to.bottom) - to.top;
     if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0 || w > INT32_MAX || h > INT32_MAX || dw > INT32_MAX || dh > INT32_MAX) {
