@@ -62,9 +62,8 @@ bool GifWriter::add(const Frame& frame, std::string& error) {
     if (exact.size() <= 256) {
         for (auto& [pixel, index] : exact) {
             index = colourCount++;
-            const uint32_t r = pixel >> 11, g = (pixel >> 5) & 63, b = pixel & 31;
-            colours[index] = {GifByteType((r << 3) | (r >> 2)), GifByteType((g << 2) | (g >> 4)),
-                              GifByteType((b << 3) | (b >> 2))};
+            const Rgb888 c = expandRgb565(pixel);
+            colours[index] = {c.r, c.g, c.b};
         }
         for (size_t i = 0; i < n; ++i) indexes[i] = GifByteType(exact[frame.pixels[i]]);
     } else {

@@ -524,7 +524,7 @@ int main(int argc, char** argv) {
             sheet.push_back(frame);
             sheetLabels.push_back(k < labels.size() ? labels[k] : "");
         }
-        if (!writer.add(number, frame)) return why = writer.error(), false;
+        if (!writer.add(number, std::move(frame))) return why = writer.error(), false;
         return true;
     };
     // Trace lines go to the file as they come, or nowhere: none is kept.

@@ -122,10 +122,9 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    bool add(size_t number, const Frame& frame);  // number: the drawn frame's, from 1 (frame-NNNN)
+    bool add(size_t number, Frame frame);  // number: the drawn frame's, from 1 (frame-NNNN)
     bool finish();                                // waits for every frame; false after an error
     std::string error() const;
-    size_t written() const;
 
 private:
     struct Job {
@@ -142,7 +141,6 @@ private:
     std::deque<Job> jobs_;
     bool closing_ = false;
     std::string error_;
-    size_t written_ = 0;
     std::vector<std::thread> workers_;
 };
 
@@ -215,7 +213,6 @@ struct RunOptions {
     bool raw = false;
     std::optional<std::filesystem::path> texture;
     std::optional<std::filesystem::path> trace;
-    bool progress = true;
 };
 
 struct RunResult {

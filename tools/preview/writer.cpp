@@ -105,11 +105,11 @@ FrameWriter::FrameWriter(const std::filesystem::path& folder, bool raw, unsigned
 
 FrameWriter::~FrameWriter() { finish(); }
 
-bool FrameWriter::add(size_t number, const Frame& frame) {
+bool FrameWriter::add(size_t number, Frame frame) {
     std::unique_lock lock(mutex_);
     space_.wait(lock, [&] { return jobs_.size() < capacity_ || !error_.empty(); });
     if (!error_.empty()) return false;
-    jobs_.push_back({number, frame});
+    jobs_.push_back({number, std::move(frame)});
     ready_.notify_one();
     return true;
 }
@@ -132,11 +132,6 @@ std::string FrameWriter::error() const {
     return error_;
 }
 
-size_t FrameWriter::written() const {
-    std::lock_guard lock(mutex_);
-    return written_;
-}
-
 void FrameWriter::work() {
     std::vector<uint8_t> bytes;
     while (true) {
@@ -152,21 +147,13 @@ void FrameWriter::work() {
         std::string why;
         bool ok = frameToPngBytes(job.frame, bytes, why) &&
                   writeFileReplacing(folder_ / frameName(job.number - 1, "png"), bytes, why);
-        if (ok && raw_) {
-            bytes.resize(job.frame.pixels.size() * 2);
-            for (size_t i = 0; i < job.frame.pixels.size(); ++i) {
-                bytes[2 * i] = uint8_t(job.frame.pixels[i] & 0xFF);
-                bytes[2 * i + 1] = uint8_t(job.frame.pixels[i] >> 8);
-            }
-            ok = writeFileReplacing(folder_ / frameName(job.number - 1, "rgb565"), bytes, why);
-        }
+        if (ok && raw_) ok = writeFrameRaw(folder_ / frameName(job.number - 1, "rgb565"), job.frame, why);
         std::lock_guard lock(mutex_);
         if (!ok && error_.empty()) {
             error_ = why;
             jobs_.clear();
             space_.notify_all();
         }
-        if (ok) ++written_;
     }
 }
 
