@@ -60,7 +60,8 @@ struct ScreenCanvas {
 namespace host {
 
 ImageHandle createImage();
-// A pixel buffer of width x height, all index 0.
+// A pixel buffer of width x height. Its bytes are whatever the host's
+// allocator left there: a caller that needs them cleared clears them.
 void setImageSize(ImageHandle image, int32_t width, int32_t height);
 // Loads a graphic file, path relative to the game folder. Returns false (and
 // leaves the image as it was) when the file cannot be read as an indexed image.
@@ -122,7 +123,7 @@ struct HostCharacter {
     int32_t x = 0;                        // map position in tiles
     int32_t y = 0;
     int32_t direction = 2;                // 0 up, 1 right, 2 down, 3 left
-    int32_t animationStep = 0;
+    int32_t animationStep = 1;            // 0 left foot, 1 standing, 2 right foot, 3 standing
     const char* charsetName = "";         // charset graphic name; empty: a chipset tile
     int32_t charsetIndex = 0;             // block of the charset, or the chipset tile
     int32_t mapId = 0;                    // the hero's current map

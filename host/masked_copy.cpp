@@ -1,4 +1,7 @@
+// The masked copy and the fill on host images' pixel memory.
 #include "host/masked_copy.h"
+
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,6 +51,11 @@ void copyRow(uint8_t* to, const uint8_t* from, int32_t w, uint8_t transparent) {
 bool rectInside(const HostImage& image, int64_t x, int64_t y, int64_t w, int64_t h) {
     return image.pixels != nullptr && w >= 0 && h >= 0 && x >= 0 && y >= 0 && x + w <= image.width &&
            y + h <= image.height;
+}
+
+void fillImage(HostImage& image, uint8_t index) {
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) return;
+    std::memset(image.pixels, index, size_t(image.width) * size_t(image.height));
 }
 
 bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int32_t sx, int32_t sy,

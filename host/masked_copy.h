@@ -11,6 +11,9 @@ namespace quillory {
 // True when the rectangle (x, y, w, h) lies wholly inside the image.
 bool rectInside(const HostImage& image, int64_t x, int64_t y, int64_t w, int64_t h);
 
+// Sets every pixel of the image to `index` (nothing without pixels).
+void fillImage(HostImage& image, uint8_t index);
+
 // Copies source rectangle (sx, sy, w, h) to (dx, dy) of dst, leaving out
 // source pixels equal to `transparent`. A copy whose rectangles are not
 // wholly inside both images copies nothing and returns false.

@@ -1,10 +1,13 @@
 // load_map_to_texture: read the map, load its chipset graphic, paint every
 // lower-layer tile and then every upper-layer tile into the map texture, and
-// list the sprites.
+// list the sprites. Index 0 of the texture (the chipset's see-through colour,
+// and every texel no tile paints) shows black.
 //
 // Plain tiles name one 16 x 16 chipset cell (column, row in cells):
 //   lower, id >= 5000, d = id - 5000:  ((d mod 6) + 6 (d / 96) + 12, (d mod 96) / 6)
 //   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "host/game_file.h"
@@ -27,6 +30,16 @@ bool plainCell(int32_t index, int32_t firstColumn, int32_t& column, int32_t& row
     column = (index % 6) + 6 * (index / 96) + firstColumn;
     row = (index % 96) / 6;
     return true;
+}
+
+// The chipset's palette with its see-through entry 0 black: the floor shows
+// the empty screen where the designer painted nothing. The chipset keeps its
+// own palette, so characters drawn from it keep their transparency.
+std::array<uint32_t, 256> floorPalette(const uint32_t* chipsetPalette) {
+    std::array<uint32_t, 256> palette{};
+    if (chipsetPalette != nullptr) std::copy(chipsetPalette, chipsetPalette + 256, palette.begin());
+    palette[0] = 0x000000;
+    return palette;
 }
 
 void copyCell(HostImage& texture, const HostImage& chipset, int32_t column, int32_t row, int32_t x, int32_t y) {
@@ -52,7 +65,10 @@ void buildMapTexture() {
     if (!mapTexture.chipsetGraphic) mapTexture.chipsetGraphic = host::createImage();
     if (!mapTexture.texture) mapTexture.texture = host::createImage();
 
+    // A new buffer holds whatever the host's allocator left in it: both
+    // images start see-through, so that nothing shows that was not painted.
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
+    if (HostImage* fresh = host::image(mapTexture.chipsetGraphic)) fillImage(*fresh, 0);
     host::setImageMask(mapTexture.chipsetGraphic, true);
     const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
     const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
@@ -63,7 +79,8 @@ void buildMapTexture() {
     HostImage* chipset = host::image(mapTexture.chipsetGraphic);
     HostImage* texture = host::image(mapTexture.texture);
     if (chipset == nullptr || texture == nullptr) return;
-    host::setImagePalette(mapTexture.texture, chipset->palette);
+    fillImage(*texture, 0);
+    host::setImagePalette(mapTexture.texture, floorPalette(chipset->palette).data());
     // A chipset that did not load has nothing to paint from.
     if (!loaded) return;
 

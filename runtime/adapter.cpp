@@ -187,7 +187,7 @@ ImageHandle createImage() {
     return ImageHandle{id};
 }
 
-// kImageSetSize: a cleared buffer.
+// kImageSetSize: a new buffer, not known to be cleared.
 void setImageSize(ImageHandle handle, int32_t width, int32_t height) {
     if (Image* image = runtimeImage(handle)) resize(image, width, height);
 }

@@ -26,7 +26,7 @@ constexpr uintptr_t kImageClassReference = 0x46679C;
 // ---- functions (arguments in eax, edx, ecx, then pushed left to right; the callee pops) ----
 constexpr uintptr_t kImageCreate = 0x466D3C;         // eax = class reference, edx = 1 -> eax = Image
 constexpr uintptr_t kImageDestroy = 0x466DB4;        // eax = Image, edx = 1
-constexpr uintptr_t kImageSetSize = 0x466DEC;        // eax = Image, edx = width, ecx = height (cleared buffer)
+constexpr uintptr_t kImageSetSize = 0x466DEC;        // eax = Image, edx = width, ecx = height (said to clear the buffer; not relied on)
 constexpr uintptr_t kImageBuildColours = 0x467384;   // eax = Image: colour table from the palette
 constexpr uintptr_t kImageLoad = 0x467ABC;           // eax = Image, edx = runtime string, ecx = show errors
 constexpr uintptr_t kStringMake = 0x4045DC;          // eax = &variable, edx = characters, ecx = length

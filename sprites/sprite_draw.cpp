@@ -9,7 +9,9 @@
 //   footRow = zValue * textureScaleY / D - horizonOffset
 //   drawHeight, drawWidth = 120 * height / D, 120 * width / D
 // truncated and stored in 16 bits. Whether an entry is drawn is decided on
-// the foot row before it is stored: horizonRow < footRow <= 349.
+// the foot row before it is stored: horizonRow < footRow <= 349, and only
+// when the stored fields hold the values unwrapped (foot row and sizes in
+// 0 to 65535, the centre column in -32768 to 32767).
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -108,11 +110,17 @@ void project(const Placement& p, double sine, double cosine) {
     const double drawWidth = 120.0 * double(entry.width) / depth;
 
     const int32_t foot = toInt32(footRow);
-    entry.screenX = low16(toInt32(screenX));
+    const int32_t column = toInt32(screenX), height = toInt32(drawHeight), width = toInt32(drawWidth);
+    entry.screenX = low16(column);
     entry.footRow = low16(foot);
-    entry.drawHeight = low16(toInt32(drawHeight));
-    entry.drawWidth = low16(toInt32(drawWidth));
-    entry.visible = !std::isnan(footRow) && foot > v.horizonRow && foot <= kLastDrawnFootRow;
+    entry.drawHeight = low16(height);
+    entry.drawWidth = low16(width);
+    // Drawn only from stored values that are what they say: a foot row or a
+    // size that wrapped in its 16 bits (a character behind the eye has a
+    // negative depth and size) would draw it across the whole screen.
+    const bool stored = foot >= 0 && height >= 0 && height <= 0xFFFF && width >= 0 && width <= 0xFFFF &&
+                        column >= -0x8000 && column <= 0x7FFF;
+    entry.visible = !std::isnan(footRow) && foot > v.horizonRow && foot <= kLastDrawnFootRow && stored;
 }
 
 // Draws `image` with a source rectangle that must lie inside it (-1: full size).

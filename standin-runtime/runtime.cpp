@@ -47,6 +47,7 @@ std::string hex(uint32_t v) {
 }
 
 // ---- the runtime's heap: every block the plugin may see or reallocate ----
+constexpr uint8_t kUnclearedByte = 0xA7;  // what a new pixel buffer holds
 std::map<uintptr_t, size_t> blocks;
 
 // A block of `bytes` filled with `fill`; the run ends when there is no memory for it.
@@ -152,7 +153,8 @@ bool setSize(Image& image, int32_t width, int32_t height, const char* what) {
         return false;
     }
     if (bytes > 0) {
-        image.pixels = static_cast<uint8_t*>(allocate(size_t(bytes), 0));
+        // Not cleared: the runtime's allocator promises nothing of a new buffer.
+        image.pixels = static_cast<uint8_t*>(allocate(size_t(bytes), kUnclearedByte));
         image.width = width;
         image.height = height;
     }

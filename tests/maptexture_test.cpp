@@ -478,3 +478,53 @@ TEST_F(MapTexture, RandomAndTruncatedFilesNeverBreakTheBuild) {
 }
 
 }  // namespace
+
+// Index 0 is the chipset's see-through colour: the game never shows it, so
+// the floor and the boundary tile show black (the empty screen) there, as
+// they do where no tile paints. The chipset keeps its own palette, so
+// characters drawn from it stay see-through.
+TEST_F(MapTexture, SeeThroughTexelsShowBlackOnTheFloorAndOutsideIt) {
+    constexpr uint32_t kKey = 0xFF00FF;
+    standin::IndexedPng chipset = testing_support::syntheticImage(480, 256);
+    chipset.palette[0] = kKey;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 192; x < 200; ++x) chipset.pixels[size_t(y * 480 + x)] = 0;  // left half of lower tile 5000
+    testing_support::writePng(folder / "ChipSet" / "Synth.png", chipset);
+    standin::LcfMap map = testing_support::plainMap(2, 1, 5000, kNothing);
+    map.lower[1] = 5288;  // column 30 lies outside the chipset: nothing paints this tile
+    load(map);
+    const HostImage* texture = host::image(quillory::mapTextureImage);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->palette[0], 0u);
+    EXPECT_EQ(texture->colours[0], 0u);
+    EXPECT_EQ(texture->palette[1], chipset.palette[1]);
+    EXPECT_EQ(host::image(quillory::chipsetImage)->palette[0], kKey);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(textureTile(0, 0)[size_t(y * 16 + x)], 0) << x << ", " << y;
+    EXPECT_EQ(textureTile(1, 0), expectedTile({}));
+
+    comment("@set_boundary_texture 0, 0");
+    const HostImage* tile = host::image(quillory::boundaryTexture);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->colours[0], 0u);
+    EXPECT_EQ(std::vector<uint8_t>(tile->pixels, tile->pixels + 256), textureTile(0, 0));
+
+    // A chipset that is all see-through, with a pink key colour, as in a
+    // dungeon whose floor the designer left empty: every floor row is black,
+    // on the map and outside it, whether or not the new buffers were clear.
+    standin::IndexedPng empty = chipset;
+    std::fill(empty.pixels.begin(), empty.pixels.end(), uint8_t(0));
+    testing_support::writePng(folder / "ChipSet" / "Empty.png", empty);
+    testing_support::installMap(folder, 1, testing_support::plainMap(20, 15, 5000, 10000), "Empty");
+    standin::centreScrollOnHero();
+    comment("@load_map_to_texture");
+    comment("@set_boundary_texture 0, 0");
+    comment("@init_mode7 true");
+    for (const bool wrapping : {false, true}) {
+        quillory::viewSettings.wrapping = wrapping;
+        drawPicture(1);
+        for (int y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                ASSERT_EQ(standin::screenPixel(x, y), 0) << x << ", " << y << (wrapping ? " wrapping" : "");
+    }
+}

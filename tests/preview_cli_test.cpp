@@ -120,14 +120,14 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
                               "@set_background \"Panorama/Sky.png\"\n@init_mode7 true\n"),
               std::string::npos)
         << run.output;
-    // The party leader (charset Folk, index 0) at the start position, facing down:
-    // the hero stands where the default view puts the focus.
+    // The party leader (charset Folk, index 0) at the start position, facing down
+    // and standing (the middle column): the hero stands where the default view puts the focus.
     std::string line, all;
     {
         std::ifstream in(trace);  // closed before the next run replaces the file (Windows refuses an open one)
         while (std::getline(in, line)) all += line + "\n";
     }
-    EXPECT_NE(all.find("frame=1 dst=146,170,28,38 src=0,64,24,32 image=CharSet/Folk.png\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("frame=1 dst=146,170,28,38 src=24,64,24,32 image=CharSet/Folk.png\n"), std::string::npos) << all;
     // --hero chooses the place, the facing and the charset.
     const ToolRun chosen = preview(g() + " --hero 10 10 1 Folk 2 --orbit 1 --out " + out("o2") + " --trace " +
                                    trace.string());
@@ -135,7 +135,7 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
     std::ifstream again(trace);
     all.clear();
     while (std::getline(again, line)) all += line + "\n";
-    EXPECT_NE(all.find("dst=146,170,28,38 src=144,32,24,32 image=CharSet/Folk.png\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("dst=146,170,28,38 src=168,32,24,32 image=CharSet/Folk.png\n"), std::string::npos) << all;
     // --list-maps.
     const ToolRun maps = preview("--list-maps " + g());
     EXPECT_EQ(maps.status, 0);

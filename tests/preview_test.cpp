@@ -79,8 +79,8 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
         if (line.find(" dst=146,170,28,38 ") != std::string::npos &&
             line.find("image=CharSet/Folk.png") != std::string::npos)
             ++heroLines;
-        // Facing down at angle 270: row 2 of the character's block, step 0.
-        if (line == "frame=1 dst=146,170,28,38 src=0,64,24,32 image=CharSet/Folk.png") firstFrame = true;
+        // Facing down at angle 270: row 2 of the character's block, standing (the middle column).
+        if (line == "frame=1 dst=146,170,28,38 src=24,64,24,32 image=CharSet/Folk.png") firstFrame = true;
     }
     EXPECT_EQ(heroLines, 3);
     EXPECT_TRUE(firstFrame);
@@ -135,8 +135,8 @@ TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
     for (; fs::exists(out / preview::frameName(size_t(frames), "rgb565")); ++frames)
         screens = fnv1a(fileBytes(out / preview::frameName(size_t(frames), "rgb565")), screens);
     EXPECT_EQ(frames, 20);
-    EXPECT_EQ(screens, 0xd7a63b8e6c0de515u);
-    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), 0xfd4adbe733fdac9au);
+    EXPECT_EQ(screens, 0x0331bdd4e1e12859u);
+    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), 0x379b81a58e8e319eu);
 }
 
 TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {

@@ -472,3 +472,48 @@ TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
 }
 
 }  // namespace
+
+// A character behind the eye has a negative depth, so its foot row and its
+// sizes are negative. With the horizon row above the screen (negative) the
+// foot row alone lies "below the horizon"; kept to 16 bits the sizes would
+// read near 65536 and cover the screen. Nothing is drawn from a wrapped value,
+// whatever the horizon row, camera height or scale.
+TEST_F(Sprites, NoDrawFromValuesThatWrappedIn16Bits) {
+    struct Case {
+        int32_t horizonRow;
+        float zValue, scale;
+    };
+    const Case cases[] = {
+        {-200, 90.0f, 260.0f},   {-32768, 90.0f, 260.0f}, {INT32_MIN, 90.0f, 260.0f}, {1000000, 90.0f, 260.0f},
+        {-200, -90.0f, 260.0f},  {-200, 90.0f, -260.0f},  {-200, 1e-6f, 260.0f},     {-200, 3e38f, 3e38f},
+        {50, 0.05f, 1e6f},
+    };
+    loadMap({{1, 0, 14}, {2, 0, -2}, {3, 5, 10}});
+    for (const Case& c : cases) {
+        viewSettings.horizonRow = c.horizonRow;
+        viewSettings.zValue = c.zValue;
+        viewSettings.textureScaleX = viewSettings.textureScaleY = c.scale;
+        for (int a = 0; a < 360; a += 45) {
+            viewSettings.angle = float(a);
+            for (const standin::DrawCall& d : frame()) {
+                const std::string what = "horizon " + std::to_string(c.horizonRow) + " z " +
+                                         std::to_string(c.zValue) + " angle " + std::to_string(a);
+                EXPECT_GE(d.dstWidth, 0) << what;
+                EXPECT_GE(d.dstHeight, 0) << what;
+                EXPECT_LE(int64_t(d.dstX) + d.dstWidth / 2, 0x7FFF + 0xFFFF) << what;
+                const int64_t foot = int64_t(d.dstY) + d.dstHeight;
+                EXPECT_GT(foot, int64_t(c.horizonRow)) << what;
+                EXPECT_GE(foot, 0) << what;
+                EXPECT_LE(foot, 349) << what;
+            }
+        }
+    }
+    // With the horizon row raised above the screen, the characters in front
+    // of the eye are drawn as at the default row, and the one behind it is not.
+    viewSettings = quillory::ViewSettings{};
+    const auto atDefault = of(frame(), "CharSet/People.png");
+    viewSettings.horizonRow = -200;
+    const auto raised = of(frame(), "CharSet/People.png");
+    ASSERT_EQ(raised.size(), atDefault.size());
+    for (size_t i = 0; i < raised.size(); ++i) EXPECT_EQ(dst(raised[i]), dst(atDefault[i]));
+}

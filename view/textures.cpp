@@ -22,9 +22,13 @@ void setBoundaryTexture(int32_t column, int32_t row) {
     if (map == nullptr || !rectInside(*map, int64_t(column) * 16, int64_t(row) * 16, 16, 16)) return;
     if (!boundaryTexture) boundaryTexture = host::createImage();
     host::setImageSize(boundaryTexture, 16, 16);
+    // The map texture's palette (index 0 black); the new buffer cleared first,
+    // as the copy leaves out the tile's see-through texels.
     host::setImagePalette(boundaryTexture, map->palette);
     HostImage* tile = host::image(boundaryTexture);
-    if (tile != nullptr) maskedCopy(*tile, 0, 0, *map, column * 16, row * 16, 16, 16, 0);
+    if (tile == nullptr) return;
+    fillImage(*tile, 0);
+    maskedCopy(*tile, 0, 0, *map, column * 16, row * 16, 16, 16, 0);
 }
 
 }  // namespace quillory

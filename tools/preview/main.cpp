@@ -38,7 +38,9 @@ Scene mode:
     map_size W H                                  the map size in tiles
     chipset NAME                                  the chipset graphic (ChipSet/NAME.png)
     hero X Y [DIR [CHARSET [INDEX]]]              the hero's tile, facing (0 up 1 right 2 down 3 left), charset
-    event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile
+    event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile;
+                                                  STEP 0 and 2 are the walking columns, 1 and 3 the
+                                                  standing one (the middle column, every character's default)
     scroll X Y                                    the map scroll in pixels (default: centred on the hero)
     switches N                                    the host's number of switches
     variable ID VALUE                             a game variable (default 0), for V5 in comments
