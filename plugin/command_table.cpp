@@ -86,7 +86,8 @@ constexpr CommandInfo kTable[] = {
     {"add_sprite", kSprite, "",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "
      "views chosen by the view angle (ROWS 1); ROWS other than 1 draws nothing. OFFSET_X and OFFSET_Y shift it, "
-     "read only when the comment has more than 7 parameters (give both). After load_map_to_texture.",
+     "read only when the comment has more than 7 parameters (give both). The same NAME for the same EVENT again "
+     "replaces that sprite; another NAME adds one. After load_map_to_texture.",
      kBuilt},
     {"set_background", kFile, "",
      "Loads the panorama shown above the horizon, a path relative to the game folder with its extension "
@@ -94,7 +95,8 @@ constexpr CommandInfo kTable[] = {
      kBuilt},
     {"load_map_to_texture", {}, "",
      "Reads the current map and paints its floor, and lists the hero and the map's events as sprites. Run it on "
-     "every map, before init_mode7 true.",
+     "every map, before init_mode7 true. Run again, it replaces the sprites it listed before (the hero keeps its "
+     "sheet; add_sprite sprites stay).",
      kBuilt},
     {"set_boundary_texture", kTile, "",
      "The tile shown outside the map while wrapping is off: the map's tile at COLUMN, ROW (0, 0 the top-left), as "

@@ -44,23 +44,39 @@ void addSprite(const std::string& spriteName, const std::string& fileName, int32
     const CharacterHandle event = host::eventById(eventId);
     if (!event) return;  // no such event on this map: no entry around an invalid handle
 
-    auto made = std::make_unique<SpriteImage>();
-    made->fileName = fileName;
-    made->offsetX = low16(offsetX);
-    made->offsetY = low16(offsetY);
-    made->cellCount = low16(cellCount);
-    made->rowCount = low16(rowCount);
-    made->kind = uint16_t((cellCount != 1 ? 2 : 0) + (rowCount != 1 ? 1 : 0));
-    SpriteImage* image = made.get();
-    spriteImages.owned.push_back(std::move(made));
+    // The same name on the same event again replaces that entry and its image
+    // (an add_sprite in a parallel process runs every frame); another name
+    // for the event adds one.
+    SpriteEntry* entry = nullptr;
+    for (const auto& listed : spriteList)
+        if (!listed->built && listed->character == event && listed->image != nullptr &&
+            listed->image->spriteName == spriteName)
+            entry = listed.get();
+    SpriteImage* image = entry != nullptr ? entry->image : nullptr;
+    if (image == nullptr) {
+        auto made = std::make_unique<SpriteImage>();
+        image = made.get();
+        spriteImages.owned.push_back(std::move(made));
+    }
+    *image = SpriteImage{};
+    image->fileName = fileName;
+    image->offsetX = low16(offsetX);
+    image->offsetY = low16(offsetY);
+    image->cellCount = low16(cellCount);
+    image->rowCount = low16(rowCount);
+    image->kind = uint16_t((cellCount != 1 ? 2 : 0) + (rowCount != 1 ? 1 : 0));
+    image->spriteName = spriteName;
     spriteImages.byName.insert_or_assign(spriteName, image);
 
-    auto entry = std::make_unique<SpriteEntry>();
-    entry->character = event;
-    entry->image = image;
+    if (entry == nullptr) {
+        auto made = std::make_unique<SpriteEntry>();
+        made->character = event;
+        made->image = image;
+        entry = made.get();
+        appendSprite(std::move(made));
+    }
     entry->width = low16(width);
     entry->height = low16(height);
-    appendSprite(std::move(entry));
 }
 
 void clearSpriteImages() {

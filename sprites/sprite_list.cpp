@@ -2,6 +2,7 @@
 // kept in drawing order by a stable sort on the foot row.
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "plugin/state.h"
 #include "sprites/sprites.h"
@@ -23,15 +24,35 @@ void appendSprite(std::unique_ptr<SpriteEntry> entry) {
     spriteCount = int32_t(spriteList.size());
 }
 
+// The hero, then the map's events from the last to the first, ahead of the
+// add_sprite entries. A build after an earlier one replaces that build's
+// entries (the hero's entry is kept, with its sheet): the list never holds a
+// character twice for running the command twice.
 void buildSpriteList() {
     const HostMap* map = host::currentMap();
     const HostEventList* events = map != nullptr ? map->events : nullptr;
     const int32_t n = events != nullptr && events->items != nullptr ? events->count : 0;
 
-    auto hero = entryFor(host::hero());
-    if (heroEntry == nullptr) heroEntry = hero.get();
+    std::vector<std::unique_ptr<SpriteEntry>> added;
+    std::unique_ptr<SpriteEntry> hero;
+    for (auto& entry : spriteList) {
+        if (entry.get() == heroEntry) hero = std::move(entry);
+        else if (!entry->built) added.push_back(std::move(entry));
+    }
+    spriteList.clear();
+    if (hero == nullptr) {
+        hero = entryFor(host::hero());
+        heroEntry = hero.get();
+    }
+    hero->character = host::hero();
+    hero->built = true;
     appendSprite(std::move(hero));
-    for (int32_t i = n - 1; i >= 0; --i) appendSprite(entryFor(events->items[i]));
+    for (int32_t i = n - 1; i >= 0; --i) {
+        auto entry = entryFor(events->items[i]);
+        entry->built = true;
+        appendSprite(std::move(entry));
+    }
+    for (auto& entry : added) appendSprite(std::move(entry));
 }
 
 namespace {

@@ -34,6 +34,7 @@ struct SpriteImage {
     uint16_t kind = SingleImage;
     uint16_t offsetX = 0;     // stored in 16 bits, read back signed
     uint16_t offsetY = 0;
+    std::string spriteName;   // the add_sprite name it was made under; empty for the hero's sheet
 };
 
 // One drawable character. Geometry is kept in unsigned 16-bit fields.
@@ -47,6 +48,7 @@ struct SpriteEntry {
     uint16_t drawWidth = 0;         // projected size, rewritten every frame
     uint16_t drawHeight = 0;
     bool visible = false;           // this frame's projection lies in the drawn window
+    bool built = false;             // listed by buildSpriteList (the hero or a map event), not by add_sprite
     const HostCharacter* record = nullptr;  // this frame's host record of `character`, found by the projection
 };
 

@@ -343,7 +343,7 @@ TEST_F(MapTexture, RefusedLookupKeepsTheEarlierChipset) {
 
 // ---------------------------------------------------------------- builder
 
-TEST_F(MapTexture, SecondLoadRereadsResizesAndDoublesTheSprites) {
+TEST_F(MapTexture, SecondLoadRereadsResizesAndReplacesTheSprites) {
     standin::LcfMap first = testing_support::plainMap(20, 15, 5000, kNothing);
     for (int id = 1; id <= 3; ++id) {
         standin::LcfEvent e;
@@ -369,6 +369,7 @@ TEST_F(MapTexture, SecondLoadRereadsResizesAndDoublesTheSprites) {
     second.events = first.events;
     testing_support::installMap(folder, 1, second, "Synth");
     const ImageHandle before = quillory::mapTextureImage;
+    const quillory::SpriteEntry* hero = quillory::heroEntry;
     EXPECT_FALSE(comment("@load_map_to_texture"));
     EXPECT_EQ(quillory::mapTextureImage, before);
     t = host::image(quillory::mapTextureImage);
@@ -376,8 +377,12 @@ TEST_F(MapTexture, SecondLoadRereadsResizesAndDoublesTheSprites) {
     EXPECT_EQ(t->height, 160);
     EXPECT_EQ(mapTexture.lowerLayer.size(), 300u);
     EXPECT_EQ(textureTile(29, 9), expectedTile({{0, 0, 13 * 16, 0, 16, 16}}));
-    EXPECT_EQ(quillory::spriteCount, 8);
-    EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());  // still the first build's hero entry
+    // The second build's entries replace the first's: the hero (the same
+    // entry), then the events.
+    ASSERT_EQ(quillory::spriteCount, 4);
+    EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());
+    EXPECT_EQ(hero, quillory::heroEntry);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(quillory::spriteList[size_t(1 + i)]->character, standin::state().events[size_t(2 - i)]);
 }
 
 TEST_F(MapTexture, MapOfSize500x500Builds) {

@@ -267,10 +267,13 @@ TEST_F(Sprites, SevenOrNineParametersForAddSprite) {
     EXPECT_EQ(quillory::spriteList[2]->image->offsetX, 0);
     EXPECT_EQ(quillory::spriteList[3]->image->offsetX, 5);
     EXPECT_EQ(quillory::spriteList[3]->image->offsetY, 65530);
-    // The same sprite name twice: the registry keeps the second, both are drawn.
-    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1, 0, -1");
-    EXPECT_EQ(quillory::spriteImages.byName.at("a"), quillory::spriteList[4]->image);
-    EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 3u);
+    // The same sprite name on the same event again replaces its entry.
+    comment("@add_sprite a, \"Picture/tree.png\", 20, 30, 1, 1, 1, 0, -1");
+    ASSERT_EQ(quillory::spriteList.size(), 4u);
+    EXPECT_EQ(quillory::spriteImages.byName.at("a"), quillory::spriteList[2]->image);
+    EXPECT_EQ(quillory::spriteList[2]->image->offsetY, 65535);
+    EXPECT_EQ(quillory::spriteList[2]->width, 20);
+    EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 2u);
     // Names that differ in letter case are two cache keys.
     testing_support::writePng(folder / "Picture" / "Tree.png", testing_support::syntheticImage(40, 60));
     comment("@add_sprite e, \"Picture/Tree.png\", 24, 32, 1, 1, 1");
@@ -516,4 +519,31 @@ TEST_F(Sprites, NoDrawFromValuesThatWrappedIn16Bits) {
     const auto raised = of(frame(), "CharSet/People.png");
     ASSERT_EQ(raised.size(), atDefault.size());
     for (size_t i = 0; i < raised.size(); ++i) EXPECT_EQ(dst(raised[i]), dst(atDefault[i]));
+}
+
+// A parallel-process event that runs load_map_to_texture and add_sprite every
+// frame: the list stays as one run of each gives it, and so does each frame's
+// drawing. Another sprite name for the same event still adds an entry.
+TEST_F(Sprites, CommandsRunEveryFrameDoNotGrowTheList) {
+    loadMap({{1, 2, 0}, {2, -2, 0}});
+    comment("@change_hero_sprite \"Picture/sheet.png\", 32, 48, 8");
+    comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1");
+    const auto once = frame();
+    const size_t listed = quillory::spriteList.size(), images = quillory::spriteImages.owned.size();
+    ASSERT_EQ(listed, 4u);
+    for (int i = 0; i < 10000; ++i) {
+        comment("@load_map_to_texture");
+        comment("@add_sprite a, \"Picture/tree.png\", 24, 32, 1, 1, 1");
+        if (i % 1000 == 0) {
+            const auto draws = frame();
+            ASSERT_EQ(draws.size(), once.size()) << "frame " << i;
+            for (size_t d = 0; d < draws.size(); ++d) ASSERT_EQ(dst(draws[d]), dst(once[d])) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(quillory::spriteList.size(), listed);
+    EXPECT_EQ(quillory::spriteImages.owned.size(), images);
+    EXPECT_EQ(of(frame(), "Picture/sheet.png").size(), 1u);  // the hero keeps its sheet through the rebuilds
+    comment("@add_sprite b, \"Picture/tree.png\", 24, 32, 1, 1, 1");
+    EXPECT_EQ(quillory::spriteList.size(), listed + 1);
+    EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 2u);
 }
