@@ -96,9 +96,16 @@ bool readLcfMap(std::span<const uint8_t> file, LcfMap& map, std::string& error) 
     Cursor c{file};
     if (!readHeader(c, "LcfMapUnit", error)) return false;
     LcfMap m;
+    // A map file always holds both layers and the events, and ends with the
+    // struct's 0: a file cut where a chunk ends reads otherwise as a flat,
+    // empty map.
+    bool lower = false, upper = false, events = false, ended = false;
     const bool ok = readStruct(
         c,
         [&](uint32_t id, std::span<const uint8_t> p) {
+            lower = lower || id == 0x47;
+            upper = upper || id == 0x48;
+            events = events || id == 0x51;
             switch (id) {
                 case 0x01: return intField(p, m.chipsetId);
                 case 0x02: return intField(p, m.width);
@@ -127,8 +134,12 @@ bool readLcfMap(std::span<const uint8_t> file, LcfMap& map, std::string& error) 
                 default: return true;
             }
         },
-        error);
+        error, &ended);
     if (!ok) return false;
+    if (!lower) return error = "the file is cut short: it ends before the lower layer (chunk 0x47)", false;
+    if (!upper) return error = "the file is cut short: it ends before the upper layer (chunk 0x48)", false;
+    if (!events) return error = "the file is cut short: it ends before the events (chunk 0x51)", false;
+    if (!ended) return error = "the file is cut short: it lacks the map's final 0 byte", false;
     if (m.width < 0 || m.height < 0 || m.width > 100000 || m.height > 100000)
         return error = "map size out of range", false;
     map = std::move(m);

@@ -62,13 +62,17 @@ inline std::string textField(std::span<const uint8_t> payload) {
 }
 
 // Calls visit(id, payload) for each chunk of a struct; false when the data is
-// cut short. Stops at an id 0 (consumed) or the end of the data.
+// cut short. Stops at an id 0 (consumed; *endedByZero set) or the end of the data.
 template <typename Visit>
-bool readStruct(Cursor& c, Visit visit, std::string& error) {
+bool readStruct(Cursor& c, Visit visit, std::string& error, bool* endedByZero = nullptr) {
+    if (endedByZero != nullptr) *endedByZero = false;
     while (!c.atEnd()) {
         uint32_t id = 0, length = 0;
         if (!c.number(id)) return error = "cut short inside a chunk id", false;
-        if (id == 0) return true;
+        if (id == 0) {
+            if (endedByZero != nullptr) *endedByZero = true;
+            return true;
+        }
         if (!c.number(length)) return error = "cut short inside a chunk length", false;
         std::span<const uint8_t> payload;
         if (!c.bytes(length, payload)) return error = "chunk " + hex(id) + " runs past the end", false;

@@ -451,6 +451,35 @@ TEST(ChunkReader, CutAndGarbledFilesGiveAnErrorNotACrash) {
     EXPECT_EQ(error, "chunk 0x47 runs past the end");
 }
 
+// A map cut where a chunk ends is no map either: every shorter length of a
+// written map is refused, with a reason, and the whole file reads.
+TEST(ChunkReader, EveryCutLengthOfAMapIsRefused) {
+    standin::LcfMap map = testing_support::plainMap(6, 4, 5000, 10000);
+    map.panorama = true;
+    map.panoramaName = "Sky";
+    standin::LcfEvent e;
+    e.id = 1;
+    e.hasPage = true;
+    e.charset = "Chara1";
+    map.events.push_back(e);
+    const std::vector<uint8_t> file = standin::writeLcfMap(map, {{0x5A, {1}}});
+    standin::LcfMap read;
+    std::string error;
+    ASSERT_TRUE(standin::readLcfMap(file, read, error)) << error;
+    for (size_t length = 0; length < file.size(); ++length) {
+        error.clear();
+        EXPECT_FALSE(standin::readLcfMap(std::span(file.data(), length), read, error)) << length;
+        EXPECT_FALSE(error.empty()) << length;
+    }
+    // Cut where a chunk ends, the reason says so.
+    std::vector<uint8_t> beforeLayers;
+    standin::putLcfNumber(beforeLayers, 10);
+    for (char ch : std::string("LcfMapUnit")) beforeLayers.push_back(uint8_t(ch));
+    standin::putLcfChunk(beforeLayers, 0x02, {6});
+    EXPECT_FALSE(standin::readLcfMap(beforeLayers, read, error));
+    EXPECT_EQ(error, "the file is cut short: it ends before the lower layer (chunk 0x47)");
+}
+
 // ---------------------------------------------------------------- the real game folder
 
 class RealGame : public PluginTest {
