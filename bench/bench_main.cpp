@@ -9,6 +9,9 @@
 //               plain   the same texels through the colour table (PlainKernel)
 //   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
 //             against the floor pass of the default view
+//   sky       drawFloor with every row above the horizon, panoramas 720,
+//             320 and 100 pixels wide, against the same rows' indexes laid
+//             out beforehand and put through the colour table
 //   texture   load_map_to_texture of 500 x 500 tiles, against a fresh zeroed
 //             texture (memset) and the same with a memcpy of every tile of
 //             both layers into it
@@ -150,6 +153,46 @@ void PlainKernel(benchmark::State& state, View view) {
             uint16_t* out = screenRow(y);
             const uint32_t* row = &offsets[size_t(y) * kScreenWidth];
             for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = texture.colours[texture.pixels[row[x]]];
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- sky ----
+
+// Every screen row above the horizon (all 240 of them) from a panorama of
+// `width` pixels, at an angle that puts its seam on the screen.
+void skyWorld(int32_t width) {
+    floorWorld(kViews[0]);
+    quillory::backgroundImage = randomImage(width, kScreenHeight);
+    quillory::viewSettings.backgroundWidth = width;
+    quillory::viewSettings.backgroundPixelsPerDegree = float(double(width) / 360.0);
+    quillory::viewSettings.angle = 300.0f;
+    quillory::viewSettings.horizonRow = kScreenHeight;
+}
+
+void SkyPass(benchmark::State& state, int32_t width) {
+    skyWorld(width);
+    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    for (auto _ : state) {
+        quillory::drawFloor(sc.sine, sc.cosine);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The limit: each row's 320 panorama indexes, laid out contiguously
+// beforehand, through the colour table.
+void SkyPlain(benchmark::State& state, int32_t width) {
+    skyWorld(width);
+    const HostImage& sky = *host::image(quillory::backgroundImage);
+    std::vector<uint8_t> rows(size_t(kScreenWidth) * kScreenHeight);
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x) rows[size_t(y * kScreenWidth + x)] = sky.pixels[y * width + x % width];
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kScreenHeight; ++y) {
+            uint16_t* out = screenRow(y);
+            const uint8_t* row = &rows[size_t(y) * kScreenWidth];
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = sky.colours[row[x]];
         }
         benchmark::ClobberMemory();
     }
@@ -353,6 +396,8 @@ private:
     }
 };
 
+constexpr int32_t kSkyWidths[] = {720, 320, 100};
+
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
     std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
                 kScreenWidth * (kScreenHeight - quillory::ViewSettings{}.horizonRow));
@@ -389,6 +434,13 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         if (n == 100) base = t / nlogn;
         std::printf("%-8d %9.1f %6.2fx %11.1f %11.1f %6.2fx %13.1f %16.2fx\n", n, t, t / floorTime, reads, t - reads,
                     (t - reads) / floorTime, t * 1000 / n, t / nlogn / base);
+    }
+
+    std::printf("\nSky, 240 rows of panorama; microseconds; ratio to plain (the rows' indexes laid out beforehand)\n");
+    std::printf("%-22s %8s %8s %7s\n", "panorama width", "sky", "plain", "/plain");
+    for (int32_t width : kSkyWidths) {
+        const double t = c.get("sky " + std::to_string(width)), plain = c.get("sky plain " + std::to_string(width));
+        std::printf("%-22d %8.1f %8.1f %6.2fx\n", width, t, plain, t / plain);
     }
 
     const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
@@ -494,6 +546,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("sprites " + std::to_string(n)).c_str(), SpritePass, n)->Unit(micro);
         benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)
             ->Unit(micro);
+    }
+    for (int32_t width : kSkyWidths) {
+        benchmark::RegisterBenchmark(("sky " + std::to_string(width)).c_str(), SkyPass, width)->Unit(micro);
+        benchmark::RegisterBenchmark(("sky plain " + std::to_string(width)).c_str(), SkyPlain, width)->Unit(micro);
     }
     benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);

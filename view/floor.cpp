@@ -22,6 +22,7 @@
 // eight. Every lane does the same IEEE operations in the same order as the
 // row loop, so the pixels are the same whichever path draws them; only the
 // texel reads and the pixel writes are done one lane at a time.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -724,6 +725,13 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const HostImage* bg = host::image(backgroundImage);
     const bool usable = bg != nullptr && bg->pixels != nullptr && bg->width > 0 && bg->width == v.backgroundWidth;
     const int64_t off = usable ? toInt64(double(v.backgroundPixelsPerDegree) * double(v.angle)) : 0;
+    // Column x shows panorama column (off + x) mod width: from the first
+    // column a run to the panorama's right edge, then runs from its left edge,
+    // each a plain lookup without a test per pixel (two runs for a panorama
+    // at least as wide as the screen).
+    int64_t first = usable ? off % bg->width : 0;
+    if (first < 0) first += bg->width;
+    const uint16_t* colours = usable ? bg->colours : nullptr;
     for (int32_t r = 0; r < rows; ++r) {
         uint16_t* out = rowAddress(canvas, r);
         if (!usable || r >= bg->height) {
@@ -731,11 +739,15 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
             continue;
         }
         const uint8_t* src = bg->pixels + int64_t(r) * bg->width;
-        int64_t u = off % bg->width;
-        if (u < 0) u += bg->width;
-        for (int32_t x = 0; x < kScreenWidth; ++x) {
-            out[x] = bg->colours[src[u]];
-            if (++u == bg->width) u = 0;
+        int32_t x = 0;
+        int64_t u = first;
+        while (x < kScreenWidth) {
+            const int32_t run = int32_t(std::min<int64_t>(kScreenWidth - x, bg->width - u));
+            const uint8_t* from = src + u;
+            uint16_t* to = out + x;
+            for (int32_t i = 0; i < run; ++i) to[i] = colours[from[i]];
+            x += run;
+            u = 0;
         }
     }
 }
