@@ -1,5 +1,6 @@
 // The game folder, and file names found as the runtime finds them: the
-// runtime's file system ignores letter case and takes '/' and '\' alike.
+// runtime's file system ignores letter case, takes '/' and '\' alike and
+// drops trailing spaces and dots.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -57,9 +58,15 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
     while (at < name.size()) {
         size_t end = name.find_first_of("/\\", at);
         if (end == std::string_view::npos) end = name.size();
-        const std::string part(name.substr(at, end - at));
+        std::string part(name.substr(at, end - at));
         at = end + 1;
         if (part.empty() || part == ".") continue;
+        // Windows drops trailing spaces and dots from every name in a path
+        // ("Sky.png. " opens Sky.png); a name of dots and spaces alone is kept.
+        if (part != "..") {
+            const size_t kept = part.find_last_not_of(". ");
+            if (kept != std::string::npos) part.erase(kept + 1);
+        }
         if (part.find('\0') != std::string::npos) return std::nullopt;
         const std::string here = relative.empty() ? base : base + "/" + relative;
         std::string entry = part;

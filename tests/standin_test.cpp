@@ -79,6 +79,10 @@ TEST_F(StandIn, FindsFilesWhoseNamesDifferInLetterCase) {
         {"./Picture//Sub\\\\Deep.png", "Picture/Sub/Deep.png"},
         {"ChipSet/world.png", exactWorld},            // the exact name wins
         {"CHIPSET/WORLD.PNG", "ChipSet/World.png"},   // of two matches, the first in byte order
+        {"CharSet/Hero.png ", "CharSet/Hero.png"},    // Windows drops trailing spaces and dots
+        {"CharSet/Hero.png.", "CharSet/Hero.png"},
+        {"CharSet. /Hero.png .. ", "CharSet/Hero.png"},
+        {"CharSet/Hero.p ng", nullptr},
         {"CharSet/Nobody.png", nullptr},
         {"Nowhere/Hero.png", nullptr},
         {"", nullptr},
