@@ -3,7 +3,8 @@
 # build, then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (UB fatal), a short fuzz pass (clang), then the
 # Windows build (quillory.dll and the tools, cross-built) with the suite run
-# under wine and the bundle out/quillory-windows.zip checked. Installs missing
+# under wine and the bundle out/quillory-windows.zip checked, and a short
+# soak of quillory.dll against the native previewer. Installs missing
 # Debian packages. Each suite runs once with the floor path chosen by CPU
 # check and once with each floor path forced (QUILLORY_FLOOR_PATH); a path
 # this CPU lacks falls back to the chosen one.
@@ -41,3 +42,9 @@ bash scripts/fuzz.sh 60 1
 # The Windows parts after the native build: the stand-in runtime's test holds
 # quillory.dll's frames against build/release's quillory-preview.
 QUILLORY_JOBS=$jobs bash scripts/windows.sh --test
+
+# A short soak: quillory.dll in the stand-in runtime and the native previewer
+# on a scene of reloads, resets, sprite adds, turns and map changes, frames,
+# traces and flat peak memory held against each other (scripts/soak.sh 20000
+# is the long one).
+bash scripts/soak.sh 1000

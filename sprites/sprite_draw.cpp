@@ -124,8 +124,12 @@ void project(const Placement& p, double sine, double cosine) {
 }
 
 // Draws `image` with a source rectangle that must lie inside it (-1: full size).
+// A sprite projected to no width or no height (far away, or a size of 0 given)
+// is not drawn: no host draw for an empty destination (the game runtime's
+// draw is never asked for one).
 void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& entry, ImageHandle image, int32_t sx,
               int32_t sy, int32_t sw, int32_t sh) {
+    if (entry.drawWidth == 0 || entry.drawHeight == 0) return;
     const HostImage* record = host::image(image);
     if (record == nullptr) return;
     const int64_t w = sw == -1 ? record->width : sw, h = sh == -1 ? record->height : sh;

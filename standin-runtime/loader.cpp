@@ -3,8 +3,9 @@
 // linkVersion, finds the callbacks by name, sends the plugin's message boxes
 // to the trace, and plays a scene through the callbacks with the previewer's
 // scene runner (tools/preview), whose calls of the plugin's exports land in
-// the forwarders below. Frames and trace are written as the previewer writes
-// them. Any fault of the plugin found on the way fails the run.
+// the forwarders below. Frames and trace are written as they are drawn, as
+// the previewer writes them (play.cpp). Any fault of the plugin found on the
+// way fails the run.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
+#include "standin-runtime/play.h"
 #include "standin-runtime/runtime.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
@@ -227,10 +229,11 @@ void unloadPlugin() {
 }
 
 const char* kUsage =
-    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE]\n"
+    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory]\n"
     "  plays the previewer's scene SCENE through DynPlugins\\quillory.dll of this exe's folder and writes\n"
-    "  the frames and the trace as quillory-preview does. Exit code 1 when the plugin did anything wrong,\n"
-    "  3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n";
+    "  the frames and the trace as they are drawn, as quillory-preview does. Exit code 1 when the plugin\n"
+    "  did anything wrong, 3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n"
+    "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n";
 
 }  // namespace
 
@@ -307,6 +310,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     AddVectoredExceptionHandler(1, onFault);
     std::vector<std::string> args(argv + 1, argv + argc);
     preview::RunOptions options;
+    bool peakMemory = false;
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
@@ -315,6 +319,8 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
             options.trace = std::filesystem::absolute(args[++i]);
         else if (args[i] == "--raw")
             options.raw = true;
+        else if (args[i] == "--peak-memory")
+            peakMemory = true;
         else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-')
             scenePath = std::filesystem::absolute(args[i]);
         else
@@ -335,13 +341,13 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     // plugin must not depend on it.
     SetCurrentDirectoryA(options.out.parent_path().string().c_str());
 
-    preview::RunResult result;
-    if (!preview::runScene(scene, result, error, false)) {
+    const rt::Played played = rt::playScene(scene, options, error);
+    if (played != rt::Played::Done) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return played == rt::Played::SceneFailed ? 1 : 2;
     }
-    if (!preview::writeOutputs(result, options, error)) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
     unloadPlugin();
+    if (peakMemory) std::printf("peak memory: %zu KiB\n", rt::peakMemoryKiB());
     if (!rt::reports().empty()) {
         std::fprintf(stderr, "stand-in runtime: %zu faults of the plugin\n", rt::reports().size());
         return 1;

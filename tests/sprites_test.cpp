@@ -2,6 +2,7 @@
 // and the reset, checked on the host's recorded draw calls.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "plugin/exports.h"
@@ -519,6 +520,37 @@ TEST_F(Sprites, NoDrawFromValuesThatWrappedIn16Bits) {
     const auto raised = of(frame(), "CharSet/People.png");
     ASSERT_EQ(raised.size(), atDefault.size());
     for (size_t i = 0; i < raised.size(); ++i) EXPECT_EQ(dst(raised[i]), dst(atDefault[i]));
+}
+
+// A sprite whose projected width or height is 0 is not drawn at all: no host
+// draw with an empty destination, on either backend.
+TEST_F(Sprites, SpritesProjectedToNoSizeAreNotDrawn) {
+    struct Case {
+        const char* what;
+        const char* command;
+        int dy;             // the event's tiles north of the hero
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no width or height", "@add_sprite s, \"Picture/tree.png\", 0, 0, 1, 1, 1", 0, false},
+        {"no width, from a sheet", "@add_sprite s, \"Picture/sheet.png\", 0, 48, 8, 1, 1", 0, false},
+        {"no height", "@add_sprite s, \"Picture/tree.png\", 24, 0, 1, 1, 1", 0, false},
+        {"1 x 1 beside the hero: 1 x 1", "@add_sprite s, \"Picture/tree.png\", 1, 1, 1, 1, 1", 0, true},
+        {"1 x 1 two tiles ahead: 0 x 0", "@add_sprite s, \"Picture/tree.png\", 1, 1, 1, 1, 1", 2, false},
+    };
+    for (const Case& c : cases) {
+        onNewGame();
+        loadMap({{1, 0, -c.dy}});
+        comment(c.command);
+        const auto draws = frame();
+        const std::string image = std::strstr(c.command, "sheet") != nullptr ? "Picture/sheet.png" : "Picture/tree.png";
+        EXPECT_EQ(of(draws, image).size(), c.drawn ? 1u : 0u) << c.what;
+        for (const standin::DrawCall& d : draws) {
+            EXPECT_GT(d.dstWidth, 0) << c.what;
+            EXPECT_GT(d.dstHeight, 0) << c.what;
+        }
+        EXPECT_EQ(of(draws, "CharSet/People.png").size(), 1u) << c.what;  // the event itself still is
+    }
 }
 
 // A parallel-process event that runs load_map_to_texture and add_sprite every
