@@ -153,6 +153,12 @@ struct MapSize {
     int32_t height = 0;
 };
 
+// The runtime's scenes as its system record numbers them: 0 the map, 1 the
+// menu, 2 a battle, and others past them.
+constexpr int32_t kMapScene = 0;
+// No system record yet (before the runtime has made one).
+constexpr int32_t kNoScene = -1;
+
 namespace host {
 
 CharacterHandle hero();
@@ -166,6 +172,9 @@ const HostMap* currentMap();
 // The event of the current map with this id; absent when there is none.
 CharacterHandle eventById(int32_t id);
 HostSwitches* switches();
+// The scene the runtime is in (kMapScene, ...), or kNoScene while it has no
+// system record.
+int32_t currentScene();
 // Reallocates the entry storage to n entries. The caller then sets the new
 // entries and the count. Returns false when the host cannot hold n switches.
 bool growSwitches(int32_t n);

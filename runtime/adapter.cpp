@@ -369,6 +369,12 @@ HostSwitches* switches() {
     return system != nullptr ? &system->switches : nullptr;
 }
 
+// System +0x04, one byte; no system record: kNoScene.
+int32_t currentScene() {
+    const System* system = object<System>(kSystemSlot);
+    return system != nullptr ? int32_t(system->scene) : kNoScene;
+}
+
 // kHeapReallocate on the entries field (System +0x20), n bytes. The plugin
 // zeroes the new entries and writes the count. At most 2^20 switches: a
 // designer's id beyond that would ask the runtime for gigabytes.

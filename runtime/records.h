@@ -19,7 +19,7 @@ constexpr uintptr_t kScreenSlot = 0x4CDB24;   // Screen
 constexpr uintptr_t kHeroSlot = 0x4CDE54;     // Character: the hero
 constexpr uintptr_t kMapSlot = 0x4CDD74;      // Map: the current map's environment
 constexpr uintptr_t kMapDataSlot = 0x4CDD14;  // MapData: the current map's size
-constexpr uintptr_t kSystemSlot = 0x4CDC7C;   // System: switches
+constexpr uintptr_t kSystemSlot = 0x4CDC7C;   // System: the current scene, switches
 // One hop: the dword at this address is the image class reference.
 constexpr uintptr_t kImageClassReference = 0x46679C;
 
@@ -142,12 +142,14 @@ struct MapData {
 static_assert(offsetof(MapData, width) == 0x14);
 static_assert(offsetof(MapData, height) == 0x18);
 
-// The switches are a count and byte entries, exactly HostSwitches.
+// The current scene, and the switches: a count and byte entries, exactly HostSwitches.
 struct System {
     const void* vtable;            // 0x00
-    uint8_t unused04[0x1C - 0x04];
+    uint8_t scene;                 // 0x04 0 map, 1 menu, 2 battle, ...
+    uint8_t unused05[0x1C - 0x05];
     HostSwitches switches;         // 0x1C count, 0x20 entries (switch n is entry n - 1)
 };
+static_assert(offsetof(System, scene) == 0x04);
 static_assert(offsetof(System, switches) == 0x1C);
 static_assert(offsetof(HostSwitches, count) == 0 && offsetof(HostSwitches, entries) == 4);
 static_assert(offsetof(System, switches) + offsetof(HostSwitches, entries) == 0x20);

@@ -634,7 +634,9 @@ void mirrorWorld() {
     heroes.move();
     screen().canvas = &canvas();
     globals.screen = &screen();
-    globals.system = &systemObject();
+    // The scene; no system record at all for kNoScene (the runtime before it makes one).
+    globals.system = h.scene != kNoScene ? &systemObject() : nullptr;
+    systemObject().scene = uint8_t(h.scene);
     globals.mapData = &mapData();
     globals.map = &mapObject();
     globals.hero = &hero().record;

@@ -100,6 +100,7 @@ struct Host {
     HostSwitches switches;
     std::vector<uint8_t> switchStore;
     int32_t maxSwitches = 1 << 20;
+    int32_t scene = kMapScene;                   // the runtime's current scene; kNoScene: no system record
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
     std::map<int32_t, std::string> actorNames;   // actor names by id, from the database

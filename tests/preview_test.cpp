@@ -531,3 +531,102 @@ TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene text run in-process on the example game (in folder/game), from
+// the plugin's state at load; its frames and trace kept.
+struct SceneRun {
+    std::vector<preview::Frame> frames;
+    std::vector<std::string> trace;
+};
+
+SceneRun runSceneText(const fs::path& game, const std::string& text) {
+    // Each run from the plugin's state at load and a new world.
+    onNewGame();
+    quillory::viewSettings = quillory::ViewSettings{};
+    standin::resetHost();
+    preview::Scene scene;
+    std::string error;
+    SceneRun run;
+    if (!preview::parseSceneText(text, game / "test.scene", scene, error)) {
+        ADD_FAILURE() << error;
+        return run;
+    }
+    preview::RunResult result;
+    if (!preview::runScene(scene, result, error, false)) ADD_FAILURE() << error;
+    for (preview::Frame& f : result.frames) run.frames.push_back(std::move(f));
+    run.trace = std::move(result.trace);
+    return run;
+}
+
+std::vector<std::string> traceOfFrame(const SceneRun& run, size_t frame) {
+    std::vector<std::string> lines;
+    const std::string prefix = "frame=" + std::to_string(frame) + " ";
+    for (const std::string& line : run.trace)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+// The example game's view with the floor, the sky, the boundary tile and
+// sprites, over a marker backdrop.
+constexpr const char* kViewSetUp =
+    "map 1\n"
+    "hero 20 22 0 Folk 0\n"
+    "switches 5\n"
+    "@load_map_to_texture\n"
+    "@set_boundary_texture 9, 8\n"
+    "@set_background \"Panorama/Sky.png\"\n"
+    "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5\n"
+    "@init_mode7 true\n"
+    "backdrop 0xC6C6\n"
+    "draw\n";
+
+}  // namespace
+
+// The runtime draws pictures in every scene; the view draws only on the map.
+// Elsewhere the screen keeps what the runtime drew and no sprite is drawn,
+// and back on the map the frame is the one a run without the other scene
+// gives. is_mode7_rendering keeps reporting the designer's on/off.
+TEST_F(Preview, TheViewDrawsOnlyInTheMapScene) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    const std::string after = "@rotate_right_by 40\ndraw\n";
+    const SceneRun plain = runSceneText(game, std::string(kViewSetUp) + "draw\n" + after);
+    ASSERT_EQ(plain.frames.size(), 3u);
+    ASSERT_NE(plain.frames[2].pixels, std::vector<uint16_t>(320 * 240, 0xC6C6));
+    ASSERT_FALSE(traceOfFrame(plain, 3).empty());
+    for (const char* other : {"menu", "battle", "3", "255", "none"}) {
+        SCOPED_TRACE(other);
+        const SceneRun run = runSceneText(game, std::string(kViewSetUp) + "scene " + other +
+                                                    "\n@is_mode7_rendering 4\ndraw\nscene map\n" + after);
+        ASSERT_EQ(run.frames.size(), 3u);
+        EXPECT_EQ(run.frames[0].pixels, plain.frames[0].pixels);
+        EXPECT_EQ(run.frames[1].pixels, std::vector<uint16_t>(320 * 240, 0xC6C6));
+        EXPECT_TRUE(traceOfFrame(run, 2).empty());
+        EXPECT_EQ(run.frames[2].pixels, plain.frames[2].pixels);
+        EXPECT_EQ(traceOfFrame(run, 3), traceOfFrame(plain, 3));
+        // The view is on, only paused; without a system record there are no switches to write.
+        EXPECT_EQ(standin::switchOn(4), std::string_view(other) != "none");
+        EXPECT_TRUE(standin::screenGuardsIntact());
+    }
+}
+
+TEST(SceneReader, SceneStatementTakesNamesAndNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"scene map\n", ""},
+        {"scene battle\n", ""},
+        {"scene 255\n", ""},
+        {"scene none\n", ""},
+        {"scene 256\n", "s.scene:1: the scene must be map, menu, battle, none or a whole number from 0 to 255, not \"256\""},
+        {"scene Battle\n", "s.scene:1: the scene must be map, menu, battle, none or a whole number"},
+        {"scene\n", "s.scene:1: expected scene map|menu|battle|none|N"},
+    };
+    for (const auto& [text, expected] : cases) {
+        preview::Scene scene;
+        std::string error;
+        const bool read = preview::parseSceneText(text, "s.scene", scene, error);
+        EXPECT_EQ(read, std::string_view(expected).empty()) << text;
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << text << ": " << error;
+    }
+}

@@ -46,6 +46,8 @@ Scene mode:
     : MORE                                        a further line of the comment just above
     draw [PICTURE]                                clear to the backdrop, draw picture PICTURE (default 1), write the frame
     backdrop RGB565                               the colour the screen is cleared to (default 0)
+    scene map|menu|battle|none|N                  the runtime's current scene (default map); the view
+                                                  draws only on the map; none: no system record yet
     new_game | load_game | event_command CODE     the lifecycle callbacks
     repeat N ... end                              repeat a block (nesting allowed)
 
