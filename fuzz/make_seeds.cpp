@@ -224,6 +224,10 @@ int main(int argc, char** argv) {
              "map 1\nhero 20 15 2 Folk 0\nevent 7 3 4 1 \"\" 5 2\nscroll 10 10\nbackdrop 0x1F\n@load_map_to_texture\n"
              "@init_mode7 true\ndraw\nrepeat 2\n  @rotate_right_by 90\n  draw\nend\nnew_game\nload_game\n"
              "event_command 10830\nmap_size 30 30\nchipset Meadow\nswitches 3\ndraw 2\n");
+    seedText("scene", "fades-and-battles",
+             "map 1\nhero 20 15 2 Folk 0\nbrightness 30\n@load_map_to_texture\n@set_boundary_texture 1, 1\n"
+             "@set_background \"Panorama/Sky.png\"\n@init_mode7 true\nbrightness 100\ndraw\nscene battle\ndraw\n"
+             "brightness 0\nscene none\n@is_mode7_rendering 2\ndraw\nscene map\nbrightness 200\ndraw\nscene 7\ndraw\n");
 
     // ---- event_scripts and comment_lint ----
     seed("event_scripts", "example-map", exampleMap);

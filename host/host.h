@@ -35,14 +35,17 @@ struct CharacterHandle {
 // [IMAGES] -------------------------------------------------------------------
 
 // 8-bit indexed image. Pixel (x, y) is pixels[x + y * width]. The colour table
-// holds the 16-bit screen colour (RGB565) of each palette entry and is kept in
-// step with the palette by the host.
+// holds the 16-bit screen colour (RGB565) of each palette entry at the screen
+// brightness it was last built for, and is kept in step with the palette by
+// the host. Fades and flashes change the screen's brightness (0 black, 100
+// normal, 200 white): the host's own drawing rebuilds the table then, and
+// matchScreenBrightness does it for a table the plugin reads itself.
 struct HostImage {
     int32_t width = 0;
     int32_t height = 0;
     uint8_t* pixels = nullptr;      // width * height bytes, owned by the host
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB, owned by the host; set through setImagePalette
-    const uint16_t* colours = nullptr;  // 256 RGB565 entries from the palette, owned and kept by the host
+    const uint16_t* colours = nullptr;  // 256 RGB565 entries from the palette, owned and kept by the host (in place)
     bool maskIndexZero = false;     // first option: index 0 is transparent when the host draws the image
     bool secondOption = false;      // second option: set by load from its last argument
 };
@@ -72,6 +75,10 @@ void setImagePalette(ImageHandle image, const uint32_t* palette256);
 void setImageMask(ImageHandle image, bool on);
 // The image's record, or null when the handle names no live image.
 HostImage* image(ImageHandle image);
+// Rebuilds the image's colour table, from its own palette, at the screen's
+// brightness now when it was built for another one; does nothing otherwise.
+// The table stays where it is (HostImage::colours).
+void matchScreenBrightness(ImageHandle image);
 
 ScreenCanvas* screenCanvas();
 // Stretches (nearest neighbour) the source rectangle into the destination

@@ -7,9 +7,9 @@
 #   compare.sh NATIVE_BUILD RPG_RT.exe standin-runtime.dll quillory.dll SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
 # Scenes: the example game's, a scene of resets, switches and message boxes
-# on the example game, battles and menus between map frames (whose frames
-# are also checked on their own), and 12 maps of TestGame-2000 when it is
-# there. Exit code 77 (skipped) when the native build has no quillory-preview.
+# on the example game, battles and menus between map frames and fades
+# (whose frames are also checked on their own), and 12 maps of
+# TestGame-2000 when it is there. Exit code 77 (skipped) when the native build has no quillory-preview.
 set -euo pipefail
 native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
 preview=$native/quillory-preview
@@ -84,11 +84,11 @@ switches 5
 @add_sprite obelisk, "Picture/Obelisk.png", 32, 64, 8, 1, 5
 @init_mode7 true
 backdrop 0xC6C6
-draw
 SCENE
 }
 scenes_with() {
   view_set_up
+  echo draw
   for other in "$@"; do printf 'scene %s\n@is_mode7_rendering 4\ndraw\nscene map\n@rotate_right_by 40\ndraw\n' "$other"; done
 }
 scenes_with battle menu none 7 >"$example/scenes.scene"
@@ -107,6 +107,44 @@ for frame in 2 4 6 8; do
   cmp -s <(grep "^frame=$((frame + 1)) " "$work/out/scenes/runtime.trace") \
     <(grep "^frame=$((frame + 1)) " "$work/out/scenes-on-the-map/runtime.trace") ||
     fail "scenes: frame $((frame + 1)), back on the map, draws other sprites than the run that stayed there"
+done
+
+# Fades: the view loaded while the screen fades in (brightness 30), then
+# frames at 100, 60, 0, 200, 130 and 100. Each is the native previewer's;
+# the frames at 100 are those of a run without a fade, the frame at 0 is
+# black and the one at 200 white, sprites and all (the view fills every
+# row), and every frame draws the sprites of the run without a fade.
+fade_levels=(100 60 0 200 130 100)
+{
+  echo "brightness 30"
+  view_set_up
+  for level in "${fade_levels[@]}"; do printf 'brightness %s\ndraw\n' "$level"; done
+} >"$example/fade.scene"
+{
+  view_set_up
+  for level in "${fade_levels[@]}"; do printf 'draw\n'; done
+} >"$example/no-fade.scene"
+play fade "$example/fade.scene" --raw
+play no-fade "$example/no-fade.scene" --raw
+white=$work/white.rgb565
+black=$work/black.rgb565
+head -c $((320 * 240 * 2)) /dev/zero | tr '\000' '\377' >"$white"
+head -c $((320 * 240 * 2)) /dev/zero >"$black"
+for i in "${!fade_levels[@]}"; do
+  frame=$((i + 1)) level=${fade_levels[$i]}
+  file=$(printf 'frame-%04d.rgb565' "$frame")
+  case $level in
+    100) expected=$work/out/no-fade/runtime/$file ;;
+    0) expected=$black ;;
+    200) expected=$white ;;
+    *) expected= ;;
+  esac
+  if [ -n "$expected" ] && ! cmp -s "$work/out/fade/runtime/$file" "$expected"; then
+    fail "fade: frame $frame at brightness $level is not $(basename "$expected")"
+  fi
+  cmp -s <(grep "^frame=$frame " "$work/out/fade/runtime.trace" | cut -d' ' -f2-) \
+    <(grep "^frame=$frame " "$work/out/no-fade/runtime.trace" | cut -d' ' -f2-) ||
+    fail "fade: frame $frame at brightness $level draws other sprites than the run without a fade"
 done
 
 # Maps of TestGame-2000: its files linked into a folder of our own.
@@ -142,6 +180,11 @@ if [ -n "$testgame" ] && [ -d "$testgame" ]; then
         echo "@set_wrapping true"
         echo "draw"
       fi
+      # A fade-out, a flash and back.
+      for level in 40 0 170 100; do
+        echo "brightness $level"
+        echo "draw"
+      done
       echo "event_command 10810"
     } >"$scene"
     play "TestGame-2000 map $id" "$scene"

@@ -630,3 +630,60 @@ TEST(SceneReader, SceneStatementTakesNamesAndNumbers) {
         EXPECT_EQ(error.rfind(expected, 0), 0u) << text << ": " << error;
     }
 }
+
+// Fades and flashes: whatever the brightness the view was built at (a load
+// during a fade-in), each frame shows the screen's brightness of its own
+// moment, the floor, the sky and the sprites alike: it is the frame that a
+// scene held at that brightness from the start gives, with the same draw
+// calls. At 0 the whole view is black, at 200 white.
+TEST_F(Preview, FramesFollowTheScreensBrightness) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    std::map<int, SceneRun> held;
+    auto heldAt = [&](int level) -> const SceneRun& {
+        if (!held.count(level))
+            held[level] = runSceneText(game, "brightness " + std::to_string(level) + "\n" + kViewSetUp);
+        return held[level];
+    };
+    const std::string setUp = kViewSetUp;
+    const std::string setUpWithoutDraw = setUp.substr(0, setUp.rfind("draw\n"));
+
+    const SceneRun loadedDim = runSceneText(game, "brightness 30\n" + setUpWithoutDraw + "brightness 100\ndraw\n");
+    ASSERT_EQ(loadedDim.frames.size(), 1u);
+    EXPECT_EQ(loadedDim.frames[0].pixels, heldAt(100).frames.at(0).pixels);
+    EXPECT_EQ(traceOfFrame(loadedDim, 1), traceOfFrame(heldAt(100), 1));
+
+    const int levels[] = {100, 60, 0, 0, 200, 130, 100};
+    std::string fade = setUp;
+    for (size_t i = 1; i < std::size(levels); ++i) fade += "brightness " + std::to_string(levels[i]) + "\ndraw\n";
+    const SceneRun faded = runSceneText(game, fade);
+    ASSERT_EQ(faded.frames.size(), std::size(levels));
+    for (size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1) + " at " + std::to_string(levels[i]));
+        const SceneRun& reference = heldAt(levels[i]);
+        ASSERT_EQ(reference.frames.size(), 1u);
+        EXPECT_EQ(faded.frames[i].pixels, reference.frames[0].pixels);
+        EXPECT_EQ(traceOfFrame(faded, i + 1), traceOfFrame(reference, 1));
+        EXPECT_FALSE(traceOfFrame(faded, i + 1).empty());
+    }
+    EXPECT_EQ(heldAt(0).frames[0].pixels, std::vector<uint16_t>(320 * 240, 0));
+    EXPECT_EQ(heldAt(200).frames[0].pixels, std::vector<uint16_t>(320 * 240, 0xFFFF));
+    EXPECT_NE(heldAt(60).frames[0].pixels, heldAt(100).frames[0].pixels);
+    EXPECT_NE(heldAt(130).frames[0].pixels, heldAt(100).frames[0].pixels);
+}
+
+TEST(SceneReader, BrightnessStatementTakesZeroTo200) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"brightness 0\n", ""},
+        {"brightness 200\n", ""},
+        {"brightness 201\n", "s.scene:1: the brightness must be a whole number from 0 to 200, not \"201\""},
+        {"brightness -1\n", "s.scene:1: the brightness must be a whole number from 0 to 200, not \"-1\""},
+        {"brightness\n", "s.scene:1: expected brightness N"},
+    };
+    for (const auto& [text, expected] : cases) {
+        preview::Scene scene;
+        std::string error;
+        EXPECT_EQ(preview::parseSceneText(text, "s.scene", scene, error), std::string_view(expected).empty()) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+}

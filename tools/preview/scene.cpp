@@ -92,6 +92,7 @@ constexpr Form kForms[] = {
     {"draw", 0, 1, "draw [PICTURE]"},
     {"backdrop", 1, 1, "backdrop RGB565"},
     {"scene", 1, 1, "scene map|menu|battle|none|N"},
+    {"brightness", 1, 1, "brightness N"},
     {"new_game", 0, 0, "new_game"},
     {"load_game", 0, 0, "load_game"},
     {"event_command", 1, 1, "event_command CODE"},
@@ -138,6 +139,7 @@ bool checkNumbers(const Statement& s, std::string& error) {
     if (w == "variable") return number(0, 1, INT32_MAX, "the variable id") && number(1, INT32_MIN, INT32_MAX, "VALUE");
     if (w == "draw") return number(0, -1000000, 1000000, "PICTURE");
     if (w == "backdrop") return number(0, 0, 65535, "the colour");
+    if (w == "brightness") return number(0, 0, 200, "the brightness");
     if (w == "scene" && !sceneNumber(s.args[0]))
         return error = "the scene must be map, menu, battle, none or a whole number from 0 to 255, not \"" +
                        s.args[0] + "\"",
@@ -425,6 +427,8 @@ struct Runner {
             return draw(arg(0, 1));
         } else if (w == "backdrop") {
             backdrop = uint16_t(arg(0, 0));
+        } else if (w == "brightness") {
+            standin::setBrightness(arg(0, standin::kNormalBrightness));
         } else if (w == "scene") {
             standin::state().scene = sceneNumber(s.args[0]).value_or(kMapScene);
         } else if (w == "new_game") {
