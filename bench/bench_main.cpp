@@ -7,6 +7,9 @@
 //             runs, against
 //               gather  the same view's texel bytes, their offsets found once
 //               plain   the same texels through the colour table (PlainKernel)
+//   fade      one colour table rebuilt for a new brightness (the stand-in
+//             host's formula, 256 entries), and the floor pass of the default
+//             view in a frame whose brightness changed, against the floor pass
 //   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
 //             against the floor pass of the default view
 //   sky       drawFloor with every row above the horizon, panoramas 720,
@@ -128,6 +131,31 @@ void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
         benchmark::ClobberMemory();
     }
     quillory::setFloorPath(quillory::FloorPath::Automatic);
+}
+
+// One colour table rebuilt: the brightness changes before every match.
+void ColourRebuild(benchmark::State& state) {
+    floorWorld(kViews[0]);
+    int32_t level = 100;
+    for (auto _ : state) {
+        level = level == 100 ? 99 : 100;
+        standin::setBrightness(level);
+        host::matchScreenBrightness(quillory::mapTextureImage);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The floor pass of a frame in a fade: every table it reads rebuilt first.
+void FadingFloorPass(benchmark::State& state) {
+    floorWorld(kViews[0]);
+    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    int32_t level = 100;
+    for (auto _ : state) {
+        level = level == 100 ? 99 : 100;
+        standin::setBrightness(level);
+        quillory::drawFloor(sc.sine, sc.cosine);
+        benchmark::ClobberMemory();
+    }
 }
 
 // The texel bytes of the view, gathered and written to the screen.
@@ -423,6 +451,12 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     const std::string floorDefault =
         std::string("floor ") + quillory::floorPathName(paths.back()) + " " + viewName(kViews[0]);
     const double floorTime = c.get(floorDefault);
+    std::printf("\nFade; microseconds; ratio to the floor pass (%s, %.1f us)\n", floorDefault.c_str(), floorTime);
+    std::printf("%-34s %8.2f %8.3fx\n", "one colour table rebuilt", c.get("fade colour rebuild"),
+                c.get("fade colour rebuild") / floorTime);
+    std::printf("%-34s %8.2f %8.3fx\n", "floor pass, brightness changed", c.get("fade floor pass"),
+                c.get("fade floor pass") / floorTime);
+
     std::printf("\nSprite pass, turning 30 degrees a frame; ratio to the floor pass (%s)\n", floorDefault.c_str());
     std::printf("(host reads: the stand-in's answers for every sprite, which the pass needs; rest: the pass without them)\n");
     std::printf("%-8s %9s %7s %11s %11s %7s %13s %17s\n", "sprites", "us", "/floor", "host reads", "rest us",
@@ -542,6 +576,8 @@ int main(int argc, char** argv) {
                                          FloorPass, v, p)
                 ->Unit(micro);
     }
+    benchmark::RegisterBenchmark("fade colour rebuild", ColourRebuild)->Unit(micro);
+    benchmark::RegisterBenchmark("fade floor pass", FadingFloorPass)->Unit(micro);
     for (int32_t n : {100, 1000, 3000, 10000}) {
         benchmark::RegisterBenchmark(("sprites " + std::to_string(n)).c_str(), SpritePass, n)->Unit(micro);
         benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)

@@ -19,6 +19,8 @@
 //   !chipset NAME                the chipset block names this graphic
 //   !chipset_byte AT VALUE       one byte of the chipset block (inside it)
 //   !chipset_length N            the chipset block cut or grown to N bytes (0 to 4096)
+//   !brightness N                the screen's brightness (any number; 100 normal)
+//   !scene N                     the runtime's scene (-1: no system record, 0 the map, up to 255)
 //
 // Checks: the guard space around the screen is untouched after each frame,
 // and the reset at the end destroys every image the plugin made.
@@ -111,6 +113,10 @@ void hostChange(std::string_view line, int& frames) {
         const int32_t offset = number(w, 1, 0);
         if (offset >= 0 && size_t(offset) < block.size()) block[size_t(offset)] = uint8_t(number(w, 2, 0));
         standin::setChipsetBlock(std::move(block));
+    } else if (op == "!brightness") {
+        standin::setBrightness(number(w, 1, standin::kNormalBrightness));
+    } else if (op == "!scene") {
+        h.scene = std::clamp(number(w, 1, kMapScene), kNoScene, 255);
     } else if (op == "!chipset_length") {
         std::vector<uint8_t> block = h.chipsetBlock;
         block.resize(size_t(std::clamp(number(w, 1, 0), 0, 4096)), 0);

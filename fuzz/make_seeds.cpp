@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
              "!map_size 64 2\n!chipset Meadow\n@load_map_to_texture\n@init_mode7 true\n!scroll -99 4000\n!draw\n"
              "!max_switches 3\n@is_mode7_rendering 9\n!switches 2\n@is_mode7_rendering 2\n!map 2\n"
              "@load_map_to_texture\n!draw\n");
+    seedText("comments", "fades-and-scenes",
+             "!brightness 30\n@load_map_to_texture\n@set_boundary_texture 0, 0\n@set_background \"Panorama/Sky.png\"\n"
+             "@init_mode7 true\n!brightness 100\n!draw\n!scene 2\n!draw\n!brightness 0\n!scene -1\n"
+             "@is_mode7_rendering 3\n!draw\n!scene 0\n!brightness 200\n!draw\n!brightness -70000\n!draw\n");
     seedText("comments", "chipset-block",
              "!chipset_byte 660 101\n@load_map_to_texture\n!new_game\n@load_map_to_texture\n!chipset Meadow\n"
              "!chipset_byte 672 0\n!chipset_length 700\n@load_map_to_texture\n!chipset_length 600\n"
@@ -224,6 +228,10 @@ int main(int argc, char** argv) {
              "map 1\nhero 20 15 2 Folk 0\nevent 7 3 4 1 \"\" 5 2\nscroll 10 10\nbackdrop 0x1F\n@load_map_to_texture\n"
              "@init_mode7 true\ndraw\nrepeat 2\n  @rotate_right_by 90\n  draw\nend\nnew_game\nload_game\n"
              "event_command 10830\nmap_size 30 30\nchipset Meadow\nswitches 3\ndraw 2\n");
+    seedText("scene", "fades-and-battles",
+             "map 1\nhero 20 15 2 Folk 0\nbrightness 30\n@load_map_to_texture\n@set_boundary_texture 1, 1\n"
+             "@set_background \"Panorama/Sky.png\"\n@init_mode7 true\nbrightness 100\ndraw\nscene battle\ndraw\n"
+             "brightness 0\nscene none\n@is_mode7_rendering 2\ndraw\nscene map\nbrightness 200\ndraw\nscene 7\ndraw\n");
 
     // ---- event_scripts and comment_lint ----
     seed("event_scripts", "example-map", exampleMap);

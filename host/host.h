@@ -35,14 +35,17 @@ struct CharacterHandle {
 // [IMAGES] -------------------------------------------------------------------
 
 // 8-bit indexed image. Pixel (x, y) is pixels[x + y * width]. The colour table
-// holds the 16-bit screen colour (RGB565) of each palette entry and is kept in
-// step with the palette by the host.
+// holds the 16-bit screen colour (RGB565) of each palette entry at the screen
+// brightness it was last built for, and is kept in step with the palette by
+// the host. Fades and flashes change the screen's brightness (0 black, 100
+// normal, 200 white): the host's own drawing rebuilds the table then, and
+// matchScreenBrightness does it for a table the plugin reads itself.
 struct HostImage {
     int32_t width = 0;
     int32_t height = 0;
     uint8_t* pixels = nullptr;      // width * height bytes, owned by the host
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB, owned by the host; set through setImagePalette
-    const uint16_t* colours = nullptr;  // 256 RGB565 entries from the palette, owned and kept by the host
+    const uint16_t* colours = nullptr;  // 256 RGB565 entries from the palette, owned and kept by the host (in place)
     bool maskIndexZero = false;     // first option: index 0 is transparent when the host draws the image
     bool secondOption = false;      // second option: set by load from its last argument
 };
@@ -73,6 +76,10 @@ void setImagePalette(ImageHandle image, const uint32_t* palette256);
 void setImageMask(ImageHandle image, bool on);
 // The image's record, or null when the handle names no live image.
 HostImage* image(ImageHandle image);
+// Rebuilds the image's colour table, from its own palette, at the screen's
+// brightness now when it was built for another one; does nothing otherwise.
+// The table stays where it is (HostImage::colours).
+void matchScreenBrightness(ImageHandle image);
 
 ScreenCanvas* screenCanvas();
 // Stretches (nearest neighbour) the source rectangle into the destination
@@ -154,6 +161,12 @@ struct MapSize {
     int32_t height = 0;
 };
 
+// The runtime's scenes as its system record numbers them: 0 the map, 1 the
+// menu, 2 a battle, and others past them.
+constexpr int32_t kMapScene = 0;
+// No system record yet (before the runtime has made one).
+constexpr int32_t kNoScene = -1;
+
 namespace host {
 
 CharacterHandle hero();
@@ -167,6 +180,9 @@ const HostMap* currentMap();
 // The event of the current map with this id; absent when there is none.
 CharacterHandle eventById(int32_t id);
 HostSwitches* switches();
+// The scene the runtime is in (kMapScene, ...), or kNoScene while it has no
+// system record.
+int32_t currentScene();
 // Reallocates the entry storage to n entries. The caller then sets the new
 // entries and the count. Returns false when the host cannot hold n switches.
 bool growSwitches(int32_t n);

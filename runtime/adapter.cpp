@@ -262,6 +262,15 @@ HostImage* image(ImageHandle handle) {
     return &view;
 }
 
+// Image +0x624 against the canvas's brightness (Screen +0x40 -> Canvas +0x0C);
+// kImageBuildColours when they differ, which builds at the canvas's
+// brightness and records it at +0x624.
+void matchScreenBrightness(ImageHandle handle) {
+    Image* image = runtimeImage(handle);
+    const Canvas* canvas = image != nullptr ? currentCanvas() : nullptr;
+    if (canvas != nullptr && image->brightness != canvas->brightness) call(kImageBuildColours, word(image));
+}
+
 // Screen +0x40 -> Canvas; row 0 from kCanvasRow, the line size at +0x08.
 ScreenCanvas* screenCanvas() {
     Canvas* canvas = currentCanvas();
@@ -367,6 +376,12 @@ CharacterHandle eventById(int32_t id) {
 HostSwitches* switches() {
     System* system = object<System>(kSystemSlot);
     return system != nullptr ? &system->switches : nullptr;
+}
+
+// System +0x04, one byte; no system record: kNoScene.
+int32_t currentScene() {
+    const System* system = object<System>(kSystemSlot);
+    return system != nullptr ? int32_t(system->scene) : kNoScene;
 }
 
 // kHeapReallocate on the entries field (System +0x20), n bytes. The plugin

@@ -19,7 +19,7 @@ constexpr uintptr_t kScreenSlot = 0x4CDB24;   // Screen
 constexpr uintptr_t kHeroSlot = 0x4CDE54;     // Character: the hero
 constexpr uintptr_t kMapSlot = 0x4CDD74;      // Map: the current map's environment
 constexpr uintptr_t kMapDataSlot = 0x4CDD14;  // MapData: the current map's size
-constexpr uintptr_t kSystemSlot = 0x4CDC7C;   // System: switches
+constexpr uintptr_t kSystemSlot = 0x4CDC7C;   // System: the current scene, switches
 // One hop: the dword at this address is the image class reference.
 constexpr uintptr_t kImageClassReference = 0x46679C;
 
@@ -27,7 +27,7 @@ constexpr uintptr_t kImageClassReference = 0x46679C;
 constexpr uintptr_t kImageCreate = 0x466D3C;         // eax = class reference, edx = 1 -> eax = Image
 constexpr uintptr_t kImageDestroy = 0x466DB4;        // eax = Image, edx = 1
 constexpr uintptr_t kImageSetSize = 0x466DEC;        // eax = Image, edx = width, ecx = height (said to clear the buffer; not relied on)
-constexpr uintptr_t kImageBuildColours = 0x467384;   // eax = Image: colour table from the palette
+constexpr uintptr_t kImageBuildColours = 0x467384;   // eax = Image: colour table from the palette at the canvas brightness
 constexpr uintptr_t kImageLoad = 0x467ABC;           // eax = Image, edx = runtime string, ecx = show errors
 constexpr uintptr_t kStringMake = 0x4045DC;          // eax = &variable, edx = characters, ecx = length
 constexpr uintptr_t kStringRelease = 0x4044EC;       // eax = &variable
@@ -53,7 +53,8 @@ struct Image {
     uint8_t unused611[3];
     int32_t alpha;                 // 0x614
     uint8_t autoResize;            // 0x618 1: a load gives the image the file's size
-    uint8_t unused619[0x628 - 0x619];
+    uint8_t unused619[0x624 - 0x619];
+    int32_t brightness;            // 0x624 the canvas brightness the colour table was built for
 };
 static_assert(offsetof(Image, pixels) == 0x004);
 static_assert(offsetof(Image, palette) == 0x008);
@@ -62,6 +63,7 @@ static_assert(offsetof(Image, width) == 0x608);
 static_assert(offsetof(Image, height) == 0x60C);
 static_assert(offsetof(Image, useMask) == 0x610);
 static_assert(offsetof(Image, autoResize) == 0x618);
+static_assert(offsetof(Image, brightness) == 0x624);
 static_assert(sizeof(Image) == 0x628);
 
 // The 16-bit drawing surface. The row address comes from kCanvasRow only.
@@ -69,8 +71,10 @@ struct Canvas {
     const void* vtable;            // 0x00
     const void* bitmap;            // 0x04 the runtime's bitmap object, not the pixels
     int32_t lineSize;              // 0x08 bytes from one row to the next; negative when bottom-up
+    int32_t brightness;            // 0x0C 0 black, 100 normal, 200 white; fades change it
 };
 static_assert(offsetof(Canvas, lineSize) == 0x08);
+static_assert(offsetof(Canvas, brightness) == 0x0C);
 
 struct Screen {
     const void* vtable;            // 0x00
@@ -142,12 +146,14 @@ struct MapData {
 static_assert(offsetof(MapData, width) == 0x14);
 static_assert(offsetof(MapData, height) == 0x18);
 
-// The switches are a count and byte entries, exactly HostSwitches.
+// The current scene, and the switches: a count and byte entries, exactly HostSwitches.
 struct System {
     const void* vtable;            // 0x00
-    uint8_t unused04[0x1C - 0x04];
+    uint8_t scene;                 // 0x04 0 map, 1 menu, 2 battle, ...
+    uint8_t unused05[0x1C - 0x05];
     HostSwitches switches;         // 0x1C count, 0x20 entries (switch n is entry n - 1)
 };
+static_assert(offsetof(System, scene) == 0x04);
 static_assert(offsetof(System, switches) == 0x1C);
 static_assert(offsetof(HostSwitches, count) == 0 && offsetof(HostSwitches, entries) == 4);
 static_assert(offsetof(System, switches) + offsetof(HostSwitches, entries) == 0x20);

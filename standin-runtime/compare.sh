@@ -7,8 +7,9 @@
 #   compare.sh NATIVE_BUILD RPG_RT.exe standin-runtime.dll quillory.dll SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
 # Scenes: the example game's, a scene of resets, switches and message boxes
-# on the example game, and 12 maps of TestGame-2000 when it is there. Exit
-# code 77 (skipped) when the native build has no quillory-preview.
+# on the example game, battles and menus between map frames and fades
+# (whose frames are also checked on their own), and 12 maps of
+# TestGame-2000 when it is there. Exit code 77 (skipped) when the native build has no quillory-preview.
 set -euo pipefail
 native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
 preview=$native/quillory-preview
@@ -36,19 +37,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-# play NAME SCENE: the scene (in a game folder with the runtime installed) on both sides.
+# play NAME SCENE [OPTION]: the scene (in a game folder with the runtime installed) on both sides.
 play() {
-  local name=$1 scene=$2 out=$work/out/$1
+  local name=$1 scene=$2 out=$work/out/$1 options=("${@:3}")
   mkdir -p "$out"
-  if ! "$preview" "$scene" --out "$out/native" --trace "$out/native.trace" >"$out/native.log" 2>&1; then
+  if ! "$preview" "$scene" --out "$out/native" --trace "$out/native.trace" "${options[@]}" >"$out/native.log" 2>&1; then
     fail "$name: quillory-preview failed"; cat "$out/native.log"; return
   fi
   if ! wine "$(dirname "$scene")/RPG_RT.exe" "$scene" --out "$out/runtime" --trace "$out/runtime.trace" \
-    >"$out/runtime.log" 2>&1; then
+    "${options[@]}" >"$out/runtime.log" 2>&1; then
     fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
   fi
   if ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
-    fail "$name: the traces differ"; diff "$out/native.trace" "$out/runtime.trace" | head -20
+    fail "$name: the traces differ"; diff "$out/native.trace" "$out/runtime.trace" | head -20 || true
   fi
   if ! diff -r -q "$out/native" "$out/runtime"; then
     fail "$name: the frames differ"
@@ -66,6 +67,85 @@ cp "$source/examples/example.scene" "$source/standin-runtime/lifecycle.scene" "$
 install_runtime "$example"
 play example "$example/example.scene"
 play lifecycle "$example/lifecycle.scene"
+
+# Scenes other than the map: the runtime draws the picture there too, and
+# the view must leave the screen as the runtime drew it (a marker colour)
+# and draw no sprite; back on the map, each frame is the one of a run that
+# stayed on the map.
+view_set_up() {
+  cat <<'SCENE'
+game .
+map 1
+hero 20 22 0 Folk 0
+switches 5
+@load_map_to_texture
+@set_boundary_texture 9, 8
+@set_background "Panorama/Sky.png"
+@add_sprite obelisk, "Picture/Obelisk.png", 32, 64, 8, 1, 5
+@init_mode7 true
+backdrop 0xC6C6
+SCENE
+}
+scenes_with() {
+  view_set_up
+  echo draw
+  for other in "$@"; do printf 'scene %s\n@is_mode7_rendering 4\ndraw\nscene map\n@rotate_right_by 40\ndraw\n' "$other"; done
+}
+scenes_with battle menu none 7 >"$example/scenes.scene"
+scenes_with map map map map >"$example/scenes-on-the-map.scene"
+play scenes "$example/scenes.scene" --raw
+play scenes-on-the-map "$example/scenes-on-the-map.scene" --raw
+marker=$work/marker.rgb565
+head -c $((320 * 240 * 2)) /dev/zero | tr '\000' '\306' >"$marker"
+for frame in 2 4 6 8; do
+  file=$(printf 'frame-%04d.rgb565' "$frame")
+  cmp -s "$work/out/scenes/runtime/$file" "$marker" || fail "scenes: frame $frame, off the map, was drawn on"
+  ! grep -q "^frame=$frame " "$work/out/scenes/runtime.trace" || fail "scenes: frame $frame, off the map, drew sprites"
+  file=$(printf 'frame-%04d.rgb565' $((frame + 1)))
+  cmp -s "$work/out/scenes/runtime/$file" "$work/out/scenes-on-the-map/runtime/$file" ||
+    fail "scenes: frame $((frame + 1)), back on the map, differs from the run that stayed there"
+  cmp -s <(grep "^frame=$((frame + 1)) " "$work/out/scenes/runtime.trace") \
+    <(grep "^frame=$((frame + 1)) " "$work/out/scenes-on-the-map/runtime.trace") ||
+    fail "scenes: frame $((frame + 1)), back on the map, draws other sprites than the run that stayed there"
+done
+
+# Fades: the view loaded while the screen fades in (brightness 30), then
+# frames at 100, 60, 0, 200, 130 and 100. Each is the native previewer's;
+# the frames at 100 are those of a run without a fade, the frame at 0 is
+# black and the one at 200 white, sprites and all (the view fills every
+# row), and every frame draws the sprites of the run without a fade.
+fade_levels=(100 60 0 200 130 100)
+{
+  echo "brightness 30"
+  view_set_up
+  for level in "${fade_levels[@]}"; do printf 'brightness %s\ndraw\n' "$level"; done
+} >"$example/fade.scene"
+{
+  view_set_up
+  for level in "${fade_levels[@]}"; do printf 'draw\n'; done
+} >"$example/no-fade.scene"
+play fade "$example/fade.scene" --raw
+play no-fade "$example/no-fade.scene" --raw
+white=$work/white.rgb565
+black=$work/black.rgb565
+head -c $((320 * 240 * 2)) /dev/zero | tr '\000' '\377' >"$white"
+head -c $((320 * 240 * 2)) /dev/zero >"$black"
+for i in "${!fade_levels[@]}"; do
+  frame=$((i + 1)) level=${fade_levels[$i]}
+  file=$(printf 'frame-%04d.rgb565' "$frame")
+  case $level in
+    100) expected=$work/out/no-fade/runtime/$file ;;
+    0) expected=$black ;;
+    200) expected=$white ;;
+    *) expected= ;;
+  esac
+  if [ -n "$expected" ] && ! cmp -s "$work/out/fade/runtime/$file" "$expected"; then
+    fail "fade: frame $frame at brightness $level is not $(basename "$expected")"
+  fi
+  cmp -s <(grep "^frame=$frame " "$work/out/fade/runtime.trace" | cut -d' ' -f2-) \
+    <(grep "^frame=$frame " "$work/out/no-fade/runtime.trace" | cut -d' ' -f2-) ||
+    fail "fade: frame $frame at brightness $level draws other sprites than the run without a fade"
+done
 
 # Maps of TestGame-2000: its files linked into a folder of our own.
 if [ -n "$testgame" ] && [ -d "$testgame" ]; then
@@ -100,6 +180,11 @@ if [ -n "$testgame" ] && [ -d "$testgame" ]; then
         echo "@set_wrapping true"
         echo "draw"
       fi
+      # A fade-out, a flash and back.
+      for level in 40 0 170 100; do
+        echo "brightness $level"
+        echo "draw"
+      done
       echo "event_command 10810"
     } >"$scene"
     play "TestGame-2000 map $id" "$scene"

@@ -268,8 +268,11 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
 bool onPictureDrawn(const HostPicture* picture) {
     bool result = true;
     if (plugin.picture != nullptr && picture != nullptr)
-        callback("onPictureDrawn",
-                 [&] { result = (callPlugin(plugin.picture, {word(rt::pictureRecord(picture->id))}) & 0xFF) != 0; });
+        callback("onPictureDrawn", [&] {
+            rt::setDrawingPicture(true);
+            result = (callPlugin(plugin.picture, {word(rt::pictureRecord(picture->id))}) & 0xFF) != 0;
+            rt::setDrawingPicture(false);
+        });
     return result;
 }
 

@@ -37,6 +37,7 @@ constexpr size_t kLargestBlock = size_t(64) << 20;  // no image or array the plu
 
 std::vector<std::string> reported;
 bool unloading = false;
+bool drawingPicture = false;                    // inside onPictureDrawn
 std::string folder;                             // the game folder, no trailing backslash
 std::vector<uint8_t> spaceAfterInstall;         // the address range as installed, to find stray writes
 
@@ -115,6 +116,7 @@ std::string stringText(const char* chars) {
 struct ImageInfo {
     ImageHandle slot;                            // the stand-in host's image that draws it
     std::string name;                            // the file it shows, as the plugin named it
+    std::array<uint32_t, 256> builtPalette{};    // the palette the colour table was last built from
 };
 std::map<uintptr_t, ImageInfo> images;           // Image made by the constructor -> its info
 
@@ -131,8 +133,16 @@ ImageInfo* imageInfo(const Image* image) {
     return found != images.end() ? &found->second : nullptr;
 }
 
+Canvas& canvas();
+
+// As the runtime builds a colour table: from the palette at the canvas's
+// brightness, which the image then records (+0x624). The formula is the
+// stand-in host's, so that the frames equal the previewer's.
 void buildColours(Image& image) {
-    for (size_t i = 0; i < 256; ++i) image.colours[i] = standin::rgb565(image.palette[i] & 0xFFFFFF);
+    const int32_t brightness = canvas().brightness;
+    for (size_t i = 0; i < 256; ++i) image.colours[i] = standin::screenColour(image.palette[i] & 0xFFFFFF, brightness);
+    image.brightness = brightness;
+    if (ImageInfo* info = imageInfo(&image)) std::copy(image.palette, image.palette + 256, info->builtPalette.begin());
 }
 
 void dropPixels(Image& image) {
@@ -325,6 +335,11 @@ uint32_t imageFree(uint32_t* r, const uint32_t*) {
 uint32_t imageColours(uint32_t* r, const uint32_t*) {
     Image* image = liveImage(r[0], "image colour table");
     if (image == nullptr) return 0;
+    // In a frame only a new palette or a table built for another brightness needs it.
+    ImageInfo* info = imageInfo(image);
+    if (drawingPicture && image->brightness == canvas().brightness &&
+        std::equal(info->builtPalette.begin(), info->builtPalette.end(), image->palette))
+        report("onPictureDrawn rebuilt a colour table already built from this palette for the canvas's brightness");
     buildColours(*image);
     // An image given a loaded file's pixels and palette shows that file.
     const LoadedFile& f = lastLoad;
@@ -428,6 +443,9 @@ uint32_t canvasHeight(uint32_t* r, const uint32_t*) { return isCanvas(r[0], "can
 void draw(const Rect& to, Image* image, const Rect& from) {
     ImageInfo* info = imageInfo(image);
     standin::ImageSlot* slot = standin::slot(info->slot);
+    // Drawing adapts an image built for another brightness to the canvas's.
+    if (image->brightness != canvas().brightness) buildColours(*image);
+    slot->brightness = standin::state().brightness;  // the colours drawn are the runtime image's, built just so
     HostImage& view = slot->record;
     view.width = image->width;
     view.height = image->height;
@@ -636,14 +654,17 @@ void mirrorWorld() {
     heroes.move();
     screen().canvas = &canvas();
     globals.screen = &screen();
-    globals.system = &systemObject();
+    // The scene; no system record at all for kNoScene (the runtime before it makes one).
+    globals.system = h.scene != kNoScene ? &systemObject() : nullptr;
+    systemObject().scene = uint8_t(h.scene);
     globals.mapData = &mapData();
     globals.map = &mapObject();
     globals.hero = &hero().record;
 
-    // The screen: the stand-in host's, bottom-up as the runtime's.
+    // The screen: the stand-in host's, bottom-up as the runtime's, at its brightness.
     canvas().row0 = h.screen.canvas.row0;
     canvas().lineSize = h.screen.canvas.lineSize;
+    canvas().brightness = h.brightness;
 
     copyCharacter(hero(), standin::hero(), h.hero, kHeroVtable);
 
@@ -723,6 +744,8 @@ void checkAfterCallback(const char* callback) {
 }
 
 void beginUnload() { unloading = true; }
+
+void setDrawingPicture(bool drawing) { drawingPicture = drawing; }
 
 size_t liveImages() { return images.size(); }
 

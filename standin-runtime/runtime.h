@@ -37,6 +37,10 @@ void checkAfterCallback(const char* callback);
 // From now on any call into the runtime is reported (the plugin is being unloaded).
 void beginUnload();
 
+// Whether onPictureDrawn is running: a colour table rebuilt then for the
+// brightness it was already built for is reported.
+void setDrawingPicture(bool drawing);
+
 // The number of live images made by the image constructor.
 size_t liveImages();
 

@@ -205,11 +205,14 @@ CharacterHandle eventById(int32_t id) {
     return CharacterHandle{};
 }
 
-HostSwitches* switches() { return &state().switches; }
+// Without a system record there are no switches either.
+HostSwitches* switches() { return state().scene != kNoScene ? &state().switches : nullptr; }
+
+int32_t currentScene() { return state().scene; }
 
 bool growSwitches(int32_t n) {
     standin::Host& h = state();
-    if (n < 0 || n > h.maxSwitches) return false;
+    if (n < 0 || n > h.maxSwitches || h.scene == kNoScene) return false;
     h.switchStore.resize(size_t(n), 0x5A);  // new entries as the host leaves them: not yet zeroed
     h.switches.entries = h.switchStore.empty() ? nullptr : h.switchStore.data();
     return true;

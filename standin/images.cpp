@@ -20,12 +20,28 @@ uint16_t rgb565(uint32_t rgb) {
     return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-void setPalette(ImageSlot& image, const uint32_t* palette256) {
-    for (size_t i = 0; i < 256; ++i) {
-        image.palette[i] = palette256[i] & 0xFFFFFF;
-        image.colours[i] = rgb565(image.palette[i]);
-    }
+uint16_t screenColour(uint32_t rgb, int32_t brightness) {
+    const uint32_t b = uint32_t(std::clamp(brightness, 0, 2 * kNormalBrightness));
+    auto channel = [b](uint32_t c) {
+        return b <= 100 ? c * b / 100 : c + (255 - c) * (b - 100) / 100;
+    };
+    const uint32_t r = channel((rgb >> 16) & 0xFF), g = channel((rgb >> 8) & 0xFF), bl = channel(rgb & 0xFF);
+    return rgb565((r << 16) | (g << 8) | bl);
 }
+
+void buildColours(ImageSlot& image) {
+    const int32_t brightness = state().brightness;
+    for (size_t i = 0; i < 256; ++i) image.colours[i] = screenColour(image.palette[i], brightness);
+    image.brightness = brightness;
+    ++image.colourBuilds;
+}
+
+void setPalette(ImageSlot& image, const uint32_t* palette256) {
+    for (size_t i = 0; i < 256; ++i) image.palette[i] = palette256[i] & 0xFFFFFF;
+    buildColours(image);
+}
+
+void setBrightness(int32_t brightness) { state().brightness = brightness; }
 
 }  // namespace standin
 
@@ -105,6 +121,11 @@ HostImage* image(ImageHandle image) {
     return s != nullptr ? &s->record : nullptr;
 }
 
+void matchScreenBrightness(ImageHandle image) {
+    ImageSlot* s = slot(image);
+    if (s != nullptr && s->brightness != state().brightness) standin::buildColours(*s);
+}
+
 void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidth, int32_t dstHeight,
                ImageHandle image, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
     standin::Host& h = state();
@@ -112,6 +133,8 @@ void drawImage(ScreenCanvas* canvas, int32_t dstX, int32_t dstY, int32_t dstWidt
     h.draws.push_back({dstX, dstY, dstWidth, dstHeight, image.id, s != nullptr ? s->name : std::string_view(), srcX, srcY,
                        srcWidth, srcHeight});
     if (s == nullptr || canvas == nullptr || canvas->row0 == nullptr) return;
+    // Drawn at the screen's brightness, as the runtime draws.
+    if (s->brightness != h.brightness) standin::buildColours(*s);
     const HostImage& img = s->record;
     const int64_t sw = srcWidth == -1 ? img.width : srcWidth;
     const int64_t sh = srcHeight == -1 ? img.height : srcHeight;

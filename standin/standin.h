@@ -30,11 +30,17 @@
 namespace standin {
 
 // ---- images ----
+// The screen's brightness: 0 black, 100 normal (colours as the palette has
+// them), 200 white. Fades and flashes move it.
+constexpr int32_t kNormalBrightness = 100;
+
 struct ImageSlot {
     HostImage record;                // palette and colours point into the arrays below
     std::vector<uint8_t> pixels;
     std::array<uint32_t, 256> palette{};
     std::array<uint16_t, 256> colours{};
+    int32_t brightness = kNormalBrightness;  // the screen brightness the colours were built for
+    int64_t colourBuilds = 0;    // times the colours were built (palette set, loaded, rebuilt for a fade)
     std::string_view name;       // the path last loaded into it, for traces (held in Host::imageNames)
 };
 
@@ -84,6 +90,7 @@ struct Host {
     bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
 
     Screen screen;
+    int32_t brightness = kNormalBrightness;      // the screen's; setBrightness
 
     // Every character made since the last reset, at the index of its handle's
     // id: ids are never reused, so a handle stays valid until its character is
@@ -100,6 +107,7 @@ struct Host {
     HostSwitches switches;
     std::vector<uint8_t> switchStore;
     int32_t maxSwitches = 1 << 20;
+    int32_t scene = kMapScene;                   // the runtime's current scene; kNoScene: no system record
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
     std::map<int32_t, std::string> actorNames;   // actor names by id, from the database
@@ -115,7 +123,21 @@ void resetHost();
 // ---- image helpers ----
 ImageSlot* slot(ImageHandle image);
 uint16_t rgb565(uint32_t rgb);
+// The screen colour of palette colour `rgb` (0x00RRGGBB) at `brightness`,
+// this host's formula: each 8-bit channel c becomes c * b / 100 for b up to
+// 100 and c + (255 - c) * (b - 100) / 100 above it (whole numbers, rounded
+// down), b being the brightness brought into 0 to 200; then RGB565 as
+// rgb565 does. At 100 it is rgb565; it never falls as the brightness rises;
+// 0 gives black and 200 white. The game runtime has its own formula, which
+// may differ from this one in the last bits.
+uint16_t screenColour(uint32_t rgb, int32_t brightness);
+// Copies the palette and builds the colours at the screen's brightness.
 void setPalette(ImageSlot& image, const uint32_t* palette256);
+// The colours from the image's own palette at the screen's brightness.
+void buildColours(ImageSlot& image);
+// The screen's brightness from now on (a fade step); images are rebuilt when
+// they are drawn or matched.
+void setBrightness(int32_t brightness);
 
 // ---- screen helpers ----
 // linePixels >= 320 pixels per row; bottomUp gives a negative line size.

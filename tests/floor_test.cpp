@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "plugin/exports.h"
@@ -73,7 +74,9 @@ protected:
     uint16_t texel(int32_t u, int32_t v) { return texture().colours[texture().pixels[v * texture().width + u]]; }
 
     // drawFloor and the reference on the same scene; every pixel compared.
-    void expectMatchesReference(const std::string& what) {
+    // With a brightness, the reference reads colour tables it works out from
+    // the images' palettes at that brightness.
+    void expectMatchesReference(const std::string& what, std::optional<int32_t> brightness = std::nullopt) {
         std::vector<uint16_t> before(size_t(kScreenWidth) * kScreenHeight);
         for (auto& p : before) p = uint16_t(next());
         for (int32_t y = 0; y < kScreenHeight; ++y)
@@ -94,6 +97,16 @@ protected:
         scene.h = quillory::mapTexture.heightPixels;
         scene.boundary = viewSettings.wrapping ? nullptr : host::image(quillory::boundaryTexture);
         scene.background = host::image(quillory::backgroundImage);
+        HostImage faded[3];
+        uint16_t fadedColours[3][256];
+        const HostImage** images[3] = {&scene.map, &scene.boundary, &scene.background};
+        for (int i = 0; i < 3 && brightness; ++i) {
+            if (*images[i] == nullptr) continue;
+            faded[i] = **images[i];
+            for (int c = 0; c < 256; ++c) fadedColours[i][c] = reference::colourAtBrightness(faded[i].palette[c], *brightness);
+            faded[i].colours = fadedColours[i];
+            *images[i] = &faded[i];
+        }
         reference::drawFloor(scene, before);
 
         const std::vector<uint16_t> after = standin::screenPixels();
@@ -180,6 +193,60 @@ TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
         expectRandomScenesMatch(quillory::floorPathName(path));
         quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
+    }
+}
+
+// Fades: the colour tables are built at one brightness (a load during a
+// fade) and frames drawn at others, on every path. Each frame shows the
+// colours of the screen's brightness then, as the reference works them out
+// from the palettes; a table is rebuilt once for each change of brightness,
+// and only when the frame reads it.
+TEST_F(Floor, FadesShowTheScreensBrightnessOnEveryPath) {
+    auto builds = [](ImageHandle image) {
+        const standin::ImageSlot* s = standin::slot(image);
+        return s != nullptr ? s->colourBuilds : -1;
+    };
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
+                                     quillory::FloorPath::Avx512}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        std::mt19937 random(77);
+        for (int round = 0; round < 25; ++round) {
+            viewSettings = quillory::ViewSettings{};
+            quillory::ViewSettings& v = viewSettings;
+            v.wrapping = random() % 2;
+            v.usingBackground = random() % 3 != 0;
+            v.angle = float(random() % 3600) / 10.0f;
+            v.horizonRow = int32_t(random() % 120);
+            standin::setBrightness(int32_t(random() % 201));  // the images are made during a fade
+            const int32_t w = 16 * (5 + int32_t(random() % 30)), h = 16 * (5 + int32_t(random() % 20));
+            installTexture(w, h);
+            quillory::destroyImage(quillory::boundaryTexture);
+            quillory::boundaryTexture = makeImage(16, 16);
+            installBackground(100 + int32_t(random() % 600), 150);
+            placeCamera(int32_t(random() % uint32_t(w)), int32_t(random() % uint32_t(h)));
+            const int32_t first = int32_t(random() % 201);
+            for (const int32_t level : {first, first, 0, 0, 200, int32_t(random() % 201), 100, 100}) {
+                const std::string what = std::string(quillory::floorPathName(path)) + " round " +
+                                         std::to_string(round) + " brightness " + std::to_string(level);
+                const ImageHandle read[] = {quillory::mapTextureImage,
+                                            v.wrapping ? ImageHandle{} : quillory::boundaryTexture,
+                                            v.usingBackground && v.horizonRow > 0 ? quillory::backgroundImage
+                                                                                  : ImageHandle{}};
+                const ImageHandle all[] = {quillory::mapTextureImage, quillory::boundaryTexture, quillory::backgroundImage};
+                int64_t before[3], expected[3];
+                for (int i = 0; i < 3; ++i) {
+                    before[i] = builds(all[i]);
+                    const bool isRead = std::find(std::begin(read), std::end(read), all[i]) != std::end(read);
+                    expected[i] = before[i] + (isRead && standin::slot(all[i])->brightness != level ? 1 : 0);
+                }
+                standin::setBrightness(level);
+                expectMatchesReference(what, level);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(builds(all[i]), expected[i]) << what << ", image " << i;
+                if (HasFailure()) return;
+            }
+        }
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
     }
 }
 

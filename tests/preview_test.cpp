@@ -560,3 +560,159 @@ TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene text run in-process on the example game (in folder/game), from
+// the plugin's state at load; its frames and trace kept.
+struct SceneRun {
+    std::vector<preview::Frame> frames;
+    std::vector<std::string> trace;
+};
+
+SceneRun runSceneText(const fs::path& game, const std::string& text) {
+    // Each run from the plugin's state at load and a new world.
+    onNewGame();
+    quillory::viewSettings = quillory::ViewSettings{};
+    standin::resetHost();
+    preview::Scene scene;
+    std::string error;
+    SceneRun run;
+    if (!preview::parseSceneText(text, game / "test.scene", scene, error)) {
+        ADD_FAILURE() << error;
+        return run;
+    }
+    preview::RunResult result;
+    if (!preview::runScene(scene, result, error, false)) ADD_FAILURE() << error;
+    for (preview::Frame& f : result.frames) run.frames.push_back(std::move(f));
+    run.trace = std::move(result.trace);
+    return run;
+}
+
+std::vector<std::string> traceOfFrame(const SceneRun& run, size_t frame) {
+    std::vector<std::string> lines;
+    const std::string prefix = "frame=" + std::to_string(frame) + " ";
+    for (const std::string& line : run.trace)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+// The example game's view with the floor, the sky, the boundary tile and
+// sprites, over a marker backdrop.
+constexpr const char* kViewSetUp =
+    "map 1\n"
+    "hero 20 22 0 Folk 0\n"
+    "switches 5\n"
+    "@load_map_to_texture\n"
+    "@set_boundary_texture 9, 8\n"
+    "@set_background \"Panorama/Sky.png\"\n"
+    "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5\n"
+    "@init_mode7 true\n"
+    "backdrop 0xC6C6\n"
+    "draw\n";
+
+}  // namespace
+
+// The runtime draws pictures in every scene; the view draws only on the map.
+// Elsewhere the screen keeps what the runtime drew and no sprite is drawn,
+// and back on the map the frame is the one a run without the other scene
+// gives. is_mode7_rendering keeps reporting the designer's on/off.
+TEST_F(Preview, TheViewDrawsOnlyInTheMapScene) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    const std::string after = "@rotate_right_by 40\ndraw\n";
+    const SceneRun plain = runSceneText(game, std::string(kViewSetUp) + "draw\n" + after);
+    ASSERT_EQ(plain.frames.size(), 3u);
+    ASSERT_NE(plain.frames[2].pixels, std::vector<uint16_t>(320 * 240, 0xC6C6));
+    ASSERT_FALSE(traceOfFrame(plain, 3).empty());
+    for (const char* other : {"menu", "battle", "3", "255", "none"}) {
+        SCOPED_TRACE(other);
+        const SceneRun run = runSceneText(game, std::string(kViewSetUp) + "scene " + other +
+                                                    "\n@is_mode7_rendering 4\ndraw\nscene map\n" + after);
+        ASSERT_EQ(run.frames.size(), 3u);
+        EXPECT_EQ(run.frames[0].pixels, plain.frames[0].pixels);
+        EXPECT_EQ(run.frames[1].pixels, std::vector<uint16_t>(320 * 240, 0xC6C6));
+        EXPECT_TRUE(traceOfFrame(run, 2).empty());
+        EXPECT_EQ(run.frames[2].pixels, plain.frames[2].pixels);
+        EXPECT_EQ(traceOfFrame(run, 3), traceOfFrame(plain, 3));
+        // The view is on, only paused; without a system record there are no switches to write.
+        EXPECT_EQ(standin::switchOn(4), std::string_view(other) != "none");
+        EXPECT_TRUE(standin::screenGuardsIntact());
+    }
+}
+
+TEST(SceneReader, SceneStatementTakesNamesAndNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"scene map\n", ""},
+        {"scene battle\n", ""},
+        {"scene 255\n", ""},
+        {"scene none\n", ""},
+        {"scene 256\n", "s.scene:1: the scene must be map, menu, battle, none or a whole number from 0 to 255, not \"256\""},
+        {"scene Battle\n", "s.scene:1: the scene must be map, menu, battle, none or a whole number"},
+        {"scene\n", "s.scene:1: expected scene map|menu|battle|none|N"},
+    };
+    for (const auto& [text, expected] : cases) {
+        preview::Scene scene;
+        std::string error;
+        const bool read = preview::parseSceneText(text, "s.scene", scene, error);
+        EXPECT_EQ(read, std::string_view(expected).empty()) << text;
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << text << ": " << error;
+    }
+}
+
+// Fades and flashes: whatever the brightness the view was built at (a load
+// during a fade-in), each frame shows the screen's brightness of its own
+// moment, the floor, the sky and the sprites alike: it is the frame that a
+// scene held at that brightness from the start gives, with the same draw
+// calls. At 0 the whole view is black, at 200 white.
+TEST_F(Preview, FramesFollowTheScreensBrightness) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    std::map<int, SceneRun> held;
+    auto heldAt = [&](int level) -> const SceneRun& {
+        if (!held.count(level))
+            held[level] = runSceneText(game, "brightness " + std::to_string(level) + "\n" + kViewSetUp);
+        return held[level];
+    };
+    const std::string setUp = kViewSetUp;
+    const std::string setUpWithoutDraw = setUp.substr(0, setUp.rfind("draw\n"));
+
+    const SceneRun loadedDim = runSceneText(game, "brightness 30\n" + setUpWithoutDraw + "brightness 100\ndraw\n");
+    ASSERT_EQ(loadedDim.frames.size(), 1u);
+    EXPECT_EQ(loadedDim.frames[0].pixels, heldAt(100).frames.at(0).pixels);
+    EXPECT_EQ(traceOfFrame(loadedDim, 1), traceOfFrame(heldAt(100), 1));
+
+    const int levels[] = {100, 60, 0, 0, 200, 130, 100};
+    std::string fade = setUp;
+    for (size_t i = 1; i < std::size(levels); ++i) fade += "brightness " + std::to_string(levels[i]) + "\ndraw\n";
+    const SceneRun faded = runSceneText(game, fade);
+    ASSERT_EQ(faded.frames.size(), std::size(levels));
+    for (size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1) + " at " + std::to_string(levels[i]));
+        const SceneRun& reference = heldAt(levels[i]);
+        ASSERT_EQ(reference.frames.size(), 1u);
+        EXPECT_EQ(faded.frames[i].pixels, reference.frames[0].pixels);
+        EXPECT_EQ(traceOfFrame(faded, i + 1), traceOfFrame(reference, 1));
+        EXPECT_FALSE(traceOfFrame(faded, i + 1).empty());
+    }
+    EXPECT_EQ(heldAt(0).frames[0].pixels, std::vector<uint16_t>(320 * 240, 0));
+    EXPECT_EQ(heldAt(200).frames[0].pixels, std::vector<uint16_t>(320 * 240, 0xFFFF));
+    EXPECT_NE(heldAt(60).frames[0].pixels, heldAt(100).frames[0].pixels);
+    EXPECT_NE(heldAt(130).frames[0].pixels, heldAt(100).frames[0].pixels);
+}
+
+TEST(SceneReader, BrightnessStatementTakesZeroTo200) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"brightness 0\n", ""},
+        {"brightness 200\n", ""},
+        {"brightness 201\n", "s.scene:1: the brightness must be a whole number from 0 to 200, not \"201\""},
+        {"brightness -1\n", "s.scene:1: the brightness must be a whole number from 0 to 200, not \"-1\""},
+        {"brightness\n", "s.scene:1: expected brightness N"},
+    };
+    for (const auto& [text, expected] : cases) {
+        preview::Scene scene;
+        std::string error;
+        EXPECT_EQ(preview::parseSceneText(text, "s.scene", scene, error), std::string_view(expected).empty()) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+}

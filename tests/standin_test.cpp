@@ -1,9 +1,11 @@
-// The stand-in host: PNG loading, the draw operation, the screen layouts.
+// The stand-in host: PNG loading, the draw operation, the screen layouts,
+// the screen brightness.
 #include <png.h>
 
 #include <cstdio>
 #include <iterator>
 
+#include "reference/floor_reference.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
 #include "support/world.h"
@@ -179,6 +181,68 @@ TEST_F(StandIn, ScreenLayoutsAddressTheSameRows) {
         EXPECT_FALSE(standin::screenGuardsIntact()) << line << " " << bottomUp;
     }
     standin::setScreenLayout(320, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in host's brightness formula: the palette's own colours at 100,
+// black at 0, white at 200, never darker at a higher brightness, brightness
+// beyond 0 to 200 taken as its end; the same as the reference works out.
+TEST(StandInBrightness, FormulaIsMonotoneFromBlackToWhite) {
+    std::vector<uint32_t> colours = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x07F8E3};
+    uint32_t seed = 5;
+    for (int i = 0; i < 200; ++i) colours.push_back((seed = seed * 1664525u + 1013904223u) >> 8);
+    for (const uint32_t rgb : colours) {
+        SCOPED_TRACE(rgb);
+        EXPECT_EQ(standin::screenColour(rgb, 100), standin::rgb565(rgb));
+        EXPECT_EQ(standin::screenColour(rgb, 0), 0);
+        EXPECT_EQ(standin::screenColour(rgb, 200), 0xFFFF);
+        EXPECT_EQ(standin::screenColour(rgb, -5), standin::screenColour(rgb, 0));
+        EXPECT_EQ(standin::screenColour(rgb, INT32_MAX), standin::screenColour(rgb, 200));
+        for (int32_t b = 0; b <= 200; ++b) {
+            const uint16_t now = standin::screenColour(rgb, b);
+            ASSERT_EQ(now, reference::colourAtBrightness(rgb, b)) << b;
+            if (b == 0) continue;
+            const uint16_t darker = standin::screenColour(rgb, b - 1);
+            ASSERT_TRUE((now >> 11) >= (darker >> 11) && ((now >> 5) & 63) >= ((darker >> 5) & 63) &&
+                        (now & 31) >= (darker & 31))
+                << b;
+        }
+    }
+}
+
+// The host's draw follows the screen's brightness as the runtime's does,
+// rebuilding an image's table once after a change; matchScreenBrightness
+// rebuilds a table only when the brightness it was built for is not the
+// screen's.
+TEST_F(StandIn, DrawAndMatchRebuildOnlyAfterABrightnessChange) {
+    const ImageHandle image = host::createImage();
+    host::setImageSize(image, 1, 1);
+    host::image(image)->pixels[0] = 0;  // a new buffer's bytes are not known
+    uint32_t palette[256] = {};
+    palette[0] = 0x4080C0;
+    standin::setBrightness(30);
+    host::setImagePalette(image, palette);  // built during a fade
+    const standin::ImageSlot* slot = standin::slot(image);
+    EXPECT_EQ(host::image(image)->colours[0], standin::screenColour(0x4080C0, 30));
+    const int64_t built = slot->colourBuilds;
+    host::matchScreenBrightness(image);
+    host::drawImage(host::screenCanvas(), 5, 5, 1, 1, image, 0, 0, 1, 1);
+    EXPECT_EQ(slot->colourBuilds, built);
+    EXPECT_EQ(standin::screenPixel(5, 5), standin::screenColour(0x4080C0, 30));
+    standin::setBrightness(170);
+    host::drawImage(host::screenCanvas(), 5, 5, 1, 1, image, 0, 0, 1, 1);
+    host::drawImage(host::screenCanvas(), 6, 5, 1, 1, image, 0, 0, 1, 1);
+    EXPECT_EQ(slot->colourBuilds, built + 1);
+    EXPECT_EQ(standin::screenPixel(6, 5), standin::screenColour(0x4080C0, 170));
+    standin::setBrightness(100);
+    host::matchScreenBrightness(image);
+    host::matchScreenBrightness(image);
+    EXPECT_EQ(slot->colourBuilds, built + 2);
+    EXPECT_EQ(host::image(image)->colours[0], standin::rgb565(0x4080C0));
+    host::matchScreenBrightness(ImageHandle{999});  // no such image: nothing
 }
 
 }  // namespace

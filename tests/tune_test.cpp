@@ -138,6 +138,7 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"printed", n(t.timesPrinted())},
         {"key map", n(t.keyMapShown())},
         {"running", n(t.running())},
+        {"fade", n(t.fadeFramesLeft()) + "," + n(standin::state().brightness)},
     };
 }
 
@@ -254,7 +255,7 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
                 tuner.draw();
             }
         }
-        while (tuner.walking()) tuner.tick();
+        while (tuner.walking() || tuner.fadeFramesLeft() > 0) tuner.tick();
         const preview::Frame seen = tuner.draw();
         const std::vector<std::string> lines = tuner.lines();
 
@@ -263,6 +264,39 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
         ASSERT_EQ(rebuilt.pixels.size(), seen.pixels.size()) << error;
         EXPECT_TRUE(rebuilt.pixels == seen.pixels) << "keys: " << pressed;
     }
+}
+
+// F fades the screen out and back in, a step a frame, as a transfer does:
+// the view fades with it, all black at the fade's middle, and is itself
+// again at its end.
+TEST_F(Tune, FadeKeyFadesTheViewOutAndIn) {
+    freshProcess();
+    tune::Tuner tuner;
+    std::ostringstream printed;
+    tuner.out = &printed;
+    std::string error;
+    ASSERT_TRUE(tuner.start(busySetup(folder), error)) << error;
+    const std::vector<uint16_t> before = tuner.draw().pixels;
+    ASSERT_NE(before, std::vector<uint16_t>(before.size(), 0));
+    EXPECT_TRUE(tuner.press("F", false));
+    std::vector<int32_t> levels;
+    std::vector<bool> black;
+    while (tuner.fadeFramesLeft() > 0 && levels.size() < 100) {
+        tuner.tick();
+        const std::vector<uint16_t>& frame = tuner.draw().pixels;
+        levels.push_back(standin::state().brightness);
+        black.push_back(frame == std::vector<uint16_t>(frame.size(), 0));
+    }
+    ASSERT_EQ(levels.size(), 30u);
+    const auto darkest = std::min_element(levels.begin(), levels.end()) - levels.begin();
+    EXPECT_EQ(darkest, 14);
+    EXPECT_EQ(levels[size_t(darkest)], 0);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.begin() + darkest, std::greater<>()));
+    EXPECT_TRUE(std::is_sorted(levels.begin() + darkest, levels.end()));
+    EXPECT_EQ(levels.back(), 100);
+    EXPECT_EQ(std::count(black.begin(), black.end(), true), 1);
+    EXPECT_TRUE(black[size_t(darkest)]);
+    EXPECT_EQ(tuner.draw().pixels, before);
 }
 
 TEST_F(Tune, ScriptsNameTheirLineOrComeOutInFrameOrder) {

@@ -724,6 +724,7 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const ViewSettings& v = viewSettings;
     const HostImage* bg = host::image(backgroundImage);
     const bool usable = bg != nullptr && bg->pixels != nullptr && bg->width > 0 && bg->width == v.backgroundWidth;
+    if (usable) host::matchScreenBrightness(backgroundImage);  // a fade may have changed it since the last frame
     const int64_t off = usable ? toInt64(double(v.backgroundPixelsPerDegree) * double(v.angle)) : 0;
     // Column x shows panorama column (off + x) mod width: from the first
     // column a run to the panorama's right edge, then runs from its left edge,
@@ -827,6 +828,11 @@ void drawFloor(float sine, float cosine) {
     const int32_t horizon = v.horizonRow;
     if (v.usingBackground && horizon > 0) drawSky(*canvas, horizon < kScreenHeight ? horizon : kScreenHeight);
     if (horizon > kScreenHeight - 1) return;
+    // The rows below write colours from these tables straight into the
+    // screen: they must be those of the screen's brightness now, which fades
+    // and flashes change. Each is rebuilt (by the host) only after a change.
+    host::matchScreenBrightness(mapTextureImage);
+    if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
 
     // The vector paths interleave rows, which needs rows that do not overlap.
     const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;

@@ -40,6 +40,9 @@ void updateCamera() {
 
 bool drawFrame(const HostPicture& picture) {
     if (picture.id != viewSettings.mode7PictureId || !viewSettings.mode7Enabled) return true;
+    // The runtime draws pictures in battles and menus too; the view belongs to
+    // the map and waits, unchanged, until the runtime is back on it.
+    if (host::currentScene() != kMapScene) return true;
     const SineCosine sc = frameSineCosine(viewSettings.angle);
     drawFloor(sc.sine, sc.cosine);
     drawSprites(sc.sine, sc.cosine);

@@ -34,6 +34,16 @@ uint16_t skyPixel(const FloorScene& s, int32_t r, int32_t x) {
 
 }  // namespace
 
+uint16_t colourAtBrightness(uint32_t rgb, int32_t brightness) {
+    const double b = brightness < 0 ? 0 : brightness > 200 ? 200 : brightness;
+    auto channel = [b, rgb](uint32_t shift) {
+        const double c = double((rgb >> shift) & 0xFF);
+        const double v = b <= 100 ? std::floor(c * b / 100.0) : c + std::floor((255.0 - c) * (b - 100.0) / 100.0);
+        return uint32_t(v);
+    };
+    return uint16_t((channel(16) >> 3) << 11 | (channel(8) >> 2) << 5 | channel(0) >> 3);
+}
+
 void drawFloor(const FloorScene& s, std::vector<uint16_t>& screen) {
     const quillory::ViewSettings& v = s.settings;
     if (s.map == nullptr || s.w <= 0 || s.h <= 0) return;

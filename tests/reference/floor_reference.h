@@ -23,4 +23,8 @@ struct FloorScene {
 // `screen` is 320 x 240, row 0 first, holding what the host drew before.
 void drawFloor(const FloorScene& scene, std::vector<uint16_t>& screen);
 
+// The screen colour of palette colour 0x00RRGGBB at a screen brightness, as
+// the stand-in host documents its formula, worked out channel by channel.
+uint16_t colourAtBrightness(uint32_t rgb, int32_t brightness);
+
 }  // namespace reference

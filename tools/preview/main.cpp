@@ -48,6 +48,13 @@ Scene mode:
     : MORE                                        a further line of the comment just above
     draw [PICTURE]                                clear to the backdrop, draw picture PICTURE (default 1), write the frame
     backdrop RGB565                               the colour the screen is cleared to (default 0)
+    scene map|menu|battle|none|N                  the runtime's current scene (default map); the view
+                                                  draws only on the map; none: no system record yet
+    brightness N                                  the screen's brightness from now on: 0 black, 100 normal
+                                                  (default), 200 white; a fade is a run of these between
+                                                  draws. Each 8-bit channel c of a colour becomes c * N / 100
+                                                  up to 100 and c + (255 - c) * (N - 100) / 100 above (rounded
+                                                  down); the game's own formula may differ in the last bits
     new_game | load_game | event_command CODE     the lifecycle callbacks
     repeat N ... end                              repeat a block (nesting allowed)
 

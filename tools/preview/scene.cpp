@@ -7,7 +7,9 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
@@ -89,11 +91,26 @@ constexpr Form kForms[] = {
     {"variable", 2, 2, "variable ID VALUE"},
     {"draw", 0, 1, "draw [PICTURE]"},
     {"backdrop", 1, 1, "backdrop RGB565"},
+    {"scene", 1, 1, "scene map|menu|battle|none|N"},
+    {"brightness", 1, 1, "brightness N"},
     {"new_game", 0, 0, "new_game"},
     {"load_game", 0, 0, "load_game"},
     {"event_command", 1, 1, "event_command CODE"},
     {"repeat", 1, 1, "repeat N"},
 };
+
+// The runtime's scene numbers by name; "none": no system record yet.
+constexpr std::pair<const char*, int32_t> kSceneNames[] = {
+    {"map", kMapScene}, {"menu", 1}, {"battle", 2}, {"none", kNoScene}};
+
+// The scene a "scene" statement names, or nullopt.
+std::optional<int32_t> sceneNumber(const std::string& text) {
+    for (const auto& [name, number] : kSceneNames)
+        if (text == name) return number;
+    int64_t v = 0;
+    if (toInt(text, v, 0, 255)) return int32_t(v);
+    return std::nullopt;
+}
 
 // Which arguments are numbers, and their ranges; the rest are names.
 bool checkNumbers(const Statement& s, std::string& error) {
@@ -122,6 +139,11 @@ bool checkNumbers(const Statement& s, std::string& error) {
     if (w == "variable") return number(0, 1, INT32_MAX, "the variable id") && number(1, INT32_MIN, INT32_MAX, "VALUE");
     if (w == "draw") return number(0, -1000000, 1000000, "PICTURE");
     if (w == "backdrop") return number(0, 0, 65535, "the colour");
+    if (w == "brightness") return number(0, 0, 200, "the brightness");
+    if (w == "scene" && !sceneNumber(s.args[0]))
+        return error = "the scene must be map, menu, battle, none or a whole number from 0 to 255, not \"" +
+                       s.args[0] + "\"",
+               false;
     if (w == "event_command") return number(0, INT32_MIN, INT32_MAX, "CODE");
     if (w == "repeat") return number(0, 0, kMaxRepeat, "N");
     return true;
@@ -405,6 +427,10 @@ struct Runner {
             return draw(arg(0, 1));
         } else if (w == "backdrop") {
             backdrop = uint16_t(arg(0, 0));
+        } else if (w == "brightness") {
+            standin::setBrightness(arg(0, standin::kNormalBrightness));
+        } else if (w == "scene") {
+            standin::state().scene = sceneNumber(s.args[0]).value_or(kMapScene);
         } else if (w == "new_game") {
             onNewGame();
         } else if (w == "load_game") {

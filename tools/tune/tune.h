@@ -92,7 +92,7 @@ public:
     // A key by its name ("Q", "Left", "F12", "Escape"; letter case ignored).
     // False for a key that is not in the key map.
     bool press(std::string_view key, bool shift, bool repeated = false);
-    // One frame of time: the hero's walk moves on.
+    // One frame of time: the hero's walk and a fade move on.
     void tick();
     // Draws the frame as quillory-preview does and keeps it.
     const preview::Frame& draw();
@@ -129,6 +129,7 @@ public:
     void boundaryUnderHero(int direction, bool shift);
     void nextPanorama(int direction, bool shift);
     void toggleSprites(int direction, bool shift);
+    void fade(int direction, bool shift);    // the screen's brightness 100 -> 0 -> 100 over the next frames
     void newGame(int direction, bool shift);
     void defaults(int direction, bool shift);
     void shot(int direction, bool shift);
@@ -141,6 +142,7 @@ public:
     bool running() const { return running_; }
     bool keyMapShown() const { return keyMapShown_; }
     bool walking() const { return walkFrames_ > 0; }
+    int fadeFramesLeft() const { return fadeFrames_; }
     double turnStep() const;
     int32_t shotsWritten() const { return shotsWritten_; }
     int32_t timesPrinted() const { return timesPrinted_; }
@@ -173,6 +175,7 @@ private:
     preview::Frame frame_;
     int stepIndex_ = 1;
     int walkFrames_ = 0, walkDx_ = 0, walkDy_ = 0, walkPoseBefore_ = 0;
+    int fadeFrames_ = 0;                         // frames of the fade still to come
     int32_t shotsWritten_ = 0, timesPrinted_ = 0;
     size_t messagesSeen_ = 0;
     bool running_ = true, keyMapShown_ = false;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr double kTurnSteps[] = {1, 5, 15, 45, 90};
 constexpr int kTurnStepCount = int(std::size(kTurnSteps));
 constexpr int kWalkFrames = 8;                 // frames per tile, 2 pixels a frame
+constexpr int kFadeFrames = 15;                // frames of a fade-out, and as many of the fade-in
 constexpr int32_t kTransferToPlace = 10810;    // the event command that moves the party: the plugin resets
 constexpr const char* kFacing[4] = {"up", "right", "down", "left"};
 
@@ -97,6 +99,7 @@ const std::vector<Binding>& keyMap() {
         {{"O", nullptr}, "set_boundary_texture: tile under the hero", "boundary", &Tuner::boundaryUnderHero, false},
         {{"N", nullptr}, "set_background: next panorama, Shift: back", "panorama", &Tuner::nextPanorama, false},
         {{"S", nullptr}, "change_hero_sprite/add_sprite --set on/off", "sprites", &Tuner::toggleSprites, false},
+        {{"F", nullptr}, "fade out and in, as on a transfer", "fade", &Tuner::fade, false},
         {{"F5", nullptr}, "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
          &Tuner::newGame, false},
         {{"D", nullptr}, "back to the default settings",
@@ -237,6 +240,11 @@ void Tuner::walk(int dx, int dy) {
 }
 
 void Tuner::tick() {
+    // The screen's brightness down to 0 and back to 100, a step a frame.
+    if (fadeFrames_ > 0) {
+        const int step = 2 * kFadeFrames - --fadeFrames_;
+        standin::setBrightness(standin::kNormalBrightness * std::abs(kFadeFrames - step) / kFadeFrames);
+    }
     if (walkFrames_ == 0) return;
     standin::Character& hero = standin::hero();
     --walkFrames_;
@@ -244,6 +252,11 @@ void Tuner::tick() {
     hero.moveY += 2 * walkDy_;
     hero.record.animationStep =
         walkFrames_ == 0 ? walkPoseBefore_ : (walkPoseBefore_ + 1 + (kWalkFrames - 1 - walkFrames_) / 4) % 4;
+}
+
+void Tuner::fade(int, bool) {
+    if (fadeFrames_ == 0) fadeFrames_ = 2 * kFadeFrames;
+    status_ = "fade-out and fade-in, as on a transfer";
 }
 
 void Tuner::walkX(int direction, bool) { walk(direction, 0); }
