@@ -85,6 +85,83 @@ TEST(LoaderReading, CloseWordsOnlyGetASuggestion) {
     for (const auto& [word, expected] : cases) EXPECT_EQ(lint::closestWord(word), expected) << word;
 }
 
+// Words near ours by their parts, and words of other plugins that share a
+// part with ours but not the rest: each with the one finding it gives ("" none).
+TEST(LoaderReading, WordPartsNameOurWordsAndLeaveOtherPluginsAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Joining parts left out, parts shortened or swapped: errors.
+        {"@rotate_right 5", "unknown word; did you mean rotate_right_by?"},
+        {"@rotate_left 5", "unknown word; did you mean rotate_left_by?"},
+        {"@load_map_texture", "unknown word; did you mean load_map_to_texture?"},
+        {"@set_wrap true", "unknown word; did you mean set_wrapping?"},
+        {"@is_mode7_render 1", "unknown word; did you mean is_mode7_rendering?"},
+        {"@set_bg \"Panorama/Sky.png\"", "unknown word; did you mean set_background?"},
+        {"@mode7_init true", "unknown word; did you mean init_mode7?"},
+        {"@bg_set \"Panorama/Sky.png\"", "unknown word; did you mean set_background?"},
+        {"@set_rot_offset 50", "unknown word; did you mean set_rotational_offset?"},
+        {"@texture_scale_set 50", "unknown word; did you mean set_texture_scale?"},
+        {"@Rotate_Right 5", "unknown word; did you mean rotate_right_by?"},
+        // A parameter run into the word.
+        {"@init_mode7true", "so the loader reads \"init_mode7true\": write a space after init_mode7"},
+        {"@init_mode7_true", "so the loader reads \"init_mode7_true\": write a space after init_mode7"},
+        {"@initmode7false", "write a space after init_mode7"},
+        {"@set_wrappingyes", "write a space after set_wrapping"},
+        {"@rotate_tov5", "write a space after rotate_to"},
+        {"@set_horizon_50, 25", "write a space after set_horizon"},
+        // Parts of ours left out, the rest written out: a guess, a warning.
+        {"@load_texture", "warning: unknown word; did you mean load_map_to_texture or load_boundary_texture?"},
+        {"@set_scale 200", "warning: unknown word; did you mean set_texture_scale?"},
+        {"@is_rendering 3", "warning: unknown word; did you mean is_mode7_rendering?"},
+        {"@change_hero \"Hero.png\", 24, 32, 8", "warning: unknown word; did you mean change_hero_sprite?"},
+        // Other plugins' words: a part that is none of a command's, too few of
+        // its letters, one part alone, or a tail that reads as no parameter.
+        {"@play_movie \"Intro.avi\"", ""},
+        {"@show_text 1, \"Hello\"", ""},
+        {"@set_text 1, \"Hello\"", ""},
+        {"@clear_text 1", ""},
+        {"@set_pixel 1, 2, 3", ""},
+        {"@rotate_picture 3, 45", ""},
+        {"@set_picture_angle 3, 45", ""},
+        {"@load_picture 3", ""},
+        {"@erase_picture 3", ""},
+        {"@move_picture 3, 10, 10", ""},
+        {"@show_picture_ex 3 4", ""},
+        {"@change_hero_name 1", ""},
+        {"@set_bgm \"Town\"", ""},
+        {"@load_map 5", ""},
+        {"@set_offset 3", ""},
+        {"@set_mode 2", ""},
+        {"@rotate 90", ""},
+        {"@zoom 2", ""},
+        {"@init", ""},
+        {"@set_background_music \"Town\"", ""},
+        {"@set_backgroundmusic \"Town\"", ""},
+        {"@add_sprite_layer 2", ""},
+        {"@call_event 5", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<lint::Finding> findings;
+        lint::ListState list;
+        lint::checkComment(text, {}, list, "x", findings);
+        if (expected[0] == '\0') {
+            EXPECT_TRUE(findings.empty()) << lint::formatFinding(findings[0]);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        const std::string want = expected;
+        const std::string got = (findings[0].error ? "" : "warning: ") + findings[0].message;
+        EXPECT_NE(got.find(want), std::string::npos) << got;
+        EXPECT_EQ(got.starts_with("warning: "), want.starts_with("warning: ")) << got;
+    }
+    // A comment of two lines whose word names ours by its parts: the line break is named.
+    std::vector<lint::Finding> findings;
+    lint::ListState list;
+    lint::checkComment("@rotate_right\r\n5", {}, list, "x", findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].message.find("the comment's next line is taken into the command word"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- seeded fixtures
 
 struct Seeded {

@@ -142,6 +142,105 @@ std::string shownText(std::string_view text) {
     return s;
 }
 
+// ---- words near ours, by their parts
+
+// A command word's parts: cut at underscores and where a lower-case letter
+// meets an upper-case one ("usingBackground": using, background), lowered.
+std::vector<std::string> partsOf(std::string_view word) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (c == '_' || (upper && i > 0 && word[i - 1] >= 'a' && word[i - 1] <= 'z')) {
+            if (!parts.back().empty()) parts.emplace_back();
+            if (c == '_') continue;
+        }
+        parts.back() += upper ? char(c - 'A' + 'a') : c;
+    }
+    if (parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+// Parts that only join others ("rotate_right_by", "load_map_to_texture"):
+// a word that leaves them out still names the command.
+bool isJoiningPart(std::string_view part) { return part == "to" || part == "by"; }
+
+enum class PartMatch { None, Shortened, Near, Exact };
+
+// How a written part stands for one of ours: the same; a near miss (an edit
+// distance of 1, 2 for long parts); or shortened (its first letter and then
+// letters of ours in their order, as "bg" for background, "wrap" for wrapping).
+PartMatch matchPart(std::string_view written, std::string_view ours) {
+    if (written == ours) return PartMatch::Exact;
+    if (written.size() >= 4 && ours.size() >= 4 &&
+        editDistance(written, ours) <= (std::min(written.size(), ours.size()) >= 8 ? 2u : 1u))
+        return PartMatch::Near;
+    if (written.size() >= 2 && written.size() < ours.size() && written[0] == ours[0]) {
+        size_t at = 0;
+        for (const char c : ours)
+            if (at < written.size() && written[at] == c) ++at;
+        if (at == written.size()) return PartMatch::Shortened;
+    }
+    return PartMatch::None;
+}
+
+// The best way the written parts stand for distinct parts of a command.
+struct PartsMatch {
+    bool found = false;
+    size_t droppedContent = 0;   // our parts left out, other than joining parts
+    size_t exact = 0;            // written parts that are ours exactly
+    size_t keptLetters = 0;      // letters of the written parts that match exactly or nearly
+    bool allClose = true;        // every written part exact or a near miss
+};
+
+void matchParts(const std::vector<std::string>& written, const std::vector<std::string>& ours, size_t at,
+                std::vector<bool>& used, PartsMatch current, PartsMatch& best) {
+    if (at == written.size()) {
+        for (size_t j = 0; j < ours.size(); ++j)
+            if (!used[j] && !isJoiningPart(ours[j])) ++current.droppedContent;
+        current.found = true;
+        if (!best.found || current.droppedContent < best.droppedContent ||
+            (current.droppedContent == best.droppedContent && current.exact > best.exact))
+            best = current;
+        return;
+    }
+    for (size_t j = 0; j < ours.size(); ++j) {
+        if (used[j]) continue;
+        const PartMatch m = matchPart(written[at], ours[j]);
+        if (m == PartMatch::None) continue;
+        PartsMatch next = current;
+        next.exact += m == PartMatch::Exact;
+        next.keptLetters += m == PartMatch::Shortened ? 0 : written[at].size();
+        next.allClose = next.allClose && m != PartMatch::Shortened;
+        used[j] = true;
+        matchParts(written, ours, at + 1, used, next, best);
+        used[j] = false;
+    }
+}
+
+bool isWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Our command whose word, underscores aside, runs straight into what reads
+// as its first parameter: "init_mode7true", "set_wrapping_false", "rotate_tov5".
+const CommandInfo* joinedCommand(std::string_view word) {
+    const std::string w = withoutUnderscores(lowered(word));
+    for (const CommandInfo& command : quillory::commandTable()) {
+        const std::string ours = withoutUnderscores(lowered(command.word));
+        if (command.parameters.empty() || w.size() <= ours.size() || !w.starts_with(ours)) continue;
+        const std::string tail = w.substr(ours.size());
+        const ParameterKind kind = command.parameters[0].kind;
+        const bool number = kind == ParameterKind::Number || kind == ParameterKind::Integer;
+        if (!(tail[0] >= 'a' && tail[0] <= 'z')) return &command;
+        if (kind == ParameterKind::Truth)
+            for (const char* truth : {"true", "false", "yes", "no", "on", "off"})
+                if (tail == truth) return &command;
+        if (number && tail.size() >= 2 && tail[0] == 'v' &&
+            tail.find_first_not_of("0123456789", 1) == std::string::npos)
+            return &command;
+    }
+    return nullptr;
+}
+
 struct Checker {
     const Context& context;
     ListState& list;
@@ -156,7 +255,7 @@ struct Checker {
         const size_t lineBreak = c.word.find_first_of("\r\n");
         if (lineBreak != std::string::npos) {
             const std::string head = c.word.substr(0, lineBreak);
-            if (quillory::findCommand(head) != nullptr || !closestWord(head).empty())
+            if (quillory::findCommand(head) != nullptr || !closestWord(head).empty() || nearWords(head).sure)
                 add(true, "the comment's next line is taken into the command word (the loader ends the word only at "
                           "a space): give @" + head + " a comment of its own");
             return;
@@ -173,8 +272,24 @@ struct Checker {
                 }
             }
         }
+        // A word that ran into a parameter that starts with a letter: "@init_mode7true".
+        if (const CommandInfo* joined = joinedCommand(c.word)) {
+            add(true, "the command word runs to the first space, so the loader reads \"" + c.word +
+                          "\": write a space after " + std::string(joined->word));
+            return;
+        }
         const std::string close = closestWord(c.word);
-        if (!close.empty()) add(true, "unknown word; did you mean " + close + "?");
+        if (!close.empty()) return add(true, "unknown word; did you mean " + close + "?");
+        const NearWords near = nearWords(c.word);
+        std::string list;
+        for (size_t i = 0; i < near.words.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == near.words.size() ? " or " : ", ") + near.words[i];
+        if (near.sure)
+            add(true, "unknown word; did you mean " + list + "?");
+        else if (!near.words.empty())
+            add(false, "unknown word; did you mean " + list + "? (it keeps only some of the parts of " +
+                           (near.words.size() == 1 ? "that word" : "those words") +
+                           "; leave it if it is another plugin's word)");
     }
 
     void parameterKind(const CommandInfo& command, size_t i, const LoaderParameter& p) {
@@ -340,6 +455,41 @@ std::string closestWord(std::string_view word) {
         }
     }
     return best;
+}
+
+NearWords nearWords(std::string_view word) {
+    NearWords near;
+    const std::string w = lowered(word);
+    if (w.empty() || !std::all_of(w.begin(), w.end(), isWordCharacter) || quillory::findCommand(w) != nullptr)
+        return near;
+    const std::vector<std::string> written = partsOf(w);
+    // One part alone ("rotate", "zoom") is many plugins' word: only near misses of a whole word name ours.
+    if (written.size() < 2) return near;
+    std::vector<std::pair<double, std::string>> sure, unsure;
+    for (const CommandInfo& command : quillory::commandTable()) {
+        const std::vector<std::string> ours = partsOf(command.word);
+        if (written.size() > ours.size()) continue;
+        std::vector<bool> used(ours.size(), false);
+        PartsMatch best;
+        matchParts(written, ours, 0, used, {}, best);
+        if (!best.found || best.exact == 0) continue;
+        size_t letters = 0;
+        for (const std::string& part : ours) letters += part.size();
+        const double kept = double(best.keptLetters) / double(letters);
+        // Every part of ours there (joining parts aside), in any order, some
+        // shortened: our word. Parts of ours left out: ours only as a guess,
+        // when the rest is written out and holds at least half of its letters.
+        if (best.droppedContent == 0)
+            sure.emplace_back(-kept, std::string(command.word));
+        else if (best.allClose && kept >= 0.5)
+            unsure.emplace_back(-kept, std::string(command.word));
+    }
+    auto& chosen = sure.empty() ? unsure : sure;
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [score, name] : chosen) near.words.push_back(name);
+    near.sure = !sure.empty();
+    return near;
 }
 
 void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,

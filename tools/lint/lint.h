@@ -77,6 +77,18 @@ void checkComment(std::string_view text, const Context& context, ListState& list
 // edit distance of 1, or 2 for longer words; underscores left out), or "".
 std::string closestWord(std::string_view word);
 
+// Our command words that `word` may stand for, judged by the words' parts
+// (cut at underscores): all of a command's parts there, in any order, some
+// shortened ("set_wrap", "mode7_init", "set_bg"), or only its joining parts
+// left out ("rotate_right"): sure. Some of its parts left out and the rest
+// written out, at least half of its letters ("load_texture"): a guess. A word
+// of one part, or with a part that is none of a command's, names none.
+struct NearWords {
+    std::vector<std::string> words;    // the nearest first
+    bool sure = false;
+};
+NearWords nearWords(std::string_view word);
+
 // One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
 // warning's message).
 std::string formatFinding(const Finding& finding);

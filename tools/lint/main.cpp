@@ -27,8 +27,13 @@ const char* kHelp = R"(quillory-lint: finds mistakes in the Quillory comment com
 Each finding is one line, "WHERE: COMMENT: MESSAGE" ("warning:" before the
 message of a warning), then a summary. Exit status: 0 when there is no error
 (warnings allowed), 1 when there are errors, 2 when the input cannot be read.
-Words that are far from every Quillory word are left alone: other plugins
-have comments too. `quillory-preview commands` lists the words.
+A word is taken for a Quillory word when it is a near miss of one, or when
+its parts (cut at underscores) are that word's parts, in any order, some
+shortened ("set_wrap", "mode7_init", "set_bg") or with "to" and "by" left
+out ("rotate_right"); a word that keeps only some of the parts is a warning
+("load_texture"). Words with a part that no Quillory word has are left
+alone: other plugins have comments too. `quillory-preview commands` lists
+the words.
 )";
 
 int usage(const std::string& message) {
