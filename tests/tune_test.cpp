@@ -192,6 +192,54 @@ TEST_F(Tune, EveryKeyChangesWhatTheKeyMapSaysAndNothingElse) {
     for (const std::string& line : tune::keyMapLines()) EXPECT_LE(line.size(), size_t(tune::kTextColumns)) << line;
 }
 
+// The tuner starts only where quillory-preview's quick mode would: --set lines
+// the game would not run as written and a chipset the runtime cannot read
+// stop it with the reason; warnings are kept for the console.
+TEST_F(Tune, StartRefusesWhatQuickModeRefuses) {
+    const fs::path game = folder / "game";
+    fs::copy(exampleGame(), game, fs::copy_options::recursive);
+    fs::copy(exampleGame(), folder / "rgb", fs::copy_options::recursive);
+    std::string error;
+    ASSERT_TRUE(standin::writeRgbPng((folder / "rgb" / "ChipSet" / "Meadow.png").string(), 2, 2,
+                                     std::vector<uint8_t>(12, 200), error))
+        << error;
+    struct Case {
+        fs::path game;
+        std::vector<std::string> sets;
+        const char* error;                  // "": starts
+        std::vector<std::string> warnings;  // the start of each warning
+    };
+    const Case cases[] = {
+        {game, {"@set_horizon 50, 25", "@rotate_to 90"}, "", {}},
+        {game, {"@set_horizon 50 25"}, "--set 1: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number", {}},
+        {game, {"@rotate_to 90", "@init_mode7 on"}, "--set 2: @init_mode7 on: parameter 1 (ON)", {}},
+        {game, {"@rotate_right 5"}, "--set 1: @rotate_right 5: unknown word; did you mean rotate_right_by?", {}},
+        {game, {"@set_boundary_texture 99, 0"}, "tile 99, 0 is outside the map", {}},
+        {game, {"@rotate_to 90deg", "@load_texture"}, "",
+         {"--set 1: @rotate_to 90deg: warning: ", "--set 2: @load_texture: warning: unknown word"}},
+        {folder / "rgb", {}, "the chipset of map 1 is not a 256-colour (paletted) PNG", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game.filename().string() + " " + testing::PrintToString(c.sets));
+        freshProcess();
+        tune::Tuner tuner;
+        tune::Setup setup;
+        setup.game = c.game;
+        setup.map = 1;
+        setup.sets = c.sets;
+        error.clear();
+        const bool started = tuner.start(setup, error);
+        EXPECT_EQ(started, c.error[0] == '\0') << error;
+        if (!started) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(tuner.startWarnings().size(), c.warnings.size());
+        for (size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_EQ(tuner.startWarnings()[i].rfind(c.warnings[i], 0), 0u) << tuner.startWarnings()[i];
+    }
+}
+
 // The printed lines, run as a scene from a fresh start, give the tuner's frame.
 // "# hero X Y facing D" becomes the scene's hero statement.
 preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
@@ -461,6 +509,7 @@ TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {
         {game + " --map 9", "no map file for map 9"},
         {game + " --map 1 --script " + (folder / "bad.txt").string(), "bad.txt:2: \"Hop\" is not a key"},
         {(folder / "nothing").string() + " --map 1", "no game folder given"},
+        {game + " --map 1 --set " + quoted("@set_horizon 50 25"), "--set 1: @set_horizon 50 25: parameter 1 (ROW)"},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(std::string(QUILLORY_TUNE) + " " + c.arguments, folder / "err");

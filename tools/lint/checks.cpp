@@ -498,6 +498,25 @@ void checkComment(std::string_view text, const Context& context, ListState& list
     checker.run(text);
 }
 
+bool checkSentLines(const std::vector<std::string>& lines, const std::string& option, const Context& context,
+                    std::vector<std::string>& warnings, std::string& error) {
+    std::vector<Finding> findings;
+    ListState list;
+    list.checkOrder = false;  // sent after load_map_to_texture
+    for (size_t i = 0; i < lines.size(); ++i)
+        checkComment(lines[i], context, list, option + " " + std::to_string(i + 1), findings);
+    std::string errors;
+    for (const Finding& f : findings) {
+        if (f.error)
+            errors += (errors.empty() ? "" : "\n") + formatFinding(f);
+        else
+            warnings.push_back(formatFinding(f));
+    }
+    if (errors.empty()) return true;
+    error = errors + "\n(the game would not run these lines as written; `quillory-preview commands` lists the words)";
+    return false;
+}
+
 std::string formatFinding(const Finding& f) {
     return f.where + ": " + f.comment + ": " + (f.error ? "" : "warning: ") + f.message;
 }

@@ -89,6 +89,14 @@ struct NearWords {
 };
 NearWords nearWords(std::string_view word);
 
+// Comment lines a tool sends once the map is loaded (the --set lines of
+// quillory-preview's quick mode and of quillory-tune), checked as one list
+// whose order is not checked: false with the errors' lines and a closing
+// note in `error`; the warnings' lines go to `warnings`. `option` names the
+// lines in the report ("--set" gives "--set 1", "--set 2", ...).
+bool checkSentLines(const std::vector<std::string>& lines, const std::string& option, const Context& context,
+                    std::vector<std::string>& warnings, std::string& error);
+
 // One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
 // warning's message).
 std::string formatFinding(const Finding& finding);

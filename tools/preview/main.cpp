@@ -303,21 +303,10 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
 // Lints comment lines that will go into the paste block: errors stop the run.
 bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
                std::string& error) {
-    std::vector<lint::Finding> findings;
-    lint::ListState list;
-    list.checkOrder = false;
-    for (size_t i = 0; i < lines.size(); ++i)
-        lint::checkComment(lines[i], context, list, std::string(option) + " " + std::to_string(i + 1), findings);
-    std::string errors;
-    for (const lint::Finding& f : findings) {
-        if (f.error)
-            errors += (errors.empty() ? "" : "\n") + lint::formatFinding(f);
-        else
-            std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
-    }
-    if (errors.empty()) return true;
-    error = errors + "\n(the game would not run these lines as written; `quillory-preview commands` lists the words)";
-    return false;
+    std::vector<std::string> warnings;
+    const bool clean = lint::checkSentLines(lines, option, context, warnings, error);
+    for (const std::string& warning : warnings) std::cerr << "quillory-preview: " << warning << '\n';
+    return clean;
 }
 
 // Quick mode: the scene text of the view a designer starts from, and the lines to paste.

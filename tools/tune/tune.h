@@ -86,8 +86,11 @@ class Tuner {
 public:
     // Loads the map into the stand-in host and sends the set-up: the lines
     // quillory-preview's quick mode sends (preview::quickStartLines). Expects the plugin as at
-    // load and a fresh stand-in host.
+    // load and a fresh stand-in host. Refuses, as quick mode does, a chipset
+    // that is not 256-colour and --set lines with errors (lint::checkSentLines).
     bool start(const Setup& setup, std::string& error);
+    // The warnings on the --set lines, one line each, for the window's console.
+    const std::vector<std::string>& startWarnings() const { return startWarnings_; }
 
     // A key by its name ("Q", "Left", "F12", "Escape"; letter case ignored).
     // False for a key that is not in the key map.
@@ -178,6 +181,7 @@ private:
     bool running_ = true, keyMapShown_ = false;
     std::string status_;
     std::optional<std::filesystem::path> windowShot_;
+    std::vector<std::string> startWarnings_;
 };
 
 // Numbers as the printed lines write them: the shortest text that reads back

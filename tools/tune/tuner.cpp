@@ -8,6 +8,7 @@
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "standin/standin.h"
+#include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
 
 namespace tune {
@@ -139,6 +140,16 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         return false;
     }
     map_ = std::move(*map);
+    // What quillory-preview's quick mode refuses, the tuner refuses too: a
+    // chipset the runtime cannot read, and --set lines the game would not
+    // run as written.
+    if (!preview::checkChipset(setup.game, map_, error)) return false;
+    lint::Context context;
+    context.gameFolder = setup.game;
+    context.map = {true, setup.map, map_.width, map_.height, {}};
+    for (const standin::LcfEvent& e : map_.events) context.map.eventIds.insert(e.id);
+    startWarnings_.clear();
+    if (!lint::checkSentLines(setup.sets, "--set", context, startWarnings_, error)) return false;
     preview::installGameMap(map_);
     standin::Character& hero = standin::hero();
     // The hero as quillory-preview's quick mode has it: the party leader's
