@@ -336,6 +336,7 @@ TEST_F(LintFixture, CommandLineFormatsFindingsAndExitsOnErrors) {
         int status;
         std::string expected;
     };
+    testing_support::writeBytes(folder / "shot.png", {0x89, 'P', 'N', 'G', 0, 0, 0, 13});
     const std::string game = " --game " + folder.string() + " --map 1 ";
     const Case cases[] = {
         {"--set \"@set_horizon 50, 25\" --set \"@init_mode7 true\"", "", 0, "quillory-lint: no findings\n"},
@@ -350,6 +351,12 @@ TEST_F(LintFixture, CommandLineFormatsFindingsAndExitsOnErrors) {
         {(folder / "missing").string(), "", 2, "no game folder or scene file at"},
         {"--map 1 --set \"@rotate_to 1\"", "", 2, "--map needs --game"},
         {"--game " + folder.string() + " --map 7 -", "", 2, "no map 7 in"},
+        {(folder / "Map0001.lmu").string(), "", 2,
+         (folder / "Map0001.lmu").string() + " is a map file: a game folder or a scene file is expected; give the "
+         "folder that holds it, " + folder.string()},
+        {(folder / "RPG_RT.ldb").string(), "", 2, "RPG_RT.ldb is the game's database: a game folder or a scene file"},
+        {(folder / "shot.png").string(), "", 2, "shot.png is not a text file"},
+        {"--game " + (folder / "Map0001.lmu").string() + " -", "", 2, "Map0001.lmu is a map file: a game folder is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -76,6 +76,15 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
          "the scene paints no map texture"},
         {g() + " --every 0" + o, 2, "--every needs"},
         {g(), 2, "--out DIR is needed"},
+        // The game's own files where a game folder or a scene is expected.
+        {(game / "Map0001.lmu").string() + o, 1,
+         (game / "Map0001.lmu").string() + " is a map file: a game folder or a scene file is expected; give the "
+         "folder that holds it, " + g()},
+        {(game / "RPG_RT.ldb").string() + o, 1, "RPG_RT.ldb is the game's database: a game folder or a scene file is expected"},
+        {(game / "RPG_RT.lmt").string() + o, 1, "RPG_RT.lmt is the game's map tree: a game folder or a scene file"},
+        {(game / "ChipSet" / "Meadow.png").string() + o, 1, "Meadow.png is not a text file: a game folder or a scene file is expected"},
+        {"--list-maps " + (game / "Map0001.lmu").string(), 1, "Map0001.lmu is a map file: a game folder is expected"},
+        {(game / "Map0001.lmu").string() + " --map 1" + o, 1, "Map0001.lmu is a map file: a game folder or a scene"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
 #ifndef _WIN32

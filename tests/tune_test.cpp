@@ -509,6 +509,7 @@ TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {
         {game + " --map 9", "no map file for map 9"},
         {game + " --map 1 --script " + (folder / "bad.txt").string(), "bad.txt:2: \"Hop\" is not a key"},
         {(folder / "nothing").string() + " --map 1", "no game folder given"},
+        {quoted((exampleGame() / "Map0001.lmu").string()) + " --map 1", "Map0001.lmu is a map file: a game folder is expected"},
         {game + " --map 1 --set " + quoted("@set_horizon 50 25"), "--set 1: @set_horizon 50 25: parameter 1 (ROW)"},
     };
     for (const auto& c : cases) {

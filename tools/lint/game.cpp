@@ -66,6 +66,30 @@ std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
+std::string notAGameFolder(const fs::path& file, bool sceneTaken) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4096];
+    in.read(head, sizeof head);
+    const size_t got = size_t(std::max<std::streamsize>(in.gcount(), 0));
+    const std::string_view bytes(head, got);
+    const std::string expected = sceneTaken ? "a game folder or a scene file is expected" : "a game folder is expected";
+    const fs::path holder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // The runtime's data files open with their kind's name, its length first.
+    static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+        {"LcfMapUnit", "a map file"},
+        {"LcfDataBase", "the game's database"},
+        {"LcfMapTree", "the game's map tree"},
+        {"LcfSaveData", "a saved game"},
+    };
+    for (const auto& [signature, kind] : kKinds)
+        if (got > signature.size() && uint8_t(bytes[0]) == signature.size() && bytes.substr(1, signature.size()) == signature)
+            return file.string() + " is " + std::string(kind) + ": " + expected + "; give the folder that holds it, " +
+                   holder.string();
+    if (bytes.find('\0') != std::string_view::npos)
+        return file.string() + " is not a text file: " + expected;
+    return sceneTaken ? std::string() : file.string() + " is a file: " + expected;
+}
+
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));

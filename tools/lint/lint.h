@@ -117,6 +117,12 @@ bool checkGameFolder(const std::filesystem::path& folder, std::vector<Finding>& 
 // The size and event ids of map `id` of a game folder.
 bool mapContextOf(const std::filesystem::path& game, int32_t id, MapContext& map, std::string& error);
 
+// What is wrong with a file given where a game folder (or, with
+// `sceneTaken`, a scene file) is expected: the runtime's map files, database,
+// map tree and saved games are named as such, with the folder that holds
+// them; other binary files are not text. "" for a file that may be a scene.
+std::string notAGameFolder(const std::filesystem::path& file, bool sceneTaken);
+
 // A scene file of quillory-preview: its "@" lines, with the maps it names.
 bool checkSceneFile(const std::filesystem::path& file, std::vector<Finding>& findings, std::string& error);
 

@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
             totals.emplace();
             if (!lint::checkGameFolder(*input, findings, *totals, error)) return usage(error);
         } else if (fs::exists(*input, ec)) {
+            if (const std::string wrong = lint::notAGameFolder(*input, true); !wrong.empty()) return usage(wrong);
             if (!lint::checkSceneFile(*input, findings, error)) return usage(error);
         } else {
             return usage("no game folder or scene file at " + input->string());
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     } else {
         lint::Context context;
         if (game) {
-            if (!fs::is_directory(*game)) return usage("no game folder at " + game->string());
+            if (!fs::is_directory(*game))
+                return usage(fs::exists(*game) ? lint::notAGameFolder(*game, false) : "no game folder at " + game->string());
             context.gameFolder = *game;
             if (mapId && !lint::mapContextOf(*game, *mapId, context.map, error)) return usage(error);
         }

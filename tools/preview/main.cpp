@@ -426,6 +426,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const bool folder = fs::is_directory(o.input, ec);
     if (!folder && !fs::exists(o.input, ec)) return fail("no game folder or scene file at " + o.input);
+    if (!folder)
+        if (const std::string wrong = lint::notAGameFolder(o.input, !o.listMaps); !wrong.empty()) return fail(wrong);
     if (o.listMaps) {
         preview::GameInfo info;
         std::string error;

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "standin/standin.h"
+#include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
 
 namespace {
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
             return fail("more than one game folder given");
         }
     }
+    if (!setup.game.empty() && !std::filesystem::is_directory(setup.game) && std::filesystem::exists(setup.game))
+        return fail(lint::notAGameFolder(setup.game, false));
     if (setup.game.empty() || !std::filesystem::is_directory(setup.game)) return fail("no game folder given (see --help)");
     if (!haveMap) return fail("--map ID is needed");
 
