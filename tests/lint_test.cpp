@@ -214,6 +214,34 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite a, \"Picture/Obelisk.png\", 0, 64, 8, 2, 3"},
          {"parameter 3 (WIDTH) 0 must be 1 or more", "warning: ROWS 2"}},
         {{"@rotate_to 90, 5"}, {"warning: 2 parameters given; rotate_to reads 1"}},
+        // Where the hero lands on the screen, by the projection, with the settings of the page so far.
+        {{"@set_z_value 30"}, {"warning: the hero stands on the horizon: its feet fall on screen row 52, 2 rows below "
+                               "the floor's first row 50, and it is 38 rows tall (z 30, scale 260, horizon 50, 25, "
+                               "rotational offset 100)"}},
+        {{"@set_z_value 20"}, {"warning: the hero is not drawn: its feet fall on screen row 26, not below the floor's "
+                               "first row 50"}},
+        {{"@set_z_value 20", "@set_horizon 20, 25", "@set_z_value 90"},
+         {"warning: the hero is not drawn", "warning: the hero stands on the horizon: its feet fall on screen row 26, "
+                                            "6 rows below the floor's first row 20"}},
+        {{"@set_horizon 200, 25"}, {"warning: the hero stands on the horizon: its feet fall on screen row 208"}},
+        {{"@set_rotational_offset 20"}, {"warning: the hero is below the screen: its feet fall on screen row 1144"}},
+        {{"@set_rotational_offset -50"}, {"warning: the hero is not drawn"}},
+        {{"@set_texture_scale 130", "@set_z_value 45"},
+         {"warning: the hero is not drawn: its feet fall on screen row 33, not below the floor's first row 50 (z 45, "
+          "scale 130"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 16, 100, 4", "@set_z_value 50"},
+         {"warning: the hero stands on the horizon: its feet fall on screen row 104, 54 rows below the floor's first "
+          "row 50, and it is 119 rows tall"}},
+        {{"@set_z_value 90", "@set_horizon 60, 25", "@set_rotational_offset 150", "@set_texture_scale 200"}, {}},
+        // Cells of a rotating sheet past its image (Strip.png is 64 pixels wide).
+        {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 4, 1, 3"},
+         {"warning: cells 3 to 4 of 4 lie past the image (4 x 32 pixels; \"Picture/Strip.png\" is 64 pixels wide): "
+          "the plugin skips such a cell, so the sprite vanishes at those angles"}},
+        {{"@change_hero_sprite \"picture/strip\", 24, 32, 3"}, {"warning: cell 3 of 3 lies past the image"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 80, 32, 1"}, {"warning: no cell lies inside the image"}},
+        {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 2, 1, 3", "@add_sprite s, \"Picture/Strip.png\", 100, 64, 1, 1, 3",
+          "@add_sprite s, \"Picture/Strip.png\", 100, 64, 3, 2, 3", "@change_hero_sprite \"Picture/Strip.png\", 16, 32, 4"},
+         {"warning: ROWS 2"}},
     };
     return cases;
 }
@@ -279,6 +307,10 @@ void writeSeededGame(const fs::path& folder) {
     testing_support::writeBytes(folder / "RPG_RT.ldb", database);
     testing_support::writeBytes(folder / "Panorama" / "Sky.png", {1});
     testing_support::writeBytes(folder / "Picture" / "Obelisk.png", {1});
+    std::string error;
+    ASSERT_TRUE(standin::writeRgbPng((folder / "Picture" / "Strip.png").string(), 64, 16,
+                                     std::vector<uint8_t>(64 * 16 * 3, 7), error))
+        << error;
 }
 
 class LintFixture : public testing_support::PluginTest {};

@@ -3,9 +3,11 @@
 // list, and the map and graphic files it names.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "plugin/numeric.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 
@@ -130,6 +132,27 @@ std::string rtpFolderOf(const std::string& name) {
     for (const std::string_view folder : kRtpFolders)
         if (lowered(folder) == first) return std::string(folder);
     return {};
+}
+
+// The width and height a PNG file's header gives, when the name finds a PNG
+// file in the folder (a name without an extension: with ".png").
+std::optional<std::pair<int64_t, int64_t>> pngSize(const std::filesystem::path& folder, const std::string& name) {
+    std::optional<std::string> found = standin::findFile(folder.string(), name);
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!found && !std::filesystem::path(path).has_extension()) found = standin::findFile(folder.string(), name + ".png");
+    if (!found) return std::nullopt;
+    std::ifstream in((folder / *found).string(), std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::string_view(
+            reinterpret_cast<const char*>(head + 12), 4) != "IHDR")
+        return std::nullopt;
+    const auto big = [&](size_t at) {
+        return int64_t(head[at]) << 24 | int64_t(head[at + 1]) << 16 | int64_t(head[at + 2]) << 8 | int64_t(head[at + 3]);
+    };
+    return std::pair{big(16), big(20)};
 }
 
 // A comment or message on one report line: each line break shown as " / ".
@@ -373,13 +396,81 @@ struct Checker {
         const size_t at = w == "set_background" || w == "change_hero_sprite" ? 0 : w == "add_sprite" ? 1 : SIZE_MAX;
         if (at >= ps.size() || ps[at].kind == Kind::Number || ps[at].actorName || ps[at].text.empty()) return;
         const std::string& name = ps[at].text;
-        if (graphicExists(*context.gameFolder, name)) return;
+        if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
         if (rtp.empty())
             add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
         else
             add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
                            rtp + " folder and the player has the RTP installed");
+    }
+
+    // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
+    // high as the image; the plugin skips a cell that runs past the image.
+    void sheetCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name) {
+        const bool hero = command.word == "change_hero_sprite";
+        const size_t first = hero ? 1 : 2;
+        const auto width = valueOf(ps, first), cells = valueOf(ps, first + 2);
+        if (!width || !cells || (!hero && ps.size() < 7)) return;
+        if (!hero) {
+            const auto rows = valueOf(ps, 5);
+            if (!rows || quillory::toInt32(*rows) != 1 || quillory::toInt32(*cells) == 1) return;  // no sheet
+        }
+        // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
+        const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
+        if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
+        const auto size = pngSize(*context.gameFolder, name);
+        if (!size || size->first < 1) return;
+        const int64_t inside = std::min(n, size->first / w);
+        if (inside == n) return;
+        const std::string sheet = std::to_string(n) + " x " + std::to_string(w) + " pixels; \"" + name + "\" is " +
+                                  std::to_string(size->first) + " pixels wide";
+        if (inside == 0)
+            add(false, "no cell lies inside the image (" + sheet + "): the plugin skips such a cell, so the sprite is "
+                       "never drawn");
+        else
+            add(false, (inside + 1 == n ? "cell " + std::to_string(n) + " of " + std::to_string(n) + " lies"
+                                        : "cells " + std::to_string(inside + 1) + " to " + std::to_string(n) + " of " +
+                                              std::to_string(n) + " lie") +
+                           " past the image (" + sheet + "): the plugin skips such a cell, so the sprite vanishes at "
+                           "those angles");
+    }
+
+    // Where the hero lands on the screen with the settings this comment
+    // leaves, by the sprite projection: the eye stands the rotational offset
+    // behind the hero, so the hero is that far ahead whatever the angle.
+    void heroPlace(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
+        const std::string_view w = command.word;
+        HeroView& v = list.view;
+        const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
+        if (w == "change_hero_sprite") {
+            if (const auto height = valueOf(ps, 2)) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
+            return;
+        }
+        if (w == "set_z_value" && v0) v.zValue = quillory::toFloat32(*v0);
+        else if (w == "set_texture_scale" && v0) v.textureScale = quillory::toFloat32(*v0);
+        else if (w == "set_rotational_offset" && v0) v.rotationalOffset = quillory::toFloat32(*v0);
+        else if (w == "set_horizon" && v0 && v1) v.horizonRow = quillory::toInt32(*v0), v.horizonOffset = quillory::toInt32(*v1);
+        else return;
+        const double depth = quillory::toFloat32(double(v.rotationalOffset) + 0.001);
+        const double footRow = double(v.zValue) * double(v.textureScale) / depth - double(v.horizonOffset);
+        const int64_t foot = quillory::toInt32(footRow);
+        const int64_t height = quillory::toInt32(120.0 * double(v.heroHeight) / depth);
+        const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
+                                     ", horizon " + std::to_string(v.horizonRow) + ", " +
+                                     std::to_string(v.horizonOffset) + ", rotational offset " +
+                                     formatNumber(v.rotationalOffset) + ")";
+        const std::string feet = "its feet fall on screen row " + std::to_string(foot);
+        if (std::isnan(footRow) || foot <= v.horizonRow)
+            add(false, "the hero is not drawn: " + feet + ", not below the floor's first row " +
+                           std::to_string(v.horizonRow) + settings);
+        else if (foot - height >= kScreenHeight)
+            add(false, "the hero is below the screen: " + feet + " and it is " + std::to_string(height) +
+                           " rows tall (rows 0 to " + std::to_string(kScreenHeight - 1) + " are seen)" + settings);
+        else if (foot - height < v.horizonRow)
+            add(false, "the hero stands on the horizon: " + feet + ", " + std::to_string(foot - v.horizonRow) +
+                           " rows below the floor's first row " + std::to_string(v.horizonRow) + ", and it is " +
+                           std::to_string(height) + " rows tall" + settings);
     }
 
     void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
@@ -432,8 +523,13 @@ struct Checker {
                                " reads " + std::to_string(command->parameters.size()) + " (" + usage(*command) + ")");
             }
         }
+        const size_t before = findings.size();
         values(*command, ps);
         files(*command, ps);
+        // Where this comment already leaves the view unusable, that is the finding.
+        if (std::none_of(findings.begin() + std::ptrdiff_t(before), findings.end(),
+                         [](const Finding& f) { return f.error; }))
+            heroPlace(*command, ps);
         order(*command, ps);
     }
 };

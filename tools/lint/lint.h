@@ -57,10 +57,21 @@ struct MapContext {
     std::set<int32_t> eventIds;
 };
 
+// The settings that place the hero on the screen, as the comments of a list
+// set them; the values at load until they do.
+struct HeroView {
+    float zValue = 90.0f;
+    float textureScale = 260.0f;
+    int32_t horizonRow = 50, horizonOffset = 25;
+    float rotationalOffset = 100.0f;
+    int32_t heroHeight = 32;             // the hero's sprite height: a charset cell's, or change_hero_sprite's
+};
+
 // The order of one command list (an event page, a common event, a scene).
 struct ListState {
     bool checkOrder = true;              // false where the order is not known
     bool mapLoaded = false;              // a load_map_to_texture ran since the last map change
+    HeroView view;
 };
 
 struct Context {
