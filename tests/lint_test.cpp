@@ -464,6 +464,36 @@ TEST_F(LintFixture, SceneCommentsOfSeveralLinesAreOneComment) {
         << got[1];
 }
 
+// A scene's hero without a charset is drawn as the chipset's blank upper tile:
+// a warning at the first hero statement that leaves it so.
+TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {
+    writeSeededGame(folder);
+    const struct {
+        const char* scene;
+        std::vector<std::string> expected;  // each finding, after the folder
+    } cases[] = {
+        {"map_size 20 15\nhero 3 4\ndraw\n",
+         {"h.scene:2: hero 3 4: warning: the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
+          "(CharSet/CHARSET.png, block INDEX)"}},
+        {"hero 3 4 2\nhero 5 5\n", {"h.scene:1: hero 3 4 2: warning: the hero has no charset"}},
+        {"hero 3 4 2 Folk 0\nhero 5 5\n", {}},
+        {"hero 3 4 2 \"\" 5\n", {}},
+        {"@load_map_to_texture\n@change_hero_sprite \"Picture/Obelisk.png\", 32, 64, 8\nhero 3 4\n", {}},
+        {"event 3 1 1\nmap_size 20 15\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        testing_support::writeBytes(folder / "h.scene", textBytes(c.scene));
+        std::vector<lint::Finding> findings;
+        std::string error;
+        ASSERT_TRUE(lint::checkSceneFile(folder / "h.scene", findings, error)) << error;
+        std::vector<std::string> got;
+        for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+        ASSERT_EQ(got.size(), c.expected.size()) << testing::PrintToString(got);
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].rfind(c.expected[i], 0), 0u) << got[i];
+    }
+}
+
 TEST(LintRealGame, FindsNothingInTheTestGame) {
     const fs::path game = QUILLORY_TEST_GAME;
     if (!fs::is_directory(game)) GTEST_SKIP() << "no game folder at " << game;

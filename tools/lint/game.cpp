@@ -175,6 +175,9 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
     fs::path game = file.parent_path();
     context.gameFolder = game.empty() ? fs::path(".") : game;
     ListState list;
+    bool heroCharset = false;    // a hero statement gave the hero a charset
+    bool heroSheet = false;      // a change_hero_sprite draws the hero from a sheet
+    bool heroWarned = false;
     std::vector<std::string> lines;
     std::istringstream rows(all);
     for (std::string line; std::getline(rows, line);) {
@@ -195,6 +198,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 comment += "\r\n" + more;
             }
             checkComment(comment, context, list, file.string() + ":" + std::to_string(number), findings);
+            heroSheet = heroSheet || readAsLoader(comment).word == "change_hero_sprite";
             continue;
         }
         std::istringstream words(t);
@@ -209,7 +213,18 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
             return end != args[i].c_str() && *end == '\0' && v > -1000000 && v < 1000000;
         };
         int64_t a = 0, b = 0;
-        if (word == "game" && !args.empty()) {
+        if (word == "hero") {
+            // Without a charset the hero is drawn as the chipset's upper tile of
+            // its index, tile 0 at first, which chipsets leave blank.
+            if (args.size() >= 4) {
+                heroCharset = true;
+            } else if (!heroCharset && !heroSheet && !heroWarned) {
+                heroWarned = true;
+                findings.push_back({false, file.string() + ":" + std::to_string(number), t,
+                                    "the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
+                                    "(CharSet/CHARSET.png, block INDEX)"});
+            }
+        } else if (word == "game" && !args.empty()) {
             std::string path = args[0];
             if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
             context.gameFolder = file.parent_path() / path;

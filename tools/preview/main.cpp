@@ -360,6 +360,11 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
         return false;
 
+    if (charset.empty() && std::none_of(o.sets.begin(), o.sets.end(), [](const std::string& line) {
+            return lint::readAsLoader(line).word == "change_hero_sprite";
+        }))
+        std::cerr << "quillory-preview: the hero has no charset (the game's party leader has none): it is not drawn; "
+                     "give --hero X Y DIR CHARSET INDEX\n";
     std::string note;
     paste = preview::quickStartLines(folder, *map, o.sets, note);
     if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';

@@ -104,7 +104,8 @@ public:
     void compose(Canvas& canvas) const;
     std::vector<std::string> headsUp() const;
 
-    // The comment lines that make this view, with a "# hero X Y" line.
+    // The comment lines that make this view, after "# map ID" and
+    // "# hero X Y facing DIR, charset NAME INDEX" lines.
     std::vector<std::string> lines() const;
     void print();
     bool saveShot(const std::filesystem::path& path, std::string& error);
@@ -160,6 +161,7 @@ private:
         bool texture = false;
         std::string boundary, background;
         std::vector<std::string> sprites;
+        bool any() const;
     };
 
     void walk(int dx, int dy);
@@ -170,6 +172,7 @@ private:
     Setup setup_;
     preview::GameMap map_;
     Build build_;
+    Build resetBuild_;                           // what was built before the last reset: L builds it again
     std::vector<std::string> spriteSets_;        // the --set lines of change_hero_sprite and add_sprite
     std::vector<std::string> panoramas_;         // "Panorama/NAME.png" of the game folder
     std::optional<int32_t> reportSwitch_;
