@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 
+#include "plugin/state.h"
+#include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"
@@ -492,6 +494,77 @@ TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {
         ASSERT_EQ(got.size(), c.expected.size()) << testing::PrintToString(got);
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].rfind(c.expected[i], 0), 0u) << got[i];
     }
+}
+
+// The lint's place of the hero against the plugin's own projection: many
+// random settings, sent to both as comments; the plugin's hero entry after a
+// frame gives the row, the height and whether it is drawn, bit for bit.
+TEST_F(LintFixture, TheHerosPlaceIsThePluginsOwn) {
+    testing_support::writeSyntheticChipset(folder, "Synth");
+    testing_support::writePng(folder / "CharSet" / "Hero.png", testing_support::syntheticImage(288, 256));
+    testing_support::writePng(folder / "Picture" / "sheet.png", testing_support::syntheticImage(8 * 32, 48));
+    standin::Character& hero = standin::hero();
+    hero.record.x = 20;
+    hero.record.y = 15;
+    standin::setCharset(hero, "Hero", 0);
+    testing_support::installMap(folder, 1, testing_support::plainMap(40, 30, 5000, 0xFFFF), "Synth");
+    standin::centreScrollOnHero();
+    comment("@load_map_to_texture");
+    comment("@init_mode7 true");
+    std::mt19937 random(29);
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::ptrdiff_t(random() % values.size()));
+    };
+    int drawn = 0, lost = 0;
+    lint::ListState list;
+    for (int round = 0; round < 3000; ++round) {
+        char line[128];
+        switch (random() % 7) {
+        case 0:
+            std::snprintf(line, sizeof line, "@set_z_value %.9g", pick({1, 20, 30, 45.5, 90, 90, 150, 300, 1e6}) *
+                                                                      (1 + double(random() % 1000) / 1000));
+            break;
+        case 1:
+            std::snprintf(line, sizeof line, "@set_texture_scale %.9g", pick({1, 130, 260, 260, 400, 1000, 1e30}) *
+                                                                            (1 + double(random() % 1000) / 1000));
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, "@set_horizon %d, %d", int(random() % 240), int(random() % 300) - 100);
+            break;
+        case 3:
+            std::snprintf(line, sizeof line, "@set_rotational_offset %.9g",
+                          pick({-50, 0, 0.001, 3, 20, 60, 100, 100, 150, 400, 1e39}) * (1 + double(random() % 1000) / 1000));
+            break;
+        case 4:
+        case 5: {  // back to the values at load, one setting at a time
+            static const char* const kAtLoad[] = {"@set_z_value 90", "@set_texture_scale 260", "@set_horizon 50, 25",
+                                                  "@set_rotational_offset 100"};
+            std::snprintf(line, sizeof line, "%s", kAtLoad[random() % 4]);
+            break;
+        }
+        default:
+            std::snprintf(line, sizeof line, "@change_hero_sprite \"Picture/sheet.png\", 32, %d, 8",
+                          int(random() % 200) + 1);
+        }
+        std::vector<lint::Finding> findings;
+        lint::checkComment(line, {}, list, "x", findings);
+        // A comment the lint calls unusable is not sent: the hero's place is then of no matter.
+        if (std::any_of(findings.begin(), findings.end(), [](const lint::Finding& f) { return f.error; })) continue;
+        comment(line);
+        drawPicture(1);
+        SCOPED_TRACE(std::string(line) + " (round " + std::to_string(round) + ")");
+        const quillory::SpriteEntry& entry = *quillory::heroEntry;
+        const lint::HeroPlace place = lint::heroPlace(list.view);
+        ASSERT_EQ(place.drawn, entry.visible);
+        if (entry.visible) {
+            EXPECT_EQ(uint16_t(place.footRow), entry.footRow);
+            EXPECT_EQ(uint16_t(place.height), entry.drawHeight);
+        }
+        (entry.visible ? drawn : lost) += 1;
+    }
+    // Both ways, many times.
+    EXPECT_GT(drawn, 300);
+    EXPECT_GT(lost, 300);
 }
 
 TEST(LintRealGame, FindsNothingInTheTestGame) {

@@ -439,7 +439,7 @@ struct Checker {
     // Where the hero lands on the screen with the settings this comment
     // leaves, by the sprite projection: the eye stands the rotational offset
     // behind the hero, so the hero is that far ahead whatever the angle.
-    void heroPlace(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
+    void placeHero(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
         const std::string_view w = command.word;
         HeroView& v = list.view;
         const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
@@ -452,19 +452,18 @@ struct Checker {
         else if (w == "set_rotational_offset" && v0) v.rotationalOffset = quillory::toFloat32(*v0);
         else if (w == "set_horizon" && v0 && v1) v.horizonRow = quillory::toInt32(*v0), v.horizonOffset = quillory::toInt32(*v1);
         else return;
-        const double depth = quillory::toFloat32(double(v.rotationalOffset) + 0.001);
-        const double footRow = double(v.zValue) * double(v.textureScale) / depth - double(v.horizonOffset);
-        const int64_t foot = quillory::toInt32(footRow);
-        const int64_t height = quillory::toInt32(120.0 * double(v.heroHeight) / depth);
+        const HeroPlace place = lint::heroPlace(v);
+        const int64_t foot = place.footRow, height = place.height;
         const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
                                      ", horizon " + std::to_string(v.horizonRow) + ", " +
                                      std::to_string(v.horizonOffset) + ", rotational offset " +
                                      formatNumber(v.rotationalOffset) + ")";
         const std::string feet = "its feet fall on screen row " + std::to_string(foot);
-        if (std::isnan(footRow) || foot <= v.horizonRow)
+        // Not drawn with its feet above the last row drawn: above the floor (or no row at all).
+        if (!place.drawn && foot < kScreenHeight)
             add(false, "the hero is not drawn: " + feet + ", not below the floor's first row " +
                            std::to_string(v.horizonRow) + settings);
-        else if (foot - height >= kScreenHeight)
+        else if (!place.drawn || foot - height >= kScreenHeight)
             add(false, "the hero is below the screen: " + feet + " and it is " + std::to_string(height) +
                            " rows tall (rows 0 to " + std::to_string(kScreenHeight - 1) + " are seen)" + settings);
         else if (foot - height < v.horizonRow)
@@ -529,7 +528,7 @@ struct Checker {
         // Where this comment already leaves the view unusable, that is the finding.
         if (std::none_of(findings.begin() + std::ptrdiff_t(before), findings.end(),
                          [](const Finding& f) { return f.error; }))
-            heroPlace(*command, ps);
+            placeHero(*command, ps);
         order(*command, ps);
     }
 };
@@ -551,6 +550,18 @@ std::string closestWord(std::string_view word) {
         }
     }
     return best;
+}
+
+HeroPlace heroPlace(const HeroView& v) {
+    // The sprite projection of an entry at the camera focus, its offsets 0.
+    constexpr int32_t kLastDrawnFootRow = 349;
+    const double depth = quillory::toFloat32(double(v.rotationalOffset) + 0.001);
+    const double footRow = double(v.zValue) * double(v.textureScale) / depth - double(v.horizonOffset);
+    HeroPlace place;
+    place.footRow = quillory::toInt32(footRow);
+    place.height = quillory::toInt32(120.0 * double(v.heroHeight) / depth);
+    place.drawn = !std::isnan(footRow) && place.footRow > v.horizonRow && place.footRow <= kLastDrawnFootRow;
+    return place;
 }
 
 NearWords nearWords(std::string_view word) {

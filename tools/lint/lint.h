@@ -67,6 +67,17 @@ struct HeroView {
     int32_t heroHeight = 32;             // the hero's sprite height: a charset cell's, or change_hero_sprite's
 };
 
+// Where the sprite projection puts the hero with these settings (the hero
+// stands the rotational offset ahead of the eye at every angle): the row of
+// its feet, its drawn height, and whether the plugin draws it at all (its
+// feet below the floor's first row and not below row 349).
+struct HeroPlace {
+    int32_t footRow = 0;
+    int32_t height = 0;
+    bool drawn = false;
+};
+HeroPlace heroPlace(const HeroView& view);
+
 // The order of one command list (an event page, a common event, a scene).
 struct ListState {
     bool checkOrder = true;              // false where the order is not known
