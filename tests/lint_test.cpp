@@ -2,6 +2,7 @@
 // game with one seeded mistake per event page, the command line, and the
 // real game folder (which holds no commands of ours).
 #include <map>
+#include <set>
 #include <random>
 
 #include "plugin/state.h"
@@ -565,6 +566,56 @@ TEST_F(LintFixture, TheHerosPlaceIsThePluginsOwn) {
     // Both ways, many times.
     EXPECT_GT(drawn, 300);
     EXPECT_GT(lost, 300);
+}
+
+// The cells of a rotating sheet the lint says lie past the image are the
+// ones the plugin never draws, whatever the angle.
+TEST_F(LintFixture, SheetCellsPastTheImageAreThoseThePluginSkips) {
+    testing_support::writeSyntheticChipset(folder, "Synth");
+    testing_support::writePng(folder / "Picture" / "sheet.png", testing_support::syntheticImage(200, 48));
+    standin::Character& hero = standin::hero();
+    hero.record.x = 20;
+    hero.record.y = 15;
+    testing_support::installMap(folder, 1, testing_support::plainMap(40, 30, 5000, 0xFFFF), "Synth");
+    standin::centreScrollOnHero();
+    std::mt19937 random(31);
+    lint::Context context;
+    context.gameFolder = folder;
+    for (int round = 0; round < 40; ++round) {
+        const int width = round < 4 ? std::array{200, 201, 100, 1}[round] : 1 + int(random() % 120);
+        const int cells = 1 + int(random() % 12);
+        const std::string line =
+            "@change_hero_sprite \"Picture/sheet.png\", " + std::to_string(width) + ", 48, " + std::to_string(cells);
+        SCOPED_TRACE(line);
+        comment("@load_map_to_texture");
+        comment(line);
+        comment("@init_mode7 true");
+        std::set<int32_t> drawnCells;
+        for (int angle = 0; angle < 360; angle += 5) {  // each of at most 12 cells spans 30 degrees
+            comment("@rotate_to " + std::to_string(angle));
+            standin::state().draws.clear();
+            drawPicture(1);
+            for (const standin::DrawCall& d : standin::state().draws)
+                if (d.imageName == "Picture/sheet.png") drawnCells.insert(d.srcX / width);
+        }
+        std::vector<lint::Finding> findings;
+        lint::ListState list;
+        list.checkOrder = false;
+        lint::checkComment(line, context, list, "x", findings);
+        const int inside = std::min(cells, 200 / width);
+        std::set<int32_t> expected;
+        for (int k = 0; k < inside; ++k) expected.insert(k);
+        EXPECT_EQ(drawnCells, expected);
+        if (inside == cells) {
+            EXPECT_TRUE(findings.empty()) << lint::formatFinding(findings[0]);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        const std::string want = inside == 0             ? "no cell lies inside the image"
+                                 : inside + 1 == cells ? "cell " + std::to_string(cells) + " of "
+                                                       : "cells " + std::to_string(inside + 1) + " to ";
+        EXPECT_EQ(findings[0].message.rfind(want, 0), 0u) << findings[0].message;
+    }
 }
 
 TEST(LintRealGame, FindsNothingInTheTestGame) {
