@@ -1,6 +1,6 @@
 // quillory-lint on one comment's text: the text as the loader reads it, every
 // check in the context of a small map, each finding formatted, and the nearest
-// command word.
+// command words.
 #include <string_view>
 #include <vector>
 
@@ -17,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lint::checkComment(text, context, list, "fuzz", findings);
     for (const lint::Finding& f : findings) lint::formatFinding(f);
     lint::closestWord(text.substr(0, 64));
+    lint::nearWords(text.substr(0, 64));
     return 0;
 }

@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
         "@set_horizen 50, 25", "@set_horizon 50 25", "@init_mode7 on", "@set_wrapping \"1\"", "@set_z_value 0",
         "@add_sprite tree, \"Picture/Tree.png\", 16, 32, 1, 1, 9", "@set_boundary_texture 99, 0, 1",
         "@set_background\n:\"panorama\\sky.png\"", "@usingBackground enabled", "@rotate_to V5",
-        "\xef\xbb\xbf@load_map_to_texture\r\n"};
+        "\xef\xbb\xbf@load_map_to_texture\r\n", "@rotate_right 5", "@mode7_init true", "@set_bg_texture_z_to_by",
+        "@init_mode7true", "@set_z_value 20", "@set_horizon 200, 25", "@change_hero_sprite \"a.png\", 16, 99, 8"};
     for (size_t i = 0; i < std::size(lintComments); ++i)
         seedText("comment_lint", "comment-" + std::to_string(i + 1), lintComments[i]);
 

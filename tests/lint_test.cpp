@@ -2,8 +2,11 @@
 // game with one seeded mistake per event page, the command line, and the
 // real game folder (which holds no commands of ours).
 #include <map>
+#include <set>
 #include <random>
 
+#include "plugin/state.h"
+#include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"
@@ -85,6 +88,83 @@ TEST(LoaderReading, CloseWordsOnlyGetASuggestion) {
     for (const auto& [word, expected] : cases) EXPECT_EQ(lint::closestWord(word), expected) << word;
 }
 
+// Words near ours by their parts, and words of other plugins that share a
+// part with ours but not the rest: each with the one finding it gives ("" none).
+TEST(LoaderReading, WordPartsNameOurWordsAndLeaveOtherPluginsAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Joining parts left out, parts shortened or swapped: errors.
+        {"@rotate_right 5", "unknown word; did you mean rotate_right_by?"},
+        {"@rotate_left 5", "unknown word; did you mean rotate_left_by?"},
+        {"@load_map_texture", "unknown word; did you mean load_map_to_texture?"},
+        {"@set_wrap true", "unknown word; did you mean set_wrapping?"},
+        {"@is_mode7_render 1", "unknown word; did you mean is_mode7_rendering?"},
+        {"@set_bg \"Panorama/Sky.png\"", "unknown word; did you mean set_background?"},
+        {"@mode7_init true", "unknown word; did you mean init_mode7?"},
+        {"@bg_set \"Panorama/Sky.png\"", "unknown word; did you mean set_background?"},
+        {"@set_rot_offset 50", "unknown word; did you mean set_rotational_offset?"},
+        {"@texture_scale_set 50", "unknown word; did you mean set_texture_scale?"},
+        {"@Rotate_Right 5", "unknown word; did you mean rotate_right_by?"},
+        // A parameter run into the word.
+        {"@init_mode7true", "so the loader reads \"init_mode7true\": write a space after init_mode7"},
+        {"@init_mode7_true", "so the loader reads \"init_mode7_true\": write a space after init_mode7"},
+        {"@initmode7false", "write a space after init_mode7"},
+        {"@set_wrappingyes", "write a space after set_wrapping"},
+        {"@rotate_tov5", "write a space after rotate_to"},
+        {"@set_horizon_50, 25", "write a space after set_horizon"},
+        // Parts of ours left out, the rest written out: a guess, a warning.
+        {"@load_texture", "warning: unknown word; did you mean load_map_to_texture or load_boundary_texture?"},
+        {"@set_scale 200", "warning: unknown word; did you mean set_texture_scale?"},
+        {"@is_rendering 3", "warning: unknown word; did you mean is_mode7_rendering?"},
+        {"@change_hero \"Hero.png\", 24, 32, 8", "warning: unknown word; did you mean change_hero_sprite?"},
+        // Other plugins' words: a part that is none of a command's, too few of
+        // its letters, one part alone, or a tail that reads as no parameter.
+        {"@play_movie \"Intro.avi\"", ""},
+        {"@show_text 1, \"Hello\"", ""},
+        {"@set_text 1, \"Hello\"", ""},
+        {"@clear_text 1", ""},
+        {"@set_pixel 1, 2, 3", ""},
+        {"@rotate_picture 3, 45", ""},
+        {"@set_picture_angle 3, 45", ""},
+        {"@load_picture 3", ""},
+        {"@erase_picture 3", ""},
+        {"@move_picture 3, 10, 10", ""},
+        {"@show_picture_ex 3 4", ""},
+        {"@change_hero_name 1", ""},
+        {"@set_bgm \"Town\"", ""},
+        {"@load_map 5", ""},
+        {"@set_offset 3", ""},
+        {"@set_mode 2", ""},
+        {"@rotate 90", ""},
+        {"@zoom 2", ""},
+        {"@init", ""},
+        {"@set_background_music \"Town\"", ""},
+        {"@set_backgroundmusic \"Town\"", ""},
+        {"@add_sprite_layer 2", ""},
+        {"@call_event 5", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<lint::Finding> findings;
+        lint::ListState list;
+        lint::checkComment(text, {}, list, "x", findings);
+        if (expected[0] == '\0') {
+            EXPECT_TRUE(findings.empty()) << lint::formatFinding(findings[0]);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        const std::string want = expected;
+        const std::string got = (findings[0].error ? "" : "warning: ") + findings[0].message;
+        EXPECT_NE(got.find(want), std::string::npos) << got;
+        EXPECT_EQ(got.starts_with("warning: "), want.starts_with("warning: ")) << got;
+    }
+    // A comment of two lines whose word names ours by its parts: the line break is named.
+    std::vector<lint::Finding> findings;
+    lint::ListState list;
+    lint::checkComment("@rotate_right\r\n5", {}, list, "x", findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].message.find("the comment's next line is taken into the command word"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- seeded fixtures
 
 struct Seeded {
@@ -137,6 +217,34 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite a, \"Picture/Obelisk.png\", 0, 64, 8, 2, 3"},
          {"parameter 3 (WIDTH) 0 must be 1 or more", "warning: ROWS 2"}},
         {{"@rotate_to 90, 5"}, {"warning: 2 parameters given; rotate_to reads 1"}},
+        // Where the hero lands on the screen, by the projection, with the settings of the page so far.
+        {{"@set_z_value 30"}, {"warning: the hero stands on the horizon: its feet fall on screen row 52, 2 rows below "
+                               "the floor's first row 50, and it is 38 rows tall (z 30, scale 260, horizon 50, 25, "
+                               "rotational offset 100)"}},
+        {{"@set_z_value 20"}, {"warning: the hero is not drawn: its feet fall on screen row 26, not below the floor's "
+                               "first row 50"}},
+        {{"@set_z_value 20", "@set_horizon 20, 25", "@set_z_value 90"},
+         {"warning: the hero is not drawn", "warning: the hero stands on the horizon: its feet fall on screen row 26, "
+                                            "6 rows below the floor's first row 20"}},
+        {{"@set_horizon 200, 25"}, {"warning: the hero stands on the horizon: its feet fall on screen row 208"}},
+        {{"@set_rotational_offset 20"}, {"warning: the hero is below the screen: its feet fall on screen row 1144"}},
+        {{"@set_rotational_offset -50"}, {"warning: the hero is not drawn"}},
+        {{"@set_texture_scale 130", "@set_z_value 45"},
+         {"warning: the hero is not drawn: its feet fall on screen row 33, not below the floor's first row 50 (z 45, "
+          "scale 130"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 16, 100, 4", "@set_z_value 50"},
+         {"warning: the hero stands on the horizon: its feet fall on screen row 104, 54 rows below the floor's first "
+          "row 50, and it is 119 rows tall"}},
+        {{"@set_z_value 90", "@set_horizon 60, 25", "@set_rotational_offset 150", "@set_texture_scale 200"}, {}},
+        // Cells of a rotating sheet past its image (Strip.png is 64 pixels wide).
+        {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 4, 1, 3"},
+         {"warning: cells 3 to 4 of 4 lie past the image (4 x 32 pixels; \"Picture/Strip.png\" is 64 pixels wide): "
+          "the plugin skips such a cell, so the sprite vanishes at those angles"}},
+        {{"@change_hero_sprite \"picture/strip\", 24, 32, 3"}, {"warning: cell 3 of 3 lies past the image"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 80, 32, 1"}, {"warning: no cell lies inside the image"}},
+        {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 2, 1, 3", "@add_sprite s, \"Picture/Strip.png\", 100, 64, 1, 1, 3",
+          "@add_sprite s, \"Picture/Strip.png\", 100, 64, 3, 2, 3", "@change_hero_sprite \"Picture/Strip.png\", 16, 32, 4"},
+         {"warning: ROWS 2"}},
     };
     return cases;
 }
@@ -202,6 +310,10 @@ void writeSeededGame(const fs::path& folder) {
     testing_support::writeBytes(folder / "RPG_RT.ldb", database);
     testing_support::writeBytes(folder / "Panorama" / "Sky.png", {1});
     testing_support::writeBytes(folder / "Picture" / "Obelisk.png", {1});
+    std::string error;
+    ASSERT_TRUE(standin::writeRgbPng((folder / "Picture" / "Strip.png").string(), 64, 16,
+                                     std::vector<uint8_t>(64 * 16 * 3, 7), error))
+        << error;
 }
 
 class LintFixture : public testing_support::PluginTest {};
@@ -259,6 +371,7 @@ TEST_F(LintFixture, CommandLineFormatsFindingsAndExitsOnErrors) {
         int status;
         std::string expected;
     };
+    testing_support::writeBytes(folder / "shot.png", {0x89, 'P', 'N', 'G', 0, 0, 0, 13});
     const std::string game = " --game " + folder.string() + " --map 1 ";
     const Case cases[] = {
         {"--set \"@set_horizon 50, 25\" --set \"@init_mode7 true\"", "", 0, "quillory-lint: no findings\n"},
@@ -273,6 +386,12 @@ TEST_F(LintFixture, CommandLineFormatsFindingsAndExitsOnErrors) {
         {(folder / "missing").string(), "", 2, "no game folder or scene file at"},
         {"--map 1 --set \"@rotate_to 1\"", "", 2, "--map needs --game"},
         {"--game " + folder.string() + " --map 7 -", "", 2, "no map 7 in"},
+        {(folder / "Map0001.lmu").string(), "", 2,
+         (folder / "Map0001.lmu").string() + " is a map file: a game folder or a scene file is expected; give the "
+         "folder that holds it, " + folder.string()},
+        {(folder / "RPG_RT.ldb").string(), "", 2, "RPG_RT.ldb is the game's database: a game folder or a scene file"},
+        {(folder / "shot.png").string(), "", 2, "shot.png is not a text file"},
+        {"--game " + (folder / "Map0001.lmu").string() + " -", "", 2, "Map0001.lmu is a map file: a game folder is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -346,6 +465,157 @@ TEST_F(LintFixture, SceneCommentsOfSeveralLinesAreOneComment) {
                            0),
               0u)
         << got[1];
+}
+
+// A scene's hero without a charset is drawn as the chipset's blank upper tile:
+// a warning at the first hero statement that leaves it so.
+TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {
+    writeSeededGame(folder);
+    const struct {
+        const char* scene;
+        std::vector<std::string> expected;  // each finding, after the folder
+    } cases[] = {
+        {"map_size 20 15\nhero 3 4\ndraw\n",
+         {"h.scene:2: hero 3 4: warning: the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
+          "(CharSet/CHARSET.png, block INDEX)"}},
+        {"hero 3 4 2\nhero 5 5\n", {"h.scene:1: hero 3 4 2: warning: the hero has no charset"}},
+        {"hero 3 4 2 Folk 0\nhero 5 5\n", {}},
+        {"hero 3 4 2 \"\" 5\n", {}},
+        {"@load_map_to_texture\n@change_hero_sprite \"Picture/Obelisk.png\", 32, 64, 8\nhero 3 4\n", {}},
+        {"event 3 1 1\nmap_size 20 15\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        testing_support::writeBytes(folder / "h.scene", textBytes(c.scene));
+        std::vector<lint::Finding> findings;
+        std::string error;
+        ASSERT_TRUE(lint::checkSceneFile(folder / "h.scene", findings, error)) << error;
+        std::vector<std::string> got;
+        for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+        ASSERT_EQ(got.size(), c.expected.size()) << testing::PrintToString(got);
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].rfind(c.expected[i], 0), 0u) << got[i];
+    }
+}
+
+// The lint's place of the hero against the plugin's own projection: many
+// random settings, sent to both as comments; the plugin's hero entry after a
+// frame gives the row, the height and whether it is drawn, bit for bit.
+TEST_F(LintFixture, TheHerosPlaceIsThePluginsOwn) {
+    testing_support::writeSyntheticChipset(folder, "Synth");
+    testing_support::writePng(folder / "CharSet" / "Hero.png", testing_support::syntheticImage(288, 256));
+    testing_support::writePng(folder / "Picture" / "sheet.png", testing_support::syntheticImage(8 * 32, 48));
+    standin::Character& hero = standin::hero();
+    hero.record.x = 20;
+    hero.record.y = 15;
+    standin::setCharset(hero, "Hero", 0);
+    testing_support::installMap(folder, 1, testing_support::plainMap(40, 30, 5000, 0xFFFF), "Synth");
+    standin::centreScrollOnHero();
+    comment("@load_map_to_texture");
+    comment("@init_mode7 true");
+    std::mt19937 random(29);
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::ptrdiff_t(random() % values.size()));
+    };
+    int drawn = 0, lost = 0;
+    lint::ListState list;
+    for (int round = 0; round < 3000; ++round) {
+        char line[128];
+        switch (random() % 7) {
+        case 0:
+            std::snprintf(line, sizeof line, "@set_z_value %.9g", pick({1, 20, 30, 45.5, 90, 90, 150, 300, 1e6}) *
+                                                                      (1 + double(random() % 1000) / 1000));
+            break;
+        case 1:
+            std::snprintf(line, sizeof line, "@set_texture_scale %.9g", pick({1, 130, 260, 260, 400, 1000, 1e30}) *
+                                                                            (1 + double(random() % 1000) / 1000));
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, "@set_horizon %d, %d", int(random() % 240), int(random() % 300) - 100);
+            break;
+        case 3:
+            std::snprintf(line, sizeof line, "@set_rotational_offset %.9g",
+                          pick({-50, 0, 0.001, 3, 20, 60, 100, 100, 150, 400, 1e39}) * (1 + double(random() % 1000) / 1000));
+            break;
+        case 4:
+        case 5: {  // back to the values at load, one setting at a time
+            static const char* const kAtLoad[] = {"@set_z_value 90", "@set_texture_scale 260", "@set_horizon 50, 25",
+                                                  "@set_rotational_offset 100"};
+            std::snprintf(line, sizeof line, "%s", kAtLoad[random() % 4]);
+            break;
+        }
+        default:
+            std::snprintf(line, sizeof line, "@change_hero_sprite \"Picture/sheet.png\", 32, %d, 8",
+                          int(random() % 200) + 1);
+        }
+        std::vector<lint::Finding> findings;
+        lint::checkComment(line, {}, list, "x", findings);
+        // A comment the lint calls unusable is not sent: the hero's place is then of no matter.
+        if (std::any_of(findings.begin(), findings.end(), [](const lint::Finding& f) { return f.error; })) continue;
+        comment(line);
+        drawPicture(1);
+        SCOPED_TRACE(std::string(line) + " (round " + std::to_string(round) + ")");
+        const quillory::SpriteEntry& entry = *quillory::heroEntry;
+        const lint::HeroPlace place = lint::heroPlace(list.view);
+        ASSERT_EQ(place.drawn, entry.visible);
+        if (entry.visible) {
+            EXPECT_EQ(uint16_t(place.footRow), entry.footRow);
+            EXPECT_EQ(uint16_t(place.height), entry.drawHeight);
+        }
+        (entry.visible ? drawn : lost) += 1;
+    }
+    // Both ways, many times.
+    EXPECT_GT(drawn, 300);
+    EXPECT_GT(lost, 300);
+}
+
+// The cells of a rotating sheet the lint says lie past the image are the
+// ones the plugin never draws, whatever the angle.
+TEST_F(LintFixture, SheetCellsPastTheImageAreThoseThePluginSkips) {
+    testing_support::writeSyntheticChipset(folder, "Synth");
+    testing_support::writePng(folder / "Picture" / "sheet.png", testing_support::syntheticImage(200, 48));
+    standin::Character& hero = standin::hero();
+    hero.record.x = 20;
+    hero.record.y = 15;
+    testing_support::installMap(folder, 1, testing_support::plainMap(40, 30, 5000, 0xFFFF), "Synth");
+    standin::centreScrollOnHero();
+    std::mt19937 random(31);
+    lint::Context context;
+    context.gameFolder = folder;
+    for (int round = 0; round < 40; ++round) {
+        const int width = round < 4 ? std::array{200, 201, 100, 1}[round] : 1 + int(random() % 120);
+        const int cells = 1 + int(random() % 12);
+        const std::string line =
+            "@change_hero_sprite \"Picture/sheet.png\", " + std::to_string(width) + ", 48, " + std::to_string(cells);
+        SCOPED_TRACE(line);
+        comment("@load_map_to_texture");
+        comment(line);
+        comment("@init_mode7 true");
+        std::set<int32_t> drawnCells;
+        for (int angle = 0; angle < 360; angle += 5) {  // each of at most 12 cells spans 30 degrees
+            comment("@rotate_to " + std::to_string(angle));
+            standin::state().draws.clear();
+            drawPicture(1);
+            for (const standin::DrawCall& d : standin::state().draws)
+                if (d.imageName == "Picture/sheet.png") drawnCells.insert(d.srcX / width);
+        }
+        std::vector<lint::Finding> findings;
+        lint::ListState list;
+        list.checkOrder = false;
+        lint::checkComment(line, context, list, "x", findings);
+        const int inside = std::min(cells, 200 / width);
+        std::set<int32_t> expected;
+        for (int k = 0; k < inside; ++k) expected.insert(k);
+        EXPECT_EQ(drawnCells, expected);
+        if (inside == cells) {
+            EXPECT_TRUE(findings.empty()) << lint::formatFinding(findings[0]);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u);
+        const std::string want = inside == 0             ? "no cell lies inside the image"
+                                 : inside + 1 == cells ? "cell " + std::to_string(cells) + " of "
+                                                       : "cells " + std::to_string(inside + 1) + " to ";
+        EXPECT_EQ(findings[0].message.rfind(want, 0), 0u) << findings[0].message;
+    }
 }
 
 TEST(LintRealGame, FindsNothingInTheTestGame) {

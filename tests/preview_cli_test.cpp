@@ -76,6 +76,15 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
          "the scene paints no map texture"},
         {g() + " --every 0" + o, 2, "--every needs"},
         {g(), 2, "--out DIR is needed"},
+        // The game's own files where a game folder or a scene is expected.
+        {(game / "Map0001.lmu").string() + o, 1,
+         (game / "Map0001.lmu").string() + " is a map file: a game folder or a scene file is expected; give the "
+         "folder that holds it, " + g()},
+        {(game / "RPG_RT.ldb").string() + o, 1, "RPG_RT.ldb is the game's database: a game folder or a scene file is expected"},
+        {(game / "RPG_RT.lmt").string() + o, 1, "RPG_RT.lmt is the game's map tree: a game folder or a scene file"},
+        {(game / "ChipSet" / "Meadow.png").string() + o, 1, "Meadow.png is not a text file: a game folder or a scene file is expected"},
+        {"--list-maps " + (game / "Map0001.lmu").string(), 1, "Map0001.lmu is a map file: a game folder is expected"},
+        {(game / "Map0001.lmu").string() + " --map 1" + o, 1, "Map0001.lmu is a map file: a game folder or a scene"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
 #ifndef _WIN32
@@ -143,6 +152,24 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
               std::string::npos)
         << maps.output;
     EXPECT_NE(maps.output.find("start: map 1 at 20, 22\n"), std::string::npos) << maps.output;
+    // A party leader without a charset: the hero is not drawn, and that is said.
+    EXPECT_EQ(run.output.find("the hero has no charset"), std::string::npos) << run.output;
+    standin::LcfDatabase db;
+    db.chipsets[1] = {"Meadow", "Meadow"};
+    const std::vector<uint8_t> bytes = standin::writeLcfDatabase(db);
+    write(game / "RPG_RT.ldb", std::string(bytes.begin(), bytes.end()));
+    const ToolRun bare = preview(g() + " --orbit 1 --out " + out("o3"));
+    ASSERT_EQ(bare.status, 0) << bare.output;
+    EXPECT_NE(bare.output.find("quillory-preview: the hero has no charset (the game's party leader has none): it is "
+                               "not drawn; give --hero X Y DIR CHARSET INDEX\n"),
+              std::string::npos)
+        << bare.output;
+    write(game / "bare.scene", "map 1\nhero 20 22\n@load_map_to_texture\n@init_mode7 true\ndraw\n");
+    const ToolRun scene = preview((game / "bare.scene").string() + " --out " + out("o4"));
+    ASSERT_EQ(scene.status, 0) << scene.output;
+    EXPECT_NE(scene.output.find("bare.scene:2: hero 20 22: warning: the hero has no charset, so it is not drawn"),
+              std::string::npos)
+        << scene.output;
 }
 
 TEST_F(PreviewCli, ScenesWithBomAndCrlfRun) {

@@ -193,8 +193,130 @@ TEST_F(Tune, EveryKeyChangesWhatTheKeyMapSaysAndNothingElse) {
     for (const std::string& line : tune::keyMapLines()) EXPECT_LE(line.size(), size_t(tune::kTextColumns)) << line;
 }
 
+// The tuner starts only where quillory-preview's quick mode would: --set lines
+// the game would not run as written and a chipset the runtime cannot read
+// stop it with the reason; warnings are kept for the console.
+TEST_F(Tune, StartRefusesWhatQuickModeRefuses) {
+    const fs::path game = folder / "game";
+    fs::copy(exampleGame(), game, fs::copy_options::recursive);
+    fs::copy(exampleGame(), folder / "rgb", fs::copy_options::recursive);
+    std::string error;
+    ASSERT_TRUE(standin::writeRgbPng((folder / "rgb" / "ChipSet" / "Meadow.png").string(), 2, 2,
+                                     std::vector<uint8_t>(12, 200), error))
+        << error;
+    struct Case {
+        fs::path game;
+        std::vector<std::string> sets;
+        const char* error;                  // "": starts
+        std::vector<std::string> warnings;  // the start of each warning
+    };
+    const Case cases[] = {
+        {game, {"@set_horizon 50, 25", "@rotate_to 90"}, "", {}},
+        {game, {"@set_horizon 50 25"}, "--set 1: @set_horizon 50 25: parameter 1 (ROW) \"50 25\" reads as one number", {}},
+        {game, {"@rotate_to 90", "@init_mode7 on"}, "--set 2: @init_mode7 on: parameter 1 (ON)", {}},
+        {game, {"@rotate_right 5"}, "--set 1: @rotate_right 5: unknown word; did you mean rotate_right_by?", {}},
+        {game, {"@set_boundary_texture 99, 0"}, "tile 99, 0 is outside the map", {}},
+        {game, {"@rotate_to 90deg", "@load_texture"}, "",
+         {"--set 1: @rotate_to 90deg: warning: ", "--set 2: @load_texture: warning: unknown word"}},
+        {folder / "rgb", {}, "the chipset of map 1 is not a 256-colour (paletted) PNG", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game.filename().string() + " " + testing::PrintToString(c.sets));
+        freshProcess();
+        tune::Tuner tuner;
+        tune::Setup setup;
+        setup.game = c.game;
+        setup.map = 1;
+        setup.sets = c.sets;
+        error.clear();
+        const bool started = tuner.start(setup, error);
+        EXPECT_EQ(started, c.error[0] == '\0') << error;
+        if (!started) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(tuner.startWarnings().size(), c.warnings.size());
+        for (size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_EQ(tuner.startWarnings()[i].rfind(c.warnings[i], 0), 0u) << tuner.startWarnings()[i];
+    }
+}
+
+// The "# hero" line names the hero's charset, and says when it has none
+// (a game without a party leader's charset): then the hero is not drawn.
+TEST_F(Tune, TheHeroLineNamesTheCharset) {
+    fs::copy(exampleGame(), folder / "noparty", fs::copy_options::recursive);
+    standin::LcfDatabase db;
+    db.chipsets[1] = {"Meadow", "Meadow"};
+    testing_support::writeBytes(folder / "noparty" / "RPG_RT.ldb", standin::writeLcfDatabase(db));
+    struct Case {
+        fs::path game;
+        std::string charset;                // --charset NAME 1, when not empty
+        std::vector<std::string> sets;
+        std::string heroLine;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {exampleGame(), "", {}, "# hero 20 22 facing down, charset Folk 0", 0},
+        {exampleGame(), "Other", {}, "# hero 20 22 facing down, charset Other 1", 0},
+        {folder / "noparty", "", {}, "# hero 20 22 facing down, no charset (the hero is not drawn)", 1},
+        {folder / "noparty", "", {"@change_hero_sprite \"Picture/Obelisk.png\", 32, 64, 8", kSpriteLine},
+         "# hero 20 22 facing down, no charset", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heroLine);
+        freshProcess();
+        tune::Tuner tuner;
+        tune::Setup setup;
+        setup.game = c.game;
+        setup.map = 1;
+        setup.heroX = 20;
+        setup.heroY = 22;
+        setup.heroCharset = c.charset;
+        setup.heroCharsetIndex = c.charset.empty() ? 0 : 1;
+        setup.sets = c.sets;
+        std::string error;
+        ASSERT_TRUE(tuner.start(setup, error)) << error;
+        standin::hero().record.direction = 2;
+        EXPECT_EQ(tuner.lines().at(1), c.heroLine);
+        ASSERT_EQ(tuner.startWarnings().size(), c.warnings);
+        if (c.warnings > 0) {
+            EXPECT_EQ(tuner.startWarnings()[0], "the hero has no charset (the game's party leader has none): it is not "
+                                                "drawn; give --charset NAME INDEX");
+        }
+    }
+}
+
+// After a new game (F5) the view is gone; L and M build it again with all it
+// had: the floor, the boundary tile, the panorama and the sprites, and the
+// frame is the one before the reset.
+TEST_F(Tune, ANewGameAndTheRebuildGiveBackTheWholeView) {
+    freshProcess();
+    tune::Tuner tuner;
+    std::ostringstream printed;
+    tuner.out = &printed;
+    tune::Setup setup = busySetup(folder);
+    setup.sets.push_back("@usingBackground true");
+    setup.sets.push_back("@set_background \"Panorama/Dusk.png\"");
+    std::string error;
+    ASSERT_TRUE(tuner.start(setup, error)) << error;
+    const preview::Frame before = tuner.draw();
+    const auto seen = aspects(tuner);
+    const std::vector<std::string> lines = tuner.lines();
+    for (const char* key : {"F5", "L", "M"}) ASSERT_TRUE(tuner.press(key, false)) << key;
+    const preview::Frame after = tuner.draw();
+    const auto now = aspects(tuner);
+    for (const char* aspect : {"map texture", "boundary", "panorama", "sprites", "mode7", "background shown"})
+        EXPECT_EQ(now.at(aspect), seen.at(aspect)) << aspect;
+    EXPECT_EQ(tuner.lines(), lines);
+    EXPECT_TRUE(after.pixels == before.pixels);
+    // Twice in a row, and L without a reset, keep it too.
+    for (const char* key : {"F5", "F5", "L", "M", "L"}) ASSERT_TRUE(tuner.press(key, false)) << key;
+    EXPECT_EQ(tuner.lines(), lines);
+    EXPECT_TRUE(tuner.draw().pixels == before.pixels);
+}
+
 // The printed lines, run as a scene from a fresh start, give the tuner's frame.
-// "# hero X Y facing D" becomes the scene's hero statement.
+// "# hero X Y facing D, charset NAME INDEX" becomes the scene's hero statement.
 preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
                             std::string& error) {
     std::string text = "game " + game.filename().string() + "\nmap 1\n";
@@ -205,6 +327,7 @@ preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::pat
             int x = 0, y = 0;
             std::string facing, dir;
             words >> x >> y >> facing >> dir;
+            if (!dir.empty() && dir.back() == ',') dir.pop_back();
             const int d = dir == "up" ? 0 : dir == "right" ? 1 : dir == "down" ? 2 : 3;
             text += "hero " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(d) + " " + charset +
                     " 0\n";
@@ -465,7 +588,7 @@ TEST_F(TuneTool, PrintedLinesInASceneRenderTheShotByteForByte) {
                                  " --map 1 --hero 20 22 --charset Folk 0 --set " + quoted(kSpriteLine) +
                                  " --script " + (folder / "walk.txt").string(), folder / "tune-err");
     ASSERT_EQ(tune.status, 0) << tune.err;
-    EXPECT_NE(tune.out.find("# hero 19 20 facing left\n"), std::string::npos) << tune.out;
+    EXPECT_NE(tune.out.find("# hero 19 20 facing left, charset Folk 0\n"), std::string::npos) << tune.out;
     EXPECT_NE(tune.out.find("@set_boundary_texture 19, 20\n"), std::string::npos) << tune.out;
     EXPECT_NE(tune.out.find("@set_horizon 49, 25\n"), std::string::npos) << tune.out;
 
@@ -495,6 +618,8 @@ TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {
         {game + " --map 9", "no map file for map 9"},
         {game + " --map 1 --script " + (folder / "bad.txt").string(), "bad.txt:2: \"Hop\" is not a key"},
         {(folder / "nothing").string() + " --map 1", "no game folder given"},
+        {quoted((exampleGame() / "Map0001.lmu").string()) + " --map 1", "Map0001.lmu is a map file: a game folder is expected"},
+        {game + " --map 1 --set " + quoted("@set_horizon 50 25"), "--set 1: @set_horizon 50 25: parameter 1 (ROW)"},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(std::string(QUILLORY_TUNE) + " " + c.arguments, folder / "err");

@@ -3,9 +3,11 @@
 // list, and the map and graphic files it names.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "plugin/numeric.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 
@@ -132,6 +134,27 @@ std::string rtpFolderOf(const std::string& name) {
     return {};
 }
 
+// The width and height a PNG file's header gives, when the name finds a PNG
+// file in the folder (a name without an extension: with ".png").
+std::optional<std::pair<int64_t, int64_t>> pngSize(const std::filesystem::path& folder, const std::string& name) {
+    std::optional<std::string> found = standin::findFile(folder.string(), name);
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!found && !std::filesystem::path(path).has_extension()) found = standin::findFile(folder.string(), name + ".png");
+    if (!found) return std::nullopt;
+    std::ifstream in((folder / *found).string(), std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::string_view(
+            reinterpret_cast<const char*>(head + 12), 4) != "IHDR")
+        return std::nullopt;
+    const auto big = [&](size_t at) {
+        return int64_t(head[at]) << 24 | int64_t(head[at + 1]) << 16 | int64_t(head[at + 2]) << 8 | int64_t(head[at + 3]);
+    };
+    return std::pair{big(16), big(20)};
+}
+
 // A comment or message on one report line: each line break shown as " / ".
 std::string shownText(std::string_view text) {
     std::string s;
@@ -140,6 +163,105 @@ std::string shownText(std::string_view text) {
         s += text[i] == '\n' ? std::string(" / ") : std::string(1, text[i]);
     }
     return s;
+}
+
+// ---- words near ours, by their parts
+
+// A command word's parts: cut at underscores and where a lower-case letter
+// meets an upper-case one ("usingBackground": using, background), lowered.
+std::vector<std::string> partsOf(std::string_view word) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (c == '_' || (upper && i > 0 && word[i - 1] >= 'a' && word[i - 1] <= 'z')) {
+            if (!parts.back().empty()) parts.emplace_back();
+            if (c == '_') continue;
+        }
+        parts.back() += upper ? char(c - 'A' + 'a') : c;
+    }
+    if (parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+// Parts that only join others ("rotate_right_by", "load_map_to_texture"):
+// a word that leaves them out still names the command.
+bool isJoiningPart(std::string_view part) { return part == "to" || part == "by"; }
+
+enum class PartMatch { None, Shortened, Near, Exact };
+
+// How a written part stands for one of ours: the same; a near miss (an edit
+// distance of 1, 2 for long parts); or shortened (its first letter and then
+// letters of ours in their order, as "bg" for background, "wrap" for wrapping).
+PartMatch matchPart(std::string_view written, std::string_view ours) {
+    if (written == ours) return PartMatch::Exact;
+    if (written.size() >= 4 && ours.size() >= 4 &&
+        editDistance(written, ours) <= (std::min(written.size(), ours.size()) >= 8 ? 2u : 1u))
+        return PartMatch::Near;
+    if (written.size() >= 2 && written.size() < ours.size() && written[0] == ours[0]) {
+        size_t at = 0;
+        for (const char c : ours)
+            if (at < written.size() && written[at] == c) ++at;
+        if (at == written.size()) return PartMatch::Shortened;
+    }
+    return PartMatch::None;
+}
+
+// The best way the written parts stand for distinct parts of a command.
+struct PartsMatch {
+    bool found = false;
+    size_t droppedContent = 0;   // our parts left out, other than joining parts
+    size_t exact = 0;            // written parts that are ours exactly
+    size_t keptLetters = 0;      // letters of the written parts that match exactly or nearly
+    bool allClose = true;        // every written part exact or a near miss
+};
+
+void matchParts(const std::vector<std::string>& written, const std::vector<std::string>& ours, size_t at,
+                std::vector<bool>& used, PartsMatch current, PartsMatch& best) {
+    if (at == written.size()) {
+        for (size_t j = 0; j < ours.size(); ++j)
+            if (!used[j] && !isJoiningPart(ours[j])) ++current.droppedContent;
+        current.found = true;
+        if (!best.found || current.droppedContent < best.droppedContent ||
+            (current.droppedContent == best.droppedContent && current.exact > best.exact))
+            best = current;
+        return;
+    }
+    for (size_t j = 0; j < ours.size(); ++j) {
+        if (used[j]) continue;
+        const PartMatch m = matchPart(written[at], ours[j]);
+        if (m == PartMatch::None) continue;
+        PartsMatch next = current;
+        next.exact += m == PartMatch::Exact;
+        next.keptLetters += m == PartMatch::Shortened ? 0 : written[at].size();
+        next.allClose = next.allClose && m != PartMatch::Shortened;
+        used[j] = true;
+        matchParts(written, ours, at + 1, used, next, best);
+        used[j] = false;
+    }
+}
+
+bool isWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Our command whose word, underscores aside, runs straight into what reads
+// as its first parameter: "init_mode7true", "set_wrapping_false", "rotate_tov5".
+const CommandInfo* joinedCommand(std::string_view word) {
+    const std::string w = withoutUnderscores(lowered(word));
+    for (const CommandInfo& command : quillory::commandTable()) {
+        const std::string ours = withoutUnderscores(lowered(command.word));
+        if (command.parameters.empty() || w.size() <= ours.size() || !w.starts_with(ours)) continue;
+        const std::string tail = w.substr(ours.size());
+        const ParameterKind kind = command.parameters[0].kind;
+        const bool number = kind == ParameterKind::Number || kind == ParameterKind::Integer;
+        if (!(tail[0] >= 'a' && tail[0] <= 'z')) return &command;
+        if (kind == ParameterKind::Truth)
+            for (const char* truth : {"true", "false", "yes", "no", "on", "off"})
+                if (tail == truth) return &command;
+        if (number && tail.size() >= 2 && tail[0] == 'v' &&
+            tail.find_first_not_of("0123456789", 1) == std::string::npos)
+            return &command;
+    }
+    return nullptr;
 }
 
 struct Checker {
@@ -156,7 +278,7 @@ struct Checker {
         const size_t lineBreak = c.word.find_first_of("\r\n");
         if (lineBreak != std::string::npos) {
             const std::string head = c.word.substr(0, lineBreak);
-            if (quillory::findCommand(head) != nullptr || !closestWord(head).empty())
+            if (quillory::findCommand(head) != nullptr || !closestWord(head).empty() || nearWords(head).sure)
                 add(true, "the comment's next line is taken into the command word (the loader ends the word only at "
                           "a space): give @" + head + " a comment of its own");
             return;
@@ -173,8 +295,24 @@ struct Checker {
                 }
             }
         }
+        // A word that ran into a parameter that starts with a letter: "@init_mode7true".
+        if (const CommandInfo* joined = joinedCommand(c.word)) {
+            add(true, "the command word runs to the first space, so the loader reads \"" + c.word +
+                          "\": write a space after " + std::string(joined->word));
+            return;
+        }
         const std::string close = closestWord(c.word);
-        if (!close.empty()) add(true, "unknown word; did you mean " + close + "?");
+        if (!close.empty()) return add(true, "unknown word; did you mean " + close + "?");
+        const NearWords near = nearWords(c.word);
+        std::string list;
+        for (size_t i = 0; i < near.words.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == near.words.size() ? " or " : ", ") + near.words[i];
+        if (near.sure)
+            add(true, "unknown word; did you mean " + list + "?");
+        else if (!near.words.empty())
+            add(false, "unknown word; did you mean " + list + "? (it keeps only some of the parts of " +
+                           (near.words.size() == 1 ? "that word" : "those words") +
+                           "; leave it if it is another plugin's word)");
     }
 
     void parameterKind(const CommandInfo& command, size_t i, const LoaderParameter& p) {
@@ -258,13 +396,80 @@ struct Checker {
         const size_t at = w == "set_background" || w == "change_hero_sprite" ? 0 : w == "add_sprite" ? 1 : SIZE_MAX;
         if (at >= ps.size() || ps[at].kind == Kind::Number || ps[at].actorName || ps[at].text.empty()) return;
         const std::string& name = ps[at].text;
-        if (graphicExists(*context.gameFolder, name)) return;
+        if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
         if (rtp.empty())
             add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
         else
             add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
                            rtp + " folder and the player has the RTP installed");
+    }
+
+    // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
+    // high as the image; the plugin skips a cell that runs past the image.
+    void sheetCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name) {
+        const bool hero = command.word == "change_hero_sprite";
+        const size_t first = hero ? 1 : 2;
+        const auto width = valueOf(ps, first), cells = valueOf(ps, first + 2);
+        if (!width || !cells || (!hero && ps.size() < 7)) return;
+        if (!hero) {
+            const auto rows = valueOf(ps, 5);
+            if (!rows || quillory::toInt32(*rows) != 1 || quillory::toInt32(*cells) == 1) return;  // no sheet
+        }
+        // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
+        const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
+        if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
+        const auto size = pngSize(*context.gameFolder, name);
+        if (!size || size->first < 1) return;
+        const int64_t inside = std::min(n, size->first / w);
+        if (inside == n) return;
+        const std::string sheet = std::to_string(n) + " x " + std::to_string(w) + " pixels; \"" + name + "\" is " +
+                                  std::to_string(size->first) + " pixels wide";
+        if (inside == 0)
+            add(false, "no cell lies inside the image (" + sheet + "): the plugin skips such a cell, so the sprite is "
+                       "never drawn");
+        else
+            add(false, (inside + 1 == n ? "cell " + std::to_string(n) + " of " + std::to_string(n) + " lies"
+                                        : "cells " + std::to_string(inside + 1) + " to " + std::to_string(n) + " of " +
+                                              std::to_string(n) + " lie") +
+                           " past the image (" + sheet + "): the plugin skips such a cell, so the sprite vanishes at "
+                           "those angles");
+    }
+
+    // Where the hero lands on the screen with the settings this comment
+    // leaves, by the sprite projection: the eye stands the rotational offset
+    // behind the hero, so the hero is that far ahead whatever the angle.
+    void placeHero(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
+        const std::string_view w = command.word;
+        HeroView& v = list.view;
+        const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
+        if (w == "change_hero_sprite") {
+            if (const auto height = valueOf(ps, 2)) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
+            return;
+        }
+        if (w == "set_z_value" && v0) v.zValue = quillory::toFloat32(*v0);
+        else if (w == "set_texture_scale" && v0) v.textureScale = quillory::toFloat32(*v0);
+        else if (w == "set_rotational_offset" && v0) v.rotationalOffset = quillory::toFloat32(*v0);
+        else if (w == "set_horizon" && v0 && v1) v.horizonRow = quillory::toInt32(*v0), v.horizonOffset = quillory::toInt32(*v1);
+        else return;
+        const HeroPlace place = lint::heroPlace(v);
+        const int64_t foot = place.footRow, height = place.height;
+        const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
+                                     ", horizon " + std::to_string(v.horizonRow) + ", " +
+                                     std::to_string(v.horizonOffset) + ", rotational offset " +
+                                     formatNumber(v.rotationalOffset) + ")";
+        const std::string feet = "its feet fall on screen row " + std::to_string(foot);
+        // Not drawn with its feet above the last row drawn: above the floor (or no row at all).
+        if (!place.drawn && foot < kScreenHeight)
+            add(false, "the hero is not drawn: " + feet + ", not below the floor's first row " +
+                           std::to_string(v.horizonRow) + settings);
+        else if (!place.drawn || foot - height >= kScreenHeight)
+            add(false, "the hero is below the screen: " + feet + " and it is " + std::to_string(height) +
+                           " rows tall (rows 0 to " + std::to_string(kScreenHeight - 1) + " are seen)" + settings);
+        else if (foot - height < v.horizonRow)
+            add(false, "the hero stands on the horizon: " + feet + ", " + std::to_string(foot - v.horizonRow) +
+                           " rows below the floor's first row " + std::to_string(v.horizonRow) + ", and it is " +
+                           std::to_string(height) + " rows tall" + settings);
     }
 
     void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
@@ -317,8 +522,13 @@ struct Checker {
                                " reads " + std::to_string(command->parameters.size()) + " (" + usage(*command) + ")");
             }
         }
+        const size_t before = findings.size();
         values(*command, ps);
         files(*command, ps);
+        // Where this comment already leaves the view unusable, that is the finding.
+        if (std::none_of(findings.begin() + std::ptrdiff_t(before), findings.end(),
+                         [](const Finding& f) { return f.error; }))
+            placeHero(*command, ps);
         order(*command, ps);
     }
 };
@@ -342,10 +552,76 @@ std::string closestWord(std::string_view word) {
     return best;
 }
 
+HeroPlace heroPlace(const HeroView& v) {
+    // The sprite projection of an entry at the camera focus, its offsets 0.
+    constexpr int32_t kLastDrawnFootRow = 349;
+    const double depth = quillory::toFloat32(double(v.rotationalOffset) + 0.001);
+    const double footRow = double(v.zValue) * double(v.textureScale) / depth - double(v.horizonOffset);
+    HeroPlace place;
+    place.footRow = quillory::toInt32(footRow);
+    place.height = quillory::toInt32(120.0 * double(v.heroHeight) / depth);
+    place.drawn = !std::isnan(footRow) && place.footRow > v.horizonRow && place.footRow <= kLastDrawnFootRow;
+    return place;
+}
+
+NearWords nearWords(std::string_view word) {
+    NearWords near;
+    const std::string w = lowered(word);
+    if (w.empty() || !std::all_of(w.begin(), w.end(), isWordCharacter) || quillory::findCommand(w) != nullptr)
+        return near;
+    const std::vector<std::string> written = partsOf(w);
+    // One part alone ("rotate", "zoom") is many plugins' word: only near misses of a whole word name ours.
+    if (written.size() < 2) return near;
+    std::vector<std::pair<double, std::string>> sure, unsure;
+    for (const CommandInfo& command : quillory::commandTable()) {
+        const std::vector<std::string> ours = partsOf(command.word);
+        if (written.size() > ours.size()) continue;
+        std::vector<bool> used(ours.size(), false);
+        PartsMatch best;
+        matchParts(written, ours, 0, used, {}, best);
+        if (!best.found || best.exact == 0) continue;
+        size_t letters = 0;
+        for (const std::string& part : ours) letters += part.size();
+        const double kept = double(best.keptLetters) / double(letters);
+        // Every part of ours there (joining parts aside), in any order, some
+        // shortened: our word. Parts of ours left out: ours only as a guess,
+        // when the rest is written out and holds at least half of its letters.
+        if (best.droppedContent == 0)
+            sure.emplace_back(-kept, std::string(command.word));
+        else if (best.allClose && kept >= 0.5)
+            unsure.emplace_back(-kept, std::string(command.word));
+    }
+    auto& chosen = sure.empty() ? unsure : sure;
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [score, name] : chosen) near.words.push_back(name);
+    near.sure = !sure.empty();
+    return near;
+}
+
 void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,
                   std::vector<Finding>& findings) {
     Checker checker{context, list, where, shownText(text), findings};
     checker.run(text);
+}
+
+bool checkSentLines(const std::vector<std::string>& lines, const std::string& option, const Context& context,
+                    std::vector<std::string>& warnings, std::string& error) {
+    std::vector<Finding> findings;
+    ListState list;
+    list.checkOrder = false;  // sent after load_map_to_texture
+    for (size_t i = 0; i < lines.size(); ++i)
+        checkComment(lines[i], context, list, option + " " + std::to_string(i + 1), findings);
+    std::string errors;
+    for (const Finding& f : findings) {
+        if (f.error)
+            errors += (errors.empty() ? "" : "\n") + formatFinding(f);
+        else
+            warnings.push_back(formatFinding(f));
+    }
+    if (errors.empty()) return true;
+    error = errors + "\n(the game would not run these lines as written; `quillory-preview commands` lists the words)";
+    return false;
 }
 
 std::string formatFinding(const Finding& f) {

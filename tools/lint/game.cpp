@@ -66,6 +66,30 @@ std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
+std::string notAGameFolder(const fs::path& file, bool sceneTaken) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4096];
+    in.read(head, sizeof head);
+    const size_t got = size_t(std::max<std::streamsize>(in.gcount(), 0));
+    const std::string_view bytes(head, got);
+    const std::string expected = sceneTaken ? "a game folder or a scene file is expected" : "a game folder is expected";
+    const fs::path holder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // The runtime's data files open with their kind's name, its length first.
+    static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+        {"LcfMapUnit", "a map file"},
+        {"LcfDataBase", "the game's database"},
+        {"LcfMapTree", "the game's map tree"},
+        {"LcfSaveData", "a saved game"},
+    };
+    for (const auto& [signature, kind] : kKinds)
+        if (got > signature.size() && uint8_t(bytes[0]) == signature.size() && bytes.substr(1, signature.size()) == signature)
+            return file.string() + " is " + std::string(kind) + ": " + expected + "; give the folder that holds it, " +
+                   holder.string();
+    if (bytes.find('\0') != std::string_view::npos)
+        return file.string() + " is not a text file: " + expected;
+    return sceneTaken ? std::string() : file.string() + " is a file: " + expected;
+}
+
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
@@ -151,6 +175,9 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
     fs::path game = file.parent_path();
     context.gameFolder = game.empty() ? fs::path(".") : game;
     ListState list;
+    bool heroCharset = false;    // a hero statement gave the hero a charset
+    bool heroSheet = false;      // a change_hero_sprite draws the hero from a sheet
+    bool heroWarned = false;
     std::vector<std::string> lines;
     std::istringstream rows(all);
     for (std::string line; std::getline(rows, line);) {
@@ -171,6 +198,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 comment += "\r\n" + more;
             }
             checkComment(comment, context, list, file.string() + ":" + std::to_string(number), findings);
+            heroSheet = heroSheet || readAsLoader(comment).word == "change_hero_sprite";
             continue;
         }
         std::istringstream words(t);
@@ -185,7 +213,18 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
             return end != args[i].c_str() && *end == '\0' && v > -1000000 && v < 1000000;
         };
         int64_t a = 0, b = 0;
-        if (word == "game" && !args.empty()) {
+        if (word == "hero") {
+            // Without a charset the hero is drawn as the chipset's upper tile of
+            // its index, tile 0 at first, which chipsets leave blank.
+            if (args.size() >= 4) {
+                heroCharset = true;
+            } else if (!heroCharset && !heroSheet && !heroWarned) {
+                heroWarned = true;
+                findings.push_back({false, file.string() + ":" + std::to_string(number), t,
+                                    "the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
+                                    "(CharSet/CHARSET.png, block INDEX)"});
+            }
+        } else if (word == "game" && !args.empty()) {
             std::string path = args[0];
             if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
             context.gameFolder = file.parent_path() / path;

@@ -57,10 +57,32 @@ struct MapContext {
     std::set<int32_t> eventIds;
 };
 
+// The settings that place the hero on the screen, as the comments of a list
+// set them; the values at load until they do.
+struct HeroView {
+    float zValue = 90.0f;
+    float textureScale = 260.0f;
+    int32_t horizonRow = 50, horizonOffset = 25;
+    float rotationalOffset = 100.0f;
+    int32_t heroHeight = 32;             // the hero's sprite height: a charset cell's, or change_hero_sprite's
+};
+
+// Where the sprite projection puts the hero with these settings (the hero
+// stands the rotational offset ahead of the eye at every angle): the row of
+// its feet, its drawn height, and whether the plugin draws it at all (its
+// feet below the floor's first row and not below row 349).
+struct HeroPlace {
+    int32_t footRow = 0;
+    int32_t height = 0;
+    bool drawn = false;
+};
+HeroPlace heroPlace(const HeroView& view);
+
 // The order of one command list (an event page, a common event, a scene).
 struct ListState {
     bool checkOrder = true;              // false where the order is not known
     bool mapLoaded = false;              // a load_map_to_texture ran since the last map change
+    HeroView view;
 };
 
 struct Context {
@@ -76,6 +98,26 @@ void checkComment(std::string_view text, const Context& context, ListState& list
 // The command word that `word` is a near miss of (letter case ignored; an
 // edit distance of 1, or 2 for longer words; underscores left out), or "".
 std::string closestWord(std::string_view word);
+
+// Our command words that `word` may stand for, judged by the words' parts
+// (cut at underscores): all of a command's parts there, in any order, some
+// shortened ("set_wrap", "mode7_init", "set_bg"), or only its joining parts
+// left out ("rotate_right"): sure. Some of its parts left out and the rest
+// written out, at least half of its letters ("load_texture"): a guess. A word
+// of one part, or with a part that is none of a command's, names none.
+struct NearWords {
+    std::vector<std::string> words;    // the nearest first
+    bool sure = false;
+};
+NearWords nearWords(std::string_view word);
+
+// Comment lines a tool sends once the map is loaded (the --set lines of
+// quillory-preview's quick mode and of quillory-tune), checked as one list
+// whose order is not checked: false with the errors' lines and a closing
+// note in `error`; the warnings' lines go to `warnings`. `option` names the
+// lines in the report ("--set" gives "--set 1", "--set 2", ...).
+bool checkSentLines(const std::vector<std::string>& lines, const std::string& option, const Context& context,
+                    std::vector<std::string>& warnings, std::string& error);
 
 // One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
 // warning's message).
@@ -96,6 +138,12 @@ bool checkGameFolder(const std::filesystem::path& folder, std::vector<Finding>& 
 
 // The size and event ids of map `id` of a game folder.
 bool mapContextOf(const std::filesystem::path& game, int32_t id, MapContext& map, std::string& error);
+
+// What is wrong with a file given where a game folder (or, with
+// `sceneTaken`, a scene file) is expected: the runtime's map files, database,
+// map tree and saved games are named as such, with the folder that holds
+// them; other binary files are not text. "" for a file that may be a scene.
+std::string notAGameFolder(const std::filesystem::path& file, bool sceneTaken);
 
 // A scene file of quillory-preview: its "@" lines, with the maps it names.
 bool checkSceneFile(const std::filesystem::path& file, std::vector<Finding>& findings, std::string& error);

@@ -27,8 +27,13 @@ const char* kHelp = R"(quillory-lint: finds mistakes in the Quillory comment com
 Each finding is one line, "WHERE: COMMENT: MESSAGE" ("warning:" before the
 message of a warning), then a summary. Exit status: 0 when there is no error
 (warnings allowed), 1 when there are errors, 2 when the input cannot be read.
-Words that are far from every Quillory word are left alone: other plugins
-have comments too. `quillory-preview commands` lists the words.
+A word is taken for a Quillory word when it is a near miss of one, or when
+its parts (cut at underscores) are that word's parts, in any order, some
+shortened ("set_wrap", "mode7_init", "set_bg") or with "to" and "by" left
+out ("rotate_right"); a word that keeps only some of the parts is a warning
+("load_texture"). Words with a part that no Quillory word has are left
+alone: other plugins have comments too. `quillory-preview commands` lists
+the words.
 )";
 
 int usage(const std::string& message) {
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
             totals.emplace();
             if (!lint::checkGameFolder(*input, findings, *totals, error)) return usage(error);
         } else if (fs::exists(*input, ec)) {
+            if (const std::string wrong = lint::notAGameFolder(*input, true); !wrong.empty()) return usage(wrong);
             if (!lint::checkSceneFile(*input, findings, error)) return usage(error);
         } else {
             return usage("no game folder or scene file at " + input->string());
@@ -92,7 +98,8 @@ int main(int argc, char** argv) {
     } else {
         lint::Context context;
         if (game) {
-            if (!fs::is_directory(*game)) return usage("no game folder at " + game->string());
+            if (!fs::is_directory(*game))
+                return usage(fs::exists(*game) ? lint::notAGameFolder(*game, false) : "no game folder at " + game->string());
             context.gameFolder = *game;
             if (mapId && !lint::mapContextOf(*game, *mapId, context.map, error)) return usage(error);
         }

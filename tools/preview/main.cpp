@@ -312,21 +312,10 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
 // Lints comment lines that will go into the paste block: errors stop the run.
 bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
                std::string& error) {
-    std::vector<lint::Finding> findings;
-    lint::ListState list;
-    list.checkOrder = false;
-    for (size_t i = 0; i < lines.size(); ++i)
-        lint::checkComment(lines[i], context, list, std::string(option) + " " + std::to_string(i + 1), findings);
-    std::string errors;
-    for (const lint::Finding& f : findings) {
-        if (f.error)
-            errors += (errors.empty() ? "" : "\n") + lint::formatFinding(f);
-        else
-            std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
-    }
-    if (errors.empty()) return true;
-    error = errors + "\n(the game would not run these lines as written; `quillory-preview commands` lists the words)";
-    return false;
+    std::vector<std::string> warnings;
+    const bool clean = lint::checkSentLines(lines, option, context, warnings, error);
+    for (const std::string& warning : warnings) std::cerr << "quillory-preview: " << warning << '\n';
+    return clean;
 }
 
 // Quick mode: the scene text of the view a designer starts from, and the lines to paste.
@@ -380,6 +369,11 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
         return false;
 
+    if (charset.empty() && std::none_of(o.sets.begin(), o.sets.end(), [](const std::string& line) {
+            return lint::readAsLoader(line).word == "change_hero_sprite";
+        }))
+        std::cerr << "quillory-preview: the hero has no charset (the game's party leader has none): it is not drawn; "
+                     "give --hero X Y DIR CHARSET INDEX\n";
     std::string note;
     paste = preview::quickStartLines(folder, *map, o.sets, note);
     if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
@@ -446,6 +440,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const bool folder = fs::is_directory(o.input, ec);
     if (!folder && !fs::exists(o.input, ec)) return fail("no game folder or scene file at " + o.input);
+    if (!folder)
+        if (const std::string wrong = lint::notAGameFolder(o.input, !o.listMaps); !wrong.empty()) return fail(wrong);
     if (o.listMaps) {
         preview::GameInfo info;
         std::string error;

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "standin/standin.h"
+#include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
 
 namespace {
@@ -32,7 +33,9 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
     --charset NAME INDEX  the hero's charset, CharSet/NAME.png, block INDEX
                     (default: the party leader's, from the database)
     --set LINE      a comment line sent after the map's own; its parameters
-                    separated by commas, as in the game
+                    separated by commas, as in the game. Checked as
+                    quillory-lint checks it: a line the game would not run
+                    as written stops the tuner
     --switch N      the switch that is_mode7_rendering writes (key I)
     --script FILE   steps to run without a person, one a line:
                       FRAME KEY          a key ("Shift+" before it holds Shift)
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
             return fail("more than one game folder given");
         }
     }
+    if (!setup.game.empty() && !std::filesystem::is_directory(setup.game) && std::filesystem::exists(setup.game))
+        return fail(lint::notAGameFolder(setup.game, false));
     if (setup.game.empty() || !std::filesystem::is_directory(setup.game)) return fail("no game folder given (see --help)");
     if (!haveMap) return fail("--map ID is needed");
 
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
     standin::resetHost();
     tune::Tuner tuner;
     if (!tuner.start(setup, error)) return fail(error);
+    for (const std::string& warning : tuner.startWarnings()) std::cerr << "quillory-tune: " << warning << '\n';
 
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");

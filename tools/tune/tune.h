@@ -86,8 +86,11 @@ class Tuner {
 public:
     // Loads the map into the stand-in host and sends the set-up: the lines
     // quillory-preview's quick mode sends (preview::quickStartLines). Expects the plugin as at
-    // load and a fresh stand-in host.
+    // load and a fresh stand-in host. Refuses, as quick mode does, a chipset
+    // that is not 256-colour and --set lines with errors (lint::checkSentLines).
     bool start(const Setup& setup, std::string& error);
+    // The warnings on the --set lines, one line each, for the window's console.
+    const std::vector<std::string>& startWarnings() const { return startWarnings_; }
 
     // A key by its name ("Q", "Left", "F12", "Escape"; letter case ignored).
     // False for a key that is not in the key map.
@@ -101,7 +104,8 @@ public:
     void compose(Canvas& canvas) const;
     std::vector<std::string> headsUp() const;
 
-    // The comment lines that make this view, with a "# hero X Y" line.
+    // The comment lines that make this view, after "# map ID" and
+    // "# hero X Y facing DIR, charset NAME INDEX" lines.
     std::vector<std::string> lines() const;
     void print();
     bool saveShot(const std::filesystem::path& path, std::string& error);
@@ -159,6 +163,7 @@ private:
         bool texture = false;
         std::string boundary, background;
         std::vector<std::string> sprites;
+        bool any() const;
     };
 
     void walk(int dx, int dy);
@@ -169,6 +174,7 @@ private:
     Setup setup_;
     preview::GameMap map_;
     Build build_;
+    Build resetBuild_;                           // what was built before the last reset: L builds it again
     std::vector<std::string> spriteSets_;        // the --set lines of change_hero_sprite and add_sprite
     std::vector<std::string> panoramas_;         // "Panorama/NAME.png" of the game folder
     std::optional<int32_t> reportSwitch_;
@@ -181,6 +187,7 @@ private:
     bool running_ = true, keyMapShown_ = false;
     std::string status_;
     std::optional<std::filesystem::path> windowShot_;
+    std::vector<std::string> startWarnings_;
 };
 
 // Numbers as the printed lines write them: the shortest text that reads back

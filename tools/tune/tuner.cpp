@@ -9,6 +9,7 @@
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "standin/standin.h"
+#include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
 
 namespace tune {
@@ -56,6 +57,9 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
 }
+
+// A line that draws the hero from a sheet instead of its charset.
+bool drawsHeroSheet(const std::string& line) { return lint::readAsLoader(line).word == "change_hero_sprite"; }
 
 std::string fitted(std::string text) {
     if (text.size() > size_t(kTextColumns)) text.resize(size_t(kTextColumns));
@@ -142,6 +146,16 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         return false;
     }
     map_ = std::move(*map);
+    // What quillory-preview's quick mode refuses, the tuner refuses too: a
+    // chipset the runtime cannot read, and --set lines the game would not
+    // run as written.
+    if (!preview::checkChipset(setup.game, map_, error)) return false;
+    lint::Context context;
+    context.gameFolder = setup.game;
+    context.map = {true, setup.map, map_.width, map_.height, {}};
+    for (const standin::LcfEvent& e : map_.events) context.map.eventIds.insert(e.id);
+    startWarnings_.clear();
+    if (!lint::checkSentLines(setup.sets, "--set", context, startWarnings_, error)) return false;
     preview::installGameMap(map_);
     standin::Character& hero = standin::hero();
     // The hero as quillory-preview's quick mode has it: the party leader's
@@ -157,6 +171,9 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         standin::setCharset(hero, setup.heroCharset, setup.heroCharsetIndex);
     else if (known && !info.leaderCharset.empty())
         standin::setCharset(hero, info.leaderCharset, info.leaderIndex);
+    else if (std::none_of(setup.sets.begin(), setup.sets.end(), drawsHeroSheet))
+        startWarnings_.push_back("the hero has no charset (the game's party leader has none): it is not drawn; give "
+                                 "--charset NAME INDEX");
 
     std::error_code ec;
     const fs::path folder = standin::folderFile(setup.game.string(), "Panorama");
@@ -325,8 +342,12 @@ void Tuner::pictureId(int direction, bool) {
     send("@set_mode7_picture_id " + std::to_string(id));
 }
 
+bool Tuner::Build::any() const { return texture || !boundary.empty() || !background.empty() || !sprites.empty(); }
+
 void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
-    const Build old = build_;
+    // After a reset nothing is built: the lines that built the view before it
+    // build it again, as the map's own script runs again after a new game.
+    const Build old = build_.any() ? build_ : resetBuild_;
     const bool mode7 = quillory::viewSettings.mode7Enabled;
     // As when the party enters the map again: the transfer's reset, then the map's lines.
     const HostScriptLine transfer{kTransferToPlace};
@@ -349,7 +370,7 @@ void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
 }
 
 void Tuner::reloadMap(int, bool) {
-    rebuild(true, !build_.sprites.empty());
+    rebuild(true, !(build_.any() ? build_ : resetBuild_).sprites.empty());
     if (status_.rfind("> ", 0) == 0) status_ = "map " + std::to_string(setup_.map) + " read again and built";
 }
 
@@ -383,6 +404,7 @@ void Tuner::toggleSprites(int, bool) {
 
 void Tuner::newGame(int, bool) {
     onNewGame();
+    if (build_.any()) resetBuild_ = build_;
     build_ = Build{};
     status_ = "new game: the reset ran; L and M build the view again";
 }
@@ -439,7 +461,13 @@ std::vector<std::string> Tuner::lines() const {
     const HostCharacter& h = standin::hero().record;
     std::vector<std::string> out = {
         "# map " + std::to_string(setup_.map),
-        "# hero " + std::to_string(h.x) + " " + std::to_string(h.y) + " facing " + kFacing[h.direction & 3],
+        "# hero " + std::to_string(h.x) + " " + std::to_string(h.y) + " facing " + kFacing[h.direction & 3] +
+            (h.charsetName != nullptr && h.charsetName[0] != '\0'
+                 ? ", charset " + std::string(h.charsetName) + " " + std::to_string(h.charsetIndex)
+                 : std::string(", no charset") +
+                       (std::any_of(build_.sprites.begin(), build_.sprites.end(), drawsHeroSheet)
+                            ? ""
+                            : " (the hero is not drawn)")),
     };
     for (std::string& line : settingLines(quillory::viewSettings)) out.push_back(std::move(line));
     if (build_.texture) out.push_back("@load_map_to_texture");
