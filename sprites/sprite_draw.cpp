@@ -101,26 +101,12 @@ void project(const Placement& p, double sine, double cosine) {
     SpriteEntry& entry = *p.entry;
     const double x = double(p.x) - double(v.cameraX) + cosine * double(v.rotationalOffset) + double(p.offX);
     const double y = double(p.y) - double(v.cameraY) + sine * double(v.rotationalOffset) + double(p.offY);
-    const double depth = toFloat32(cosine * x + sine * y + 0.001);
-    const double lateral = toFloat32(cosine * y - sine * x + 0.001);
-
-    const double screenX = double(v.textureScaleX) / depth * lateral + 160;
-    const double footRow = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
-    const double drawHeight = 120.0 * double(entry.height) / depth;
-    const double drawWidth = 120.0 * double(entry.width) / depth;
-
-    const int32_t foot = toInt32(footRow);
-    const int32_t column = toInt32(screenX), height = toInt32(drawHeight), width = toInt32(drawWidth);
-    entry.screenX = low16(column);
-    entry.footRow = low16(foot);
-    entry.drawHeight = low16(height);
-    entry.drawWidth = low16(width);
-    // Drawn only from stored values that are what they say: a foot row or a
-    // size that wrapped in its 16 bits (a character behind the eye has a
-    // negative depth and size) would draw it across the whole screen.
-    const bool stored = foot >= 0 && height >= 0 && height <= 0xFFFF && width >= 0 && width <= 0xFFFF &&
-                        column >= -0x8000 && column <= 0x7FFF;
-    entry.visible = !std::isnan(footRow) && foot > v.horizonRow && foot <= kLastDrawnFootRow && stored;
+    const SpriteProjection s = projectSprite(x, y, entry.width, entry.height, sine, cosine, v);
+    entry.screenX = low16(s.screenX);
+    entry.footRow = low16(s.footRow);
+    entry.drawHeight = low16(s.drawHeight);
+    entry.drawWidth = low16(s.drawWidth);
+    entry.visible = s.visible;
 }
 
 // Draws `image` with a source rectangle that must lie inside it (-1: full size).
@@ -180,6 +166,30 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
 }
 
 }  // namespace
+
+SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,
+                               const ViewSettings& v) {
+    const double depth = toFloat32(cosine * x + sine * y + 0.001);
+    const double lateral = toFloat32(cosine * y - sine * x + 0.001);
+
+    const double screenX = double(v.textureScaleX) / depth * lateral + 160;
+    const double footRow = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
+    const double drawHeight = 120.0 * double(height) / depth;
+    const double drawWidth = 120.0 * double(width) / depth;
+
+    SpriteProjection s;
+    s.footRow = toInt32(footRow);
+    s.screenX = toInt32(screenX);
+    s.drawHeight = toInt32(drawHeight);
+    s.drawWidth = toInt32(drawWidth);
+    // Drawn only from values the 16-bit fields hold unwrapped: a foot row or
+    // a size that wrapped (a character behind the eye has a negative depth
+    // and size) would draw it across the whole screen.
+    const bool stored = s.footRow >= 0 && s.drawHeight >= 0 && s.drawHeight <= 0xFFFF && s.drawWidth >= 0 &&
+                        s.drawWidth <= 0xFFFF && s.screenX >= -0x8000 && s.screenX <= 0x7FFF;
+    s.visible = !std::isnan(footRow) && s.footRow > v.horizonRow && s.footRow <= kLastDrawnFootRow && stored;
+    return s;
+}
 
 void drawSprites(float sine, float cosine) {
     const HostMap* map = host::currentMap();

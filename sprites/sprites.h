@@ -3,7 +3,7 @@
 //
 //   sprite_list.cpp    buildSpriteList, appendSprite, sortSpritesByRow, clearSpriteList
 //   sprite_images.cpp  loadCachedImage, findCachedImage, changeHeroSprite, addSprite, clearSpriteImages
-//   sprite_draw.cpp    drawSprites
+//   sprite_draw.cpp    projectSprite, drawSprites
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,16 @@ void addSprite(const std::string& spriteName, const std::string& fileName, int32
 void clearSpriteImages();
 
 // sprite_draw.cpp
+struct ViewSettings;
+// The projection of a sprite whose foot point lies (x, y) map pixels from the
+// eye, with the frame's sine and cosine: its centre column, foot row and
+// drawn size (truncated), and whether it is drawn.
+struct SpriteProjection {
+    int32_t screenX = 0, footRow = 0, drawWidth = 0, drawHeight = 0;
+    bool visible = false;
+};
+SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,
+                               const ViewSettings& settings);
 void drawSprites(float sine, float cosine);
 
 }  // namespace quillory

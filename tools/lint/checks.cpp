@@ -8,8 +8,11 @@
 
 #include "plugin/command_table.h"
 #include "plugin/numeric.h"
+#include "plugin/state.h"
+#include "sprites/sprites.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
+#include "view/view.h"
 
 namespace lint {
 
@@ -553,15 +556,19 @@ std::string closestWord(std::string_view word) {
 }
 
 HeroPlace heroPlace(const HeroView& v) {
-    // The sprite projection of an entry at the camera focus, its offsets 0.
-    constexpr int32_t kLastDrawnFootRow = 349;
-    const double depth = quillory::toFloat32(double(v.rotationalOffset) + 0.001);
-    const double footRow = double(v.zValue) * double(v.textureScale) / depth - double(v.horizonOffset);
-    HeroPlace place;
-    place.footRow = quillory::toInt32(footRow);
-    place.height = quillory::toInt32(120.0 * double(v.heroHeight) / depth);
-    place.drawn = !std::isnan(footRow) && place.footRow > v.horizonRow && place.footRow <= kLastDrawnFootRow;
-    return place;
+    // The plugin's projection of the hero at the camera focus, its offsets 0,
+    // at the angle at load (it stands there at every angle).
+    quillory::ViewSettings settings;
+    settings.zValue = v.zValue;
+    settings.textureScaleX = settings.textureScaleY = v.textureScale;
+    settings.horizonRow = v.horizonRow;
+    settings.horizonOffset = v.horizonOffset;
+    settings.rotationalOffset = v.rotationalOffset;
+    const quillory::SineCosine sc = quillory::frameSineCosine(settings.angle);
+    const double r = double(settings.rotationalOffset);
+    const quillory::SpriteProjection s = quillory::projectSprite(double(sc.cosine) * r, double(sc.sine) * r, 24,
+                                                                 v.heroHeight, sc.sine, sc.cosine, settings);
+    return {s.footRow, s.drawHeight, s.visible};
 }
 
 NearWords nearWords(std::string_view word) {
