@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 
@@ -111,12 +112,12 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
     const auto exists = [&](const std::string& n) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(standin::folderFile(folder.string(), n), ec);
+        return std::filesystem::is_regular_file(standin::pathOf(standin::folderFile(standin::textOf(folder), n)), ec);
     };
     if (exists(name)) return true;
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (std::filesystem::path(path).has_extension()) return false;
+    if (standin::pathOf(path).has_extension()) return false;
     for (const char* extension : {".png", ".bmp", ".xyz"})
         if (exists(name + extension)) return true;
     return false;
@@ -261,9 +262,9 @@ struct Checker {
         if (graphicExists(*context.gameFolder, name)) return;
         const std::string rtp = rtpFolderOf(name);
         if (rtp.empty())
-            add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
+            add(true, "\"" + standin::localName(name) + "\" is not in the game folder " + standin::textOf(*context.gameFolder));
         else
-            add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
+            add(false, "\"" + standin::localName(name) + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
                            rtp + " folder and the player has the RTP installed");
     }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -60,19 +61,19 @@ void checkList(const std::vector<ListComment>& comments, const Context& context,
     }
 }
 
-bool readBytes(const fs::path& path, std::vector<uint8_t>& bytes) { return standin::readFile(path.string(), bytes); }
+bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) { return standin::readFile(path, bytes); }
 
-std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
+std::string inQuotes(const std::string& name) { return "\"" + standin::localName(name) + "\""; }
 
 }  // namespace
 
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
-    const std::string path = standin::folderFile(game.string(), name);
+    const std::string path = standin::folderFile(standin::textOf(game), name);
     std::vector<uint8_t> bytes;
     standin::LcfMap read;
-    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
+    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + standin::textOf(game), false;
     if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
     map = {true, id, read.width, read.height, {}};
     for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
@@ -81,11 +82,11 @@ bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string
 
 bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
-    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
+    if (!fs::is_directory(folder, ec)) return error = "no game folder at " + standin::textOf(folder), false;
+    const std::string dbPath = standin::folderFile(standin::textOf(folder), "RPG_RT.ldb");
     std::vector<uint8_t> database;
     if (!readBytes(dbPath, database))
-        return error = folder.string() + " is not a game folder: it has no RPG_RT.ldb", false;
+        return error = standin::textOf(folder) + " is not a game folder: it has no RPG_RT.ldb", false;
     std::vector<standin::LcfCommonEvent> common;
     if (!standin::readLcfCommonEvents(database, common, error)) return error = dbPath + ": " + error, false;
 
@@ -98,7 +99,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
 
     Context context;
     context.gameFolder = folder;
-    for (const auto& [id, path] : standin::listMapFiles(folder.string())) {
+    for (const auto& [id, path] : standin::listMapFiles(standin::textOf(folder))) {
         std::vector<uint8_t> bytes;
         standin::LcfMap map;
         std::vector<standin::LcfEventScripts> events;
@@ -141,7 +142,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
 
 bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return error = file.string() + ": cannot open the scene file", false;
+    if (!in) return error = standin::textOf(file) + ": cannot open the scene file", false;
     std::stringstream text;
     text << in.rdbuf();
     std::string all = text.str();
@@ -170,7 +171,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 if (!more.empty() && more[0] == ' ') more.erase(0, 1);
                 comment += "\r\n" + more;
             }
-            checkComment(comment, context, list, file.string() + ":" + std::to_string(number), findings);
+            checkComment(comment, context, list, standin::textOf(file) + ":" + std::to_string(number), findings);
             continue;
         }
         std::istringstream words(t);

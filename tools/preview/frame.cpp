@@ -1,4 +1,5 @@
 #include "plugin/exports.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 

@@ -7,6 +7,7 @@
 #include "plugin/exports.h"
 #include "plugin/numeric.h"
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/tune/tune.h"
 
@@ -132,7 +133,7 @@ std::vector<std::string> keyMapLines() {
 
 bool Tuner::start(const Setup& setup, std::string& error) {
     setup_ = setup;
-    standin::state().gameFolder = setup.game.string();
+    standin::state().gameFolder = standin::textOf(setup.game);
     auto map = preview::readGameMap(setup.game, setup.map, error);
     if (!map) {
         if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
@@ -156,9 +157,9 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         standin::setCharset(hero, info.leaderCharset, info.leaderIndex);
 
     std::error_code ec;
-    const fs::path folder = standin::folderFile(setup.game.string(), "Panorama");
+    const fs::path folder = standin::pathOf(standin::folderFile(standin::textOf(setup.game), "Panorama"));
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = standin::textOf(it->path().filename());
         std::string extension = it->path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (extension == ".png" && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
