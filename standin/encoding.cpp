@@ -229,6 +229,7 @@ bool looksJapanese(std::string_view bytes, const std::u32string& text) {
         const bool isDouble = isShiftJisLead(b);
         const size_t width = isDouble ? 2 : 1;
         if (bytes.size() - at < width) return false;
+        if (b == 0x80 || b == 0xA0 || b >= 0xFD) return false;  // no Shift-JIS character (Windows maps some)
         if (isDouble) {
             if (c >= 0xE000 && c <= 0xF8FF) return false;  // user-defined characters
             doubleByte = true;

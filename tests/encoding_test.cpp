@@ -54,6 +54,8 @@ TEST(Encoding, GuessesTheCodePageOfEachName) {
         {"Hero" + kHeroSjis + "2", "Shift_JIS"},  // two double-byte characters in a row
         {"\xc3\x28", "Windows-1252"},          // not UTF-8: a lead byte without its continuation
         {"\xed\xa0\x80", "Windows-1252"},      // a UTF-8 surrogate is not valid UTF-8
+        {"\x8e\xe5\x80", "Windows-1252"},      // 0x80 and 0xFD to 0xFF are no Shift-JIS characters
+        {"\x8e\xe5\xfd", "Windows-1252"},
     };
     for (const Case& c : cases) EXPECT_EQ(standin::guessEncoding(c.bytes), c.guess) << c.bytes;
 }

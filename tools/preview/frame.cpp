@@ -1,5 +1,4 @@
 #include "plugin/exports.h"
-#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
