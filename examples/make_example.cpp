@@ -5,6 +5,7 @@
 #include "standin/encoding.h"
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     if (argc != 2) {
         std::cerr << "usage: quillory-make-example DIR\n";
         return 2;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -268,6 +269,16 @@ std::string textOf(const std::filesystem::path& path) {
     return ansiOf(path.native()).value_or(path.string());
 #else
     return path.string();
+#endif
+}
+
+void printInProcessEncoding() {
+#ifdef _WIN32
+    static UINT before = 0;
+    if (before != 0) return;
+    before = GetConsoleOutputCP();
+    if (before == 0 || !SetConsoleOutputCP(GetACP())) return;
+    std::atexit([] { SetConsoleOutputCP(before); });
 #endif
 }
 

@@ -20,6 +20,10 @@ namespace standin {
 std::filesystem::path pathOf(std::string_view narrow);
 std::string textOf(const std::filesystem::path& path);
 
+// On Windows: the console shows what the tool prints as the process's
+// encoding (UTF-8 in the tools) until the tool ends; elsewhere nothing.
+void printInProcessEncoding();
+
 // The encoding that names in game files are taken to be in: empty (the
 // default) guesses it for each name (see localName); otherwise an encoding
 // name as iconv or Windows knows it ("Windows-1252", "Shift_JIS", "UTF-8",

@@ -44,6 +44,7 @@ int usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<fs::path> input, game;
     std::optional<int32_t> mapId;

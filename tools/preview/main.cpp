@@ -429,6 +429,7 @@ struct Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;

@@ -78,6 +78,7 @@ bool writeWindowShot(SDL_Renderer* renderer, const std::filesystem::path& path, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
