@@ -5,7 +5,8 @@
 // UTF-8, CP1250, EUC-JP), then the name's bytes.
 //
 // Checks: the guess is one of its three answers; a decoded name is valid
-// UTF-8 without NUL, and UTF-8 decodes to itself; plain ASCII stays as it is;
+// UTF-8 without NUL (a name with one does not decode), and UTF-8 decodes to
+// itself; plain ASCII stays as it is;
 // the lookup answers without fault, with a name relative to the folder.
 #include <algorithm>
 #include <string>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string guess = standin::guessEncoding(name);
     fuzzing::require(guess == "UTF-8" || guess == "Shift_JIS" || guess == "Windows-1252", "an unknown guess");
-    if (guess == "UTF-8")
+    if (guess == "UTF-8" && name.find('\0') == std::string::npos)
         fuzzing::require(standin::decodeName(name, "UTF-8") == name, "UTF-8 does not decode to itself");
     for (const std::string& e : {guess, std::string(encoding)}) {
         if (e.empty()) continue;
