@@ -1,6 +1,7 @@
 // Names in the game's code page: the guess of the encoding, the decoding, the
 // stand-in host finding files by such names, and the tools doing so in a
 // folder whose path has letters outside ASCII.
+#include <cstdlib>
 #include <fstream>
 
 #include "standin/encoding.h"
@@ -137,8 +138,9 @@ TEST_F(GameNames, FilesAreFoundByNamesInTheGamesCodePage) {
 }
 
 // The example game in a folder named with letters outside ASCII, its
-// chipset and the party leader's charset renamed to NAME (as the file
-// system spells it), the database naming them in the game's code page.
+// chipset, the party leader's charset and the map's panorama renamed to NAME
+// (as the file system spells it), the database and the map file naming them
+// in the game's code page.
 class ToolsOnGameNames : public testing_support::PluginTest {
 protected:
     fs::path game;
@@ -164,6 +166,12 @@ protected:
         const std::vector<uint8_t> chunks = standin::writeLcfPartyChunks(party);
         bytes.insert(bytes.end(), chunks.begin(), chunks.end());
         testing_support::writeBytes(game / "RPG_RT.ldb", bytes);
+        ASSERT_TRUE(standin::readFile(standin::textOf(game / "Map0001.lmu"), bytes));
+        standin::LcfMap map;
+        ASSERT_TRUE(standin::readLcfMap(bytes, map, error)) << error;
+        ASSERT_TRUE(map.panorama);
+        map.panoramaName = inGame;
+        testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(map));
     }
 
     std::string read(const fs::path& path) {
@@ -171,8 +179,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // quillory-preview's quick mode and a scene, quillory-lint on a scene:
-    // every name found, and the one that is not shown decoded.
+    // quillory-preview's quick mode and a scene, quillory-lint on a scene,
+    // quillory-tune's printed lines: every name found, and names shown decoded.
     void checkTools(const std::string& onDisk, const std::string& inGame, const std::string& option) {
         const fs::path out = game / "out";
         const ToolRun quick = runProgram(QUILLORY_PREVIEW, arg(gameText) + option + " --orbit 1 --out " +
@@ -183,6 +191,8 @@ protected:
         const std::string trace = read(out / "trace.txt");
         EXPECT_NE(trace.find("image=CharSet/" + onDisk + ".png\n"), std::string::npos) << trace;
         EXPECT_TRUE(fs::is_regular_file(out / "frame-0001.png"));
+        EXPECT_NE(quick.output.find("@set_background \"Panorama/" + onDisk + ".png\"\n"), std::string::npos)
+            << quick.output;  // the map's panorama, decoded in the lines to paste
 
         const ToolRun maps = runProgram(QUILLORY_PREVIEW, "--list-maps " + arg(gameText) + option);
         EXPECT_EQ(maps.status, 0) << maps.output;
@@ -207,6 +217,20 @@ protected:
         EXPECT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("1 frame in " + standin::textOf(game / "scene-out")), std::string::npos)
             << played.output;
+
+        if (std::string(QUILLORY_TUNE).empty()) return;  // built without SDL2
+#ifdef _WIN32
+        _putenv_s("SDL_VIDEODRIVER", "offscreen");
+#else
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
+        const std::string script = "1 print\n1 quit\n";
+        testing_support::writeBytes(game / "print.txt", std::vector<uint8_t>(script.begin(), script.end()));
+        const ToolRun tune = runProgram(QUILLORY_TUNE, arg(gameText) + " --map 1" + option + " --script " +
+                                                           arg(standin::textOf(game / "print.txt")));
+        EXPECT_EQ(tune.status, 0) << tune.output;
+        EXPECT_NE(tune.output.find("@set_background \"Panorama/" + onDisk + ".png\"\n"), std::string::npos)
+            << tune.output;
     }
 };
 

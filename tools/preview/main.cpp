@@ -577,7 +577,8 @@ int main(int argc, char** argv) {
     std::cerr << '\n';
     if (!paste.empty()) {
         std::cout << "# comment lines of the rendered view, for an event script:\n";
-        for (const std::string& line : paste) std::cout << line << '\n';
+        // Shown as the text to type into the editor: names from the game's files decoded.
+        for (const std::string& line : paste) std::cout << standin::localName(line) << '\n';
         if (o.sweep) std::cout << "# and one of the swept lines: " << *o.sweep << '\n';
     }
     return 0;

@@ -442,7 +442,7 @@ std::vector<std::string> Tuner::lines() const {
 void Tuner::print() {
     std::ostream& o = out != nullptr ? *out : std::cout;
     const std::vector<std::string> text = lines();
-    for (const std::string& line : text) o << line << '\n';
+    for (const std::string& line : text) o << standin::localName(line) << '\n';  // names of the game's files decoded
     o.flush();
     ++timesPrinted_;
     status_ = "printed " + std::to_string(text.size()) + " lines on standard output";
