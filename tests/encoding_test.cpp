@@ -107,7 +107,8 @@ class GameNames : public testing_support::PluginTest {};
 
 TEST_F(GameNames, FilesAreFoundByNamesInTheGamesCodePage) {
     GuessAgain guess;
-    for (const std::string& name : {"CharSet/" + kHaeuser + ".png", "CharSet/" + kHero + ".png", "Picture/" + kTable + ".png"})
+    for (const std::string& name :
+         {"CharSet/" + kHaeuser + ".png", "CharSet/" + kHero + ".png", "Picture/" + kTable + ".png"})
         testing_support::writePng(folder / standin::pathOf(name), testing_support::syntheticImage(24, 32));
     struct Case {
         const char* encoding;
@@ -128,7 +129,8 @@ TEST_F(GameNames, FilesAreFoundByNamesInTheGamesCodePage) {
     for (const Case& c : cases) {
         ASSERT_TRUE(standin::setGameEncoding(c.encoding));
         char found[128] = "junk";
-        EXPECT_EQ(host::findGameFile(c.name.c_str(), found, sizeof found), !c.found.empty()) << c.encoding << " " << c.name;
+        EXPECT_EQ(host::findGameFile(c.name.c_str(), found, sizeof found), !c.found.empty())
+            << c.encoding << " " << c.name;
         EXPECT_EQ(std::string(found), c.found) << c.encoding << " " << c.name;
         if (c.found.empty()) continue;
         const ImageHandle image = host::createImage();

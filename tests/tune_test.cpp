@@ -452,7 +452,8 @@ TEST_F(TuneTool, PrintedLinesInASceneRenderTheShotByteForByte) {
 
 TEST_F(TuneTool, RunsInFoldersNamedWithLettersOutsideAscii) {
     // The game, the script and the shot in folders named "Spiel ä" and "ゲーム".
-    const fs::path place = folder / standin::pathOf("Spiel \xc3\xa4") / standin::pathOf("\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0");
+    const fs::path place =
+        folder / standin::pathOf("Spiel \xc3\xa4") / standin::pathOf("\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0");
     const fs::path game = place / "game";
     fs::create_directories(place);
     fs::copy(exampleGame(), game, fs::copy_options::recursive);

@@ -112,7 +112,8 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
     const auto exists = [&](const std::string& n) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(standin::pathOf(standin::folderFile(standin::textOf(folder), n)), ec);
+        const std::string file = standin::folderFile(standin::textOf(folder), n);
+        return std::filesystem::is_regular_file(standin::pathOf(file), ec);
     };
     if (exists(name)) return true;
     std::string path = name;
@@ -261,11 +262,12 @@ struct Checker {
         const std::string& name = ps[at].text;
         if (graphicExists(*context.gameFolder, name)) return;
         const std::string rtp = rtpFolderOf(name);
+        const std::string shown = "\"" + standin::localName(name) + "\"";  // as the file system spells it
         if (rtp.empty())
-            add(true, "\"" + standin::localName(name) + "\" is not in the game folder " + standin::textOf(*context.gameFolder));
+            add(true, shown + " is not in the game folder " + standin::textOf(*context.gameFolder));
         else
-            add(false, "\"" + standin::localName(name) + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
-                           rtp + " folder and the player has the RTP installed");
+            add(false, shown + " is not in the game folder: it loads only if it is a file of the RTP's " + rtp +
+                           " folder and the player has the RTP installed");
     }
 
     void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
