@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "examples/example_game.h"
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 
@@ -110,7 +111,7 @@ struct Canvas {
     bool save(const fs::path& path) {
         fs::create_directories(path.parent_path());
         std::string error;
-        if (!standin::writeIndexedPng(path.string(), image, error)) {
+        if (!standin::writeIndexedPng(standin::textOf(path), image, error)) {
             std::cerr << error << '\n';
             return false;
         }

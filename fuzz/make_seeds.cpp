@@ -249,6 +249,20 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < std::size(lintComments); ++i)
         seedText("comment_lint", "comment-" + std::to_string(i + 1), lintComments[i]);
 
+    // ---- game_names: the encoding's byte, then the name ----
+    const std::pair<const char*, std::string> names[] = {
+        {"guess-latin", std::string("\x00") + "CharSet/H\xe4user.png"},
+        {"guess-japanese", std::string("\x00") + "CharSet/\x8e\xe5\x90\x6c\x8c\xf6.png"},
+        {"guess-utf8", std::string("\x00") + "ChipSet/H\xc3\xa4user.png"},
+        {"windows-1252", "\x01" "Panorama\\Sky\x81\xe4.png"},
+        {"shift-jis-backslash", "\x02" "Picture\\\x95\x5c.png"},
+        {"utf-8-cut", "\x03" "ChipSet/Meadow\xc3"},
+        {"cp1250", "\x04" "CharSet/\x8a\x9a.png"},
+        {"euc-jp", "\x05" "CharSet/\xa4\xa2.png"},
+        {"example-chipset", std::string("\x00") + "chipset/MEADOW.png"},
+    };
+    for (const auto& [label, text] : names) seedText("game_names", label, text);
+
     fs::remove_all(game);
     std::cerr << "quillory-fuzz-seeds: seeds written to " << out.string() << '\n';
     return 0;

@@ -6,10 +6,11 @@
 #
 #   compare.sh NATIVE_BUILD RPG_RT.exe standin-runtime.dll quillory.dll SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
-# Scenes: the example game's, a scene of resets, switches and message boxes
-# on the example game, battles and menus between map frames and fades
-# (whose frames are also checked on their own), and 12 maps of
-# TestGame-2000 when it is there. Exit code 77 (skipped) when the native build has no quillory-preview.
+# Scenes: the example game's (also in a folder named with a Latin-1 letter),
+# a scene of resets, switches and message boxes on the example game, battles
+# and menus between map frames and fades (whose frames are also checked on
+# their own), and 12 maps of TestGame-2000 when it is there. Exit code 77
+# (skipped) when the native build has no quillory-preview.
 set -euo pipefail
 native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
 preview=$native/quillory-preview
@@ -146,6 +147,16 @@ for i in "${!fade_levels[@]}"; do
     <(grep "^frame=$frame " "$work/out/no-fade/runtime.trace" | cut -d' ' -f2-) ||
     fail "fade: frame $frame at brightness $level draws other sprites than the run without a fade"
 done
+
+# The example game in a folder named with a Latin-1 letter and a letter
+# Windows-1252 has where Latin-1 has none (Œ, 0x8C). The runtime is an ANSI
+# program: the folder's path reaches it and the plugin in the ANSI code page
+# (Windows-1252 here), as the runtime's own bytes.
+latin="$work/Spiel ä Œ"
+"$make_example" "$latin" >/dev/null
+cp "$source/examples/example.scene" "$latin/"
+install_runtime "$latin"
+play "example in a folder named Spiel ä Œ" "$latin/example.scene"
 
 # Maps of TestGame-2000: its files linked into a folder of our own.
 if [ -n "$testgame" ] && [ -d "$testgame" ]; then

@@ -20,6 +20,7 @@
 #include "plugin/state.h"
 #include "standin-runtime/play.h"
 #include "standin-runtime/runtime.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
@@ -317,15 +318,15 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
-            options.out = std::filesystem::absolute(args[++i]);
+            options.out = std::filesystem::absolute(standin::pathOf(args[++i]));
         else if (args[i] == "--trace" && i + 1 < args.size())
-            options.trace = std::filesystem::absolute(args[++i]);
+            options.trace = std::filesystem::absolute(standin::pathOf(args[++i]));
         else if (args[i] == "--raw")
             options.raw = true;
         else if (args[i] == "--peak-memory")
             peakMemory = true;
         else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-')
-            scenePath = std::filesystem::absolute(args[i]);
+            scenePath = std::filesystem::absolute(standin::pathOf(args[i]));
         else
             return std::fputs(kUsage, stderr), 2;
     }
@@ -342,7 +343,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     if (!loadPlugin(folder)) return 1;
     // The loader leaves the current directory alone during callbacks; the
     // plugin must not depend on it.
-    SetCurrentDirectoryA(options.out.parent_path().string().c_str());
+    SetCurrentDirectoryA(standin::textOf(options.out.parent_path()).c_str());
 
     const rt::Played played = rt::playScene(scene, options, error);
     if (played != rt::Played::Done) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "standin/encoding.h"
 #include "standin/standin.h"
 
 namespace standin {
@@ -51,7 +52,9 @@ std::string matchInFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> findFile(const std::string& folder, std::string_view name) {
+std::optional<std::string> findFile(const std::string& folder, std::string_view gameName) {
+    const std::string local = localName(gameName);  // the game's bytes as the file system spells them
+    const std::string_view name = local;
     const std::string base = folder.empty() ? "." : folder;
     std::string relative;
     size_t at = 0;
@@ -81,7 +84,7 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
 }
 
 std::string folderFile(const std::string& folder, std::string_view name) {
-    return (std::filesystem::path(folder) / findFile(folder, name).value_or(std::string(name))).string();
+    return textOf(pathOf(folder) / pathOf(findFile(folder, name).value_or(localName(name))));
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {

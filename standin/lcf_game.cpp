@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "standin/lcf_chunks.h"
 
@@ -247,14 +248,14 @@ std::vector<uint8_t> writeLcfCommands(const std::vector<LcfEventCommand>& comman
 std::map<int32_t, std::string> listMapFiles(const std::string& folder) {
     std::map<int32_t, std::string> maps;
     std::error_code ec;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(pathOf(folder), ec)) {
+        std::string name = standin::textOf(entry.path().filename());
         for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (name.size() < 11 || !name.starts_with("map") || !name.ends_with(".lmu")) continue;
         const std::string digits = name.substr(3, name.size() - 7);
         if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        maps[std::stoi(digits)] = entry.path().string();
+        maps[std::stoi(digits)] = standin::textOf(entry.path());
     }
     return maps;
 }

@@ -235,7 +235,8 @@ std::vector<CommentSurprise> commentSurprises(std::string_view text);
 // separate folders, and each part that does not exist as written is matched
 // ignoring letter case (the exact name wins). The name relative to `folder`,
 // with '/' separators; nullopt when no file answers to it. host::findGameFile
-// is this on the game folder.
+// is this on the game folder. `name` is in the game's code page: it is looked
+// for as localName (standin/encoding.h) spells it.
 std::optional<std::string> findFile(const std::string& folder, std::string_view name);
 // `folder` joined with what findFile finds for `name`, or with `name` as
 // written when no file answers to it (so that a message names that path).

@@ -12,6 +12,7 @@
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
 #include "support/tool.h"
@@ -604,6 +605,24 @@ TEST_F(TuneTool, PrintedLinesInASceneRenderTheShotByteForByte) {
                                     " --out " + (folder / "preview").string(), folder / "preview-err");
     ASSERT_EQ(preview.status, 0) << preview.err;
     EXPECT_EQ(bytesOf(folder / "tune.png"), bytesOf(folder / "preview" / "frame-0001.png"));
+}
+
+TEST_F(TuneTool, RunsInFoldersNamedWithLettersOutsideAscii) {
+    // The game, the script and the shot in folders named "Spiel ä" and "ゲーム".
+    const fs::path place =
+        folder / standin::pathOf("Spiel \xc3\xa4") / standin::pathOf("\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0");
+    const fs::path game = place / "game";
+    fs::create_directories(place);
+    fs::copy(exampleGame(), game, fs::copy_options::recursive);
+    std::ofstream(place / "script.txt") << "1 shot Bild-\xc3\xa4.png\n1 quit\n";
+    const std::string where = quoted(standin::textOf(game)) + " --map 1 --hero 20 22";
+    const ToolRun preview = run(std::string(QUILLORY_PREVIEW) + " " + where + " --orbit 1 --out " +
+                                    quoted(standin::textOf(place / "preview")), folder / "preview-err");
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const ToolRun tune = run(std::string(QUILLORY_TUNE) + " " + where + " --scale 1 --script " +
+                                 quoted(standin::textOf(place / "script.txt")), folder / "tune-err");
+    ASSERT_EQ(tune.status, 0) << tune.err;
+    EXPECT_EQ(bytesOf(place / standin::pathOf("Bild-\xc3\xa4.png")), bytesOf(place / "preview" / "frame-0001.png"));
 }
 
 TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {

@@ -4,7 +4,8 @@
 # quillory-preview.exe renders the same frames, raw screens, contact sheet,
 # map texture, animated GIF and trace from it, in scene mode and in quick mode
 # (also on TestGame-2000 maps when it is there), and quillory-lint.exe reports
-# the same findings with the same exit status.
+# the same findings with the same exit status; also in folders whose names
+# have letters outside ASCII.
 #
 #   windows_tools_match_native.sh NATIVE_BUILD WINDOWS_BUILD SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
@@ -86,6 +87,23 @@ lint lint-scene "$game/example.scene"
 if [ -n "$testgame" ] && [ -d "$testgame" ]; then
   lint lint-testgame "$testgame"
 fi
+
+# Folders named with letters outside ASCII (a Latin-1 letter, Japanese
+# characters), for the game, the scene and every output: the same again.
+for place in "Spiel ä" "ゲーム 主人公"; do
+  dir=$work/$place
+  mkdir -p "$dir"
+  "$native/quillory-make-example" "$dir/game-native" >/dev/null
+  wine "$windows/quillory-make-example.exe" "$dir/game-windows" >/dev/null </dev/null ||
+    fail "$place: quillory-make-example.exe failed"
+  diff -r "$dir/game-native" "$dir/game-windows" || fail "$place: quillory-make-example.exe wrote another game"
+  cp "$source/examples/example.scene" "$dir/game-native/Szene ä 場面.scene"
+  compare "$place/example" "$dir/game-native/Szene ä 場面.scene" --out "OUT/Bilder ä 画像" --trace OUT/Spur-ä.txt \
+    --texture OUT/Textur-ä.png --gif OUT/動き.gif
+  compare "$place/example-quick" "$dir/game-native" --map 1 --orbit 2 --out OUT
+  lint "$place/lint-scene" "$dir/game-native/Szene ä 場面.scene"
+  lint "$place/lint-game" "$dir/game-native"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

@@ -10,6 +10,7 @@
 #include "plugin/numeric.h"
 #include "plugin/state.h"
 #include "sprites/sprites.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "view/view.h"
@@ -116,12 +117,13 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
     const auto exists = [&](const std::string& n) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(standin::folderFile(folder.string(), n), ec);
+        const std::string file = standin::folderFile(standin::textOf(folder), n);
+        return std::filesystem::is_regular_file(standin::pathOf(file), ec);
     };
     if (exists(name)) return true;
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (std::filesystem::path(path).has_extension()) return false;
+    if (standin::pathOf(path).has_extension()) return false;
     for (const char* extension : {".png", ".bmp", ".xyz"})
         if (exists(name + extension)) return true;
     return false;
@@ -401,11 +403,12 @@ struct Checker {
         const std::string& name = ps[at].text;
         if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
+        const std::string shown = "\"" + standin::localName(name) + "\"";  // as the file system spells it
         if (rtp.empty())
-            add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
+            add(true, shown + " is not in the game folder " + standin::textOf(*context.gameFolder));
         else
-            add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
-                           rtp + " folder and the player has the RTP installed");
+            add(false, shown + " is not in the game folder: it loads only if it is a file of the RTP's " + rtp +
+                           " folder and the player has the RTP installed");
     }
 
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -60,9 +61,9 @@ void checkList(const std::vector<ListComment>& comments, const Context& context,
     }
 }
 
-bool readBytes(const fs::path& path, std::vector<uint8_t>& bytes) { return standin::readFile(path.string(), bytes); }
+bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) { return standin::readFile(path, bytes); }
 
-std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
+std::string inQuotes(const std::string& name) { return "\"" + standin::localName(name) + "\""; }
 
 }  // namespace
 
@@ -83,20 +84,20 @@ std::string notAGameFolder(const fs::path& file, bool sceneTaken) {
     };
     for (const auto& [signature, kind] : kKinds)
         if (got > signature.size() && uint8_t(bytes[0]) == signature.size() && bytes.substr(1, signature.size()) == signature)
-            return file.string() + " is " + std::string(kind) + ": " + expected + "; give the folder that holds it, " +
-                   holder.string();
+            return standin::textOf(file) + " is " + std::string(kind) + ": " + expected +
+                   "; give the folder that holds it, " + standin::textOf(holder);
     if (bytes.find('\0') != std::string_view::npos)
-        return file.string() + " is not a text file: " + expected;
-    return sceneTaken ? std::string() : file.string() + " is a file: " + expected;
+        return standin::textOf(file) + " is not a text file: " + expected;
+    return sceneTaken ? std::string() : standin::textOf(file) + " is a file: " + expected;
 }
 
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
-    const std::string path = standin::folderFile(game.string(), name);
+    const std::string path = standin::folderFile(standin::textOf(game), name);
     std::vector<uint8_t> bytes;
     standin::LcfMap read;
-    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + game.string(), false;
+    if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + standin::textOf(game), false;
     if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
     map = {true, id, read.width, read.height, {}};
     for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
@@ -105,11 +106,11 @@ bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string
 
 bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
-    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
+    if (!fs::is_directory(folder, ec)) return error = "no game folder at " + standin::textOf(folder), false;
+    const std::string dbPath = standin::folderFile(standin::textOf(folder), "RPG_RT.ldb");
     std::vector<uint8_t> database;
     if (!readBytes(dbPath, database))
-        return error = folder.string() + " is not a game folder: it has no RPG_RT.ldb", false;
+        return error = standin::textOf(folder) + " is not a game folder: it has no RPG_RT.ldb", false;
     std::vector<standin::LcfCommonEvent> common;
     if (!standin::readLcfCommonEvents(database, common, error)) return error = dbPath + ": " + error, false;
 
@@ -122,7 +123,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
 
     Context context;
     context.gameFolder = folder;
-    for (const auto& [id, path] : standin::listMapFiles(folder.string())) {
+    for (const auto& [id, path] : standin::listMapFiles(standin::textOf(folder))) {
         std::vector<uint8_t> bytes;
         standin::LcfMap map;
         std::vector<standin::LcfEventScripts> events;
@@ -165,7 +166,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
 
 bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return error = file.string() + ": cannot open the scene file", false;
+    if (!in) return error = standin::textOf(file) + ": cannot open the scene file", false;
     std::stringstream text;
     text << in.rdbuf();
     std::string all = text.str();
@@ -197,7 +198,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 if (!more.empty() && more[0] == ' ') more.erase(0, 1);
                 comment += "\r\n" + more;
             }
-            checkComment(comment, context, list, file.string() + ":" + std::to_string(number), findings);
+            checkComment(comment, context, list, standin::textOf(file) + ":" + std::to_string(number), findings);
             heroSheet = heroSheet || readAsLoader(comment).word == "change_hero_sprite";
             continue;
         }

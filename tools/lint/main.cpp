@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -23,6 +24,10 @@ const char* kHelp = R"(quillory-lint: finds mistakes in the Quillory comment com
       comment lines as quillory-preview's quick mode runs them (after the map is loaded)
   quillory-lint [--game DIR [--map ID]] -
       comment lines from standard input, one per line, in the order a script runs them
+
+  --encoding NAME  the code page of the names in the game's files and comments:
+      Windows-1252, Shift_JIS, UTF-8, CP1250, ... Default: guessed for each name
+      (valid UTF-8 as it is, else Shift_JIS when it reads as Japanese, else Windows-1252).
 
 Each finding is one line, "WHERE: COMMENT: MESSAGE" ("warning:" before the
 message of a warning), then a summary. Exit status: 0 when there is no error
@@ -44,6 +49,7 @@ int usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<fs::path> input, game;
     std::optional<int32_t> mapId;
@@ -60,7 +66,11 @@ int main(int argc, char** argv) {
             sets.push_back(args[++i]);
         } else if (a == "--game") {
             if (!hasValue) return usage("--game needs a folder");
-            game = fs::path(args[++i]);
+            game = standin::pathOf(args[++i]);
+        } else if (a == "--encoding") {
+            if (!hasValue) return usage("--encoding needs an encoding such as Windows-1252 or Shift_JIS");
+            if (!standin::setGameEncoding(args[++i]))
+                return usage("unknown encoding " + args[i] + " (Windows-1252, Shift_JIS, UTF-8, ...)");
         } else if (a == "--map") {
             char* end = nullptr;
             const long id = hasValue ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
@@ -72,7 +82,7 @@ int main(int argc, char** argv) {
         } else if (a.starts_with("-")) {
             return usage("unknown option " + a);
         } else if (!input) {
-            input = fs::path(a);
+            input = standin::pathOf(a);
         } else {
             return usage("more than one game folder or scene given");
         }

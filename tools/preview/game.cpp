@@ -3,6 +3,7 @@
 #include <map>
 
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
@@ -12,7 +13,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
     std::vector<uint8_t> bytes;
-    const std::string path = standin::folderFile(folder.string(), name);
+    const std::string path = standin::folderFile(standin::textOf(folder), name);
     error.clear();
     if (!standin::readFile(path, bytes)) return std::nullopt;
     standin::LcfMap lcf;
@@ -30,7 +31,7 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     map.events = std::move(lcf.events);
 
     std::vector<uint8_t> database;
-    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
+    const std::string dbPath = standin::folderFile(standin::textOf(folder), "RPG_RT.ldb");
     if (standin::readFile(dbPath, database)) {
         standin::LcfDatabase db;
         if (!standin::readLcfDatabase(database, db, why)) {
@@ -64,13 +65,13 @@ void installGameMap(const GameMap& map) {
 
 bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return error = "no game folder at " + folder.string(), false;
+    if (!std::filesystem::is_directory(folder, ec)) return error = "no game folder at " + standin::textOf(folder), false;
     GameInfo read;
-    for (const auto& [id, path] : standin::listMapFiles(folder.string())) read.mapIds.push_back(id);
-    const std::string dbPath = standin::folderFile(folder.string(), "RPG_RT.ldb");
+    for (const auto& [id, path] : standin::listMapFiles(standin::textOf(folder))) read.mapIds.push_back(id);
+    const std::string dbPath = standin::folderFile(standin::textOf(folder), "RPG_RT.ldb");
     std::vector<uint8_t> bytes;
     if (!standin::readFile(dbPath, bytes)) {
-        if (read.mapIds.empty()) return error = folder.string() + " is not a game folder (no RPG_RT.ldb, no map files)", false;
+        if (read.mapIds.empty()) return error = standin::textOf(folder) + " is not a game folder (no RPG_RT.ldb, no map files)", false;
     } else {
         standin::LcfParty party;
         if (!standin::readLcfParty(bytes, party, error)) return error = dbPath + ": " + error, false;
@@ -82,7 +83,7 @@ bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::stri
             }
         }
     }
-    const std::string treePath = standin::folderFile(folder.string(), "RPG_RT.lmt");
+    const std::string treePath = standin::folderFile(standin::textOf(folder), "RPG_RT.lmt");
     if (standin::readFile(treePath, bytes)) {
         if (!standin::readLcfMapTree(bytes, read.tree, error)) return error = treePath + ": " + error, false;
         read.hasTree = true;
@@ -106,9 +107,9 @@ std::string idRanges(const std::vector<int32_t>& ids) {
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
     if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
     const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
-    const std::string path = standin::folderFile(folder.string(), relative);
+    const std::string path = standin::folderFile(standin::textOf(folder), relative);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return true;  // likewise, with its message box
+    if (!std::filesystem::is_regular_file(standin::pathOf(path), ec)) return true;  // likewise, with its message box
     standin::IndexedPng png;
     std::string why;
     if (standin::readIndexedPng(path, png, why)) return true;
@@ -120,7 +121,7 @@ bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) {
     std::map<int32_t, std::string> names;
     for (const standin::LcfMapInfo& m : info.tree.maps)
-        if (m.id != 0 && m.type == 1) names[m.id] = m.name;
+        if (m.id != 0 && m.type == 1) names[m.id] = standin::localName(m.name);
     std::string out = "  id  name                            size      chipset          panorama         loop\n";
     std::vector<int32_t> ids = info.mapIds;
     for (const auto& [id, name] : names)
@@ -138,9 +139,9 @@ std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) 
             static const char* kLoops[] = {"none", "vertical", "horizontal", "both"};
             const char* loop = map->scrollType >= 0 && map->scrollType <= 3 ? kLoops[map->scrollType] : "?";
             const std::string size = std::to_string(map->width) + " x " + std::to_string(map->height);
+            const std::string chipset = standin::localName(map->chipsetGraphic), panorama = standin::localName(map->panorama);
             std::snprintf(line, sizeof line, "%4d  %-30.30s  %-9s %-16.16s %-16.16s %s\n", int(id), name.c_str(),
-                          size.c_str(), map->chipsetGraphic.empty() ? "?" : map->chipsetGraphic.c_str(),
-                          map->panorama.empty() ? "-" : map->panorama.c_str(), loop);
+                          size.c_str(), chipset.empty() ? "?" : chipset.c_str(), panorama.empty() ? "-" : panorama.c_str(), loop);
         }
         out += line;
     }
@@ -166,13 +167,13 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
         for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
             const std::string relative = "Panorama/" + map.panorama + extension;
             std::error_code ec;
-            if (std::filesystem::is_regular_file(standin::folderFile(folder.string(), relative), ec)) {
+            if (std::filesystem::is_regular_file(standin::pathOf(standin::folderFile(standin::textOf(folder), relative)), ec)) {
                 found = relative;
                 break;
             }
         }
         if (found.empty())
-            note = "the map's panorama Panorama/" + map.panorama + " is not in the game folder (an RTP file?); the sky stays black";
+            note = "the map's panorama Panorama/" + standin::localName(map.panorama) + " is not in the game folder (an RTP file?); the sky stays black";
         else
             lines.push_back("@set_background " + quotedParameter(found));
     }

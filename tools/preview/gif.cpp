@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "standin/encoding.h"
 #include "tools/preview/preview.h"
 
 namespace preview {
@@ -35,18 +36,18 @@ bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, s
     part_ += ".part";
     delay_ = delayCentiseconds;
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(part_.string().c_str(), false, &code);
-    if (gif == nullptr) return error = "cannot write " + path.string() + ": " + gifError(code), false;
+    GifFileType* gif = EGifOpenFileName(standin::textOf(part_).c_str(), false, &code);
+    if (gif == nullptr) return error = "cannot write " + standin::textOf(path) + ": " + gifError(code), false;
     gif_ = gif;
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 8, 0, nullptr) == GIF_ERROR)
-        return error = "cannot write " + path.string() + ": " + gifError(gif->Error), false;
+        return error = "cannot write " + standin::textOf(path) + ": " + gifError(gif->Error), false;
     // Loop for ever (the application extension browsers read).
     const char loop[3] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR || EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif) == GIF_ERROR)
-        return error = "cannot write " + path.string() + ": " + gifError(gif->Error), false;
+        return error = "cannot write " + standin::textOf(path) + ": " + gifError(gif->Error), false;
     return true;
 }
 
@@ -77,12 +78,12 @@ bool GifWriter::add(const Frame& frame, std::string& error) {
         colourCount = 256;
         if (GifQuantizeBuffer(kScreenWidth, kScreenHeight, &colourCount, r.data(), g.data(), b.data(), indexes.data(),
                               colours) == GIF_ERROR)
-            return error = "cannot reduce a frame to 256 colours for " + path_.string(), false;
+            return error = "cannot reduce a frame to 256 colours for " + standin::textOf(path_), false;
     }
     int bits = 1;
     while ((1 << bits) < colourCount) ++bits;
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours);
-    if (map == nullptr) return error = "out of memory writing " + path_.string(), false;
+    if (map == nullptr) return error = "out of memory writing " + standin::textOf(path_), false;
     GraphicsControlBlock control{};
     control.DelayTime = delay_;
     control.TransparentColor = NO_TRANSPARENT_COLOR;
@@ -93,7 +94,7 @@ bool GifWriter::add(const Frame& frame, std::string& error) {
     for (int y = 0; ok && y < kScreenHeight; ++y)
         ok = EGifPutLine(gif, indexes.data() + size_t(y) * kScreenWidth, kScreenWidth) != GIF_ERROR;
     GifFreeMapObject(map);
-    if (!ok) return error = "cannot write " + path_.string() + ": " + gifError(gif->Error), false;
+    if (!ok) return error = "cannot write " + standin::textOf(path_) + ": " + gifError(gif->Error), false;
     return true;
 }
 
@@ -104,12 +105,12 @@ bool GifWriter::close(std::string& error) {
     std::error_code ec;
     if (gif == nullptr || EGifCloseFile(gif, &code) == GIF_ERROR) {
         std::filesystem::remove(part_, ec);
-        return error = "cannot write " + path_.string() + ": " + gifError(code), false;
+        return error = "cannot write " + standin::textOf(path_) + ": " + gifError(code), false;
     }
     std::filesystem::rename(part_, path_, ec);
     if (ec) {
         std::filesystem::remove(part_, ec);
-        return error = "cannot write " + path_.string() + ": " + ec.message(), false;
+        return error = "cannot write " + standin::textOf(path_) + ": " + ec.message(), false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "plugin/command_table.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "tools/preview/preview.h"
@@ -92,6 +93,11 @@ Output options:
   Frames are written as they are drawn; each file is written whole or not at
   all, and every output path is checked before anything is drawn. A progress
   line is shown on a terminal.
+
+Names in the game's files (graphics, maps, events; comments and scene files alike):
+  --encoding NAME the code page they are written in: Windows-1252, Shift_JIS, UTF-8, CP1250, ...
+                  Default: guessed for each name: valid UTF-8 as it is, else Shift_JIS when it
+                  reads as Japanese, else Windows-1252. Files are looked up by the decoded name.
 
 Command reference:
   quillory-preview commands [WORD]        the comment commands, or one of them
@@ -180,12 +186,12 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
         int64_t n = 0;
         if (a == "--out") {
             if (!more) return "--out needs a folder";
-            o.run.out = next();
+            o.run.out = standin::pathOf(next());
         } else if (a == "--raw") {
             o.run.raw = true;
         } else if (a == "--texture" || a == "--trace" || a == "--gif") {
             if (!more) return a + " needs a file";
-            const fs::path p = next();
+            const fs::path p = standin::pathOf(next());
             (a == "--texture" ? o.run.texture : a == "--trace" ? o.run.trace : o.gif) = p;
         } else if (a == "--map") {
             if (!more || !intOption(next(), n, 0, 99999)) return "--map needs a map id";
@@ -226,6 +232,10 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
                 o.sets.push_back(v);
             else
                 o.sweep = v;
+        } else if (a == "--encoding") {
+            if (!more) return "--encoding needs an encoding such as Windows-1252 or Shift_JIS";
+            const std::string& v = next();
+            if (!standin::setGameEncoding(v)) return "unknown encoding " + v + " (Windows-1252, Shift_JIS, UTF-8, ...)";
         } else if (a == "--list-maps") {
             o.listMaps = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -321,7 +331,7 @@ bool lintLines(const std::vector<std::string>& lines, const char* option, const 
 // Quick mode: the scene text of the view a designer starts from, and the lines to paste.
 bool quickScene(const Options& o, std::string& text, std::vector<std::string>& paste,
                 std::vector<std::string>& labels, std::string& error) {
-    const fs::path folder = o.input;
+    const fs::path folder = standin::pathOf(o.input);
     preview::GameInfo info;
     if (!preview::readGameInfo(folder, info, error)) return false;
     int64_t id = 0;
@@ -422,6 +432,7 @@ struct Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
@@ -438,16 +449,17 @@ int main(int argc, char** argv) {
     if (const std::string wrong = parse(args, o); !wrong.empty()) return usage(wrong);
     if (o.input.empty()) return usage(o.listMaps ? "--list-maps needs a game folder" : "no scene file or game folder given");
     std::error_code ec;
-    const bool folder = fs::is_directory(o.input, ec);
-    if (!folder && !fs::exists(o.input, ec)) return fail("no game folder or scene file at " + o.input);
+    const fs::path input = standin::pathOf(o.input);
+    const bool folder = fs::is_directory(input, ec);
+    if (!folder && !fs::exists(input, ec)) return fail("no game folder or scene file at " + o.input);
     if (!folder)
-        if (const std::string wrong = lint::notAGameFolder(o.input, !o.listMaps); !wrong.empty()) return fail(wrong);
+        if (const std::string wrong = lint::notAGameFolder(input, !o.listMaps); !wrong.empty()) return fail(wrong);
     if (o.listMaps) {
         preview::GameInfo info;
         std::string error;
         if (!folder) return fail("--list-maps needs a game folder; " + o.input + " is a file");
-        if (!preview::readGameInfo(o.input, info, error)) return fail(error);
-        std::cout << preview::listMaps(o.input, info);
+        if (!preview::readGameInfo(input, info, error)) return fail(error);
+        std::cout << preview::listMaps(input, info);
         return 0;
     }
     if (!folder && (o.mapId || o.hero || !o.sets.empty() || o.sweep))
@@ -463,8 +475,8 @@ int main(int argc, char** argv) {
     if (folder) {
         std::string text;
         if (!quickScene(o, text, paste, labels, error)) return fail(error);
-        if (!preview::parseSceneText(text, fs::path(o.input) / "quick.scene", scene, error)) return fail(error);
-    } else if (!preview::parseScene(o.input, scene, error)) {
+        if (!preview::parseSceneText(text, input / "quick.scene", scene, error)) return fail(error);
+    } else if (!preview::parseScene(input, scene, error)) {
         std::cerr << error << '\n';
         return 1;
     } else {
@@ -473,7 +485,7 @@ int main(int argc, char** argv) {
         // and the reader's warnings on comments the lint had nothing to say of.
         std::vector<lint::Finding> findings;
         std::set<std::string> named;
-        if (lint::checkSceneFile(o.input, findings, error))
+        if (lint::checkSceneFile(input, findings, error))
             for (const lint::Finding& f : findings) {
                 std::cerr << "quillory-preview: " << lint::formatFinding(f) << '\n';
                 named.insert(f.where);
@@ -570,7 +582,8 @@ int main(int argc, char** argv) {
     std::cerr << '\n';
     if (!paste.empty()) {
         std::cout << "# comment lines of the rendered view, for an event script:\n";
-        for (const std::string& line : paste) std::cout << line << '\n';
+        // Shown as the text to type into the editor: names from the game's files decoded.
+        for (const std::string& line : paste) std::cout << standin::localName(line) << '\n';
         if (o.sweep) std::cout << "# and one of the swept lines: " << *o.sweep << '\n';
     }
     return 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "host/host.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
@@ -111,14 +112,14 @@ bool writeTexture(const std::filesystem::path& path, const std::optional<standin
     if (!texture) return error = "--texture: no map texture was painted (the scene has no load_map_to_texture)", false;
     std::filesystem::path part = path;
     part += ".part";
-    if (!standin::writeIndexedPng(part.string(), *texture, error)) {
+    if (!standin::writeIndexedPng(standin::textOf(part), *texture, error)) {
         std::error_code ec;
         std::filesystem::remove(part, ec);
-        return error = "cannot write " + path.string() + ": " + error, false;
+        return error = "cannot write " + standin::textOf(path) + ": " + error, false;
     }
     std::error_code ec;
     std::filesystem::rename(part, path, ec);
-    if (ec) return error = "cannot write " + path.string() + ": " + ec.message(), false;
+    if (ec) return error = "cannot write " + standin::textOf(path) + ": " + ec.message(), false;
     return true;
 }
 
@@ -152,7 +153,7 @@ bool writeOutputs(const RunResult& result, const RunOptions& options, std::strin
     std::error_code ec;
     std::filesystem::create_directories(options.out, ec);
     if (ec) {
-        error = "cannot create " + options.out.string() + ": " + ec.message();
+        error = "cannot create " + standin::textOf(options.out) + ": " + ec.message();
         return false;
     }
     for (size_t i = 0; i < result.frames.size(); ++i) {

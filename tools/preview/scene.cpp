@@ -13,6 +13,7 @@
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
@@ -160,7 +161,7 @@ struct Parser {
     std::filesystem::path gameFolder;
     std::string error;
 
-    std::string where(int line) const { return file.string() + ":" + std::to_string(line) + ": "; }
+    std::string where(int line) const { return standin::textOf(file) + ":" + std::to_string(line) + ": "; }
 
     bool statement(const std::string& raw, int line, Statement& s) {
         const std::string text = trim(raw);
@@ -179,10 +180,10 @@ struct Parser {
         if (!checkNumbers(s, error)) return error = where(line) + error, false;
         if (s.word == "repeat") s.count = intArg(s, 0, 0);
         if (s.word == "game") {
-            gameFolder = file.parent_path() / s.args[0];
+            gameFolder = file.parent_path() / standin::pathOf(s.args[0]);
             std::error_code ec;
             if (!std::filesystem::is_directory(gameFolder, ec))
-                return error = where(line) + "no game folder at " + gameFolder.string(), false;
+                return error = where(line) + "no game folder at " + standin::textOf(gameFolder), false;
         }
         if (s.word == "map") {
             std::string why;
@@ -294,7 +295,7 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
 
 bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& error) {
     std::ifstream in(file);
-    if (!in) return error = file.string() + ": cannot open the scene file", false;
+    if (!in) return error = standin::textOf(file) + ": cannot open the scene file", false;
     std::stringstream text;
     text << in.rdbuf();
     return parseSceneText(text.str(), file, scene, error);
@@ -316,7 +317,7 @@ struct Runner {
     int64_t statementsRun = 0;
     GameMap map;
 
-    std::string where(int line) const { return scene.file.string() + ":" + std::to_string(line) + ": "; }
+    std::string where(int line) const { return standin::textOf(scene.file) + ":" + std::to_string(line) + ": "; }
 
     void trace(std::string line) {
         if (sinks.trace)
@@ -381,18 +382,18 @@ struct Runner {
             for (int64_t i = 0; i < s.count; ++i)
                 if (!run(s.body)) return false;
         } else if (w == "game") {
-            standin::state().gameFolder = (scene.file.parent_path() / s.args[0]).string();
+            standin::state().gameFolder = standin::textOf(scene.file.parent_path() / standin::pathOf(s.args[0]));
         } else if (w == "map") {
             std::string why;
             const int32_t id = arg(0, 1);
-            if (auto read = readGameMap(standin::state().gameFolder, id, why)) {
+            if (auto read = readGameMap(standin::pathOf(standin::state().gameFolder), id, why)) {
                 map = *read;
                 installGameMap(map);
             } else {
                 if (!why.empty()) return error = where(s.line) + "cannot read the map: " + why, false;
                 GameInfo info;
                 std::string ids;
-                if (readGameInfo(standin::state().gameFolder, info, why) && !info.mapIds.empty())
+                if (readGameInfo(standin::pathOf(standin::state().gameFolder), info, why) && !info.mapIds.empty())
                     ids = " (its maps are " + idRanges(info.mapIds) + ")";
                 std::cerr << where(s.line) << "no map file for map " << id << ids << "; the map size stays "
                           << standin::state().mapWidth << " x " << standin::state().mapHeight << '\n';
@@ -446,7 +447,7 @@ struct Runner {
 }  // namespace
 
 bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks) {
-    standin::state().gameFolder = scene.file.parent_path().string();
+    standin::state().gameFolder = standin::textOf(scene.file.parent_path());
     if (standin::state().gameFolder.empty()) standin::state().gameFolder = ".";
     Runner runner(scene, result, sinks);
     runner.messagesSeen = standin::state().messages.size();

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/host.h"
+#include "standin/encoding.h"
 #include "tools/preview/preview.h"
 
 namespace preview {
@@ -73,8 +74,8 @@ bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, s
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::filesystem::path part = path;
     part += ".part";
-    std::FILE* file = std::fopen(part.string().c_str(), "wb");
-    if (file == nullptr) return error = "cannot write " + path.string() + ": " + std::strerror(errno), false;
+    std::FILE* file = std::fopen(standin::textOf(part).c_str(), "wb");
+    if (file == nullptr) return error = "cannot write " + standin::textOf(path) + ": " + std::strerror(errno), false;
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
@@ -82,12 +83,12 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
     std::error_code ec;
     if (!written || !closed) {
         std::filesystem::remove(part, ec);
-        return error = "cannot write " + path.string() + ": " + std::strerror(written ? closeErrno : writeErrno), false;
+        return error = "cannot write " + standin::textOf(path) + ": " + std::strerror(written ? closeErrno : writeErrno), false;
     }
     std::filesystem::rename(part, path, ec);
     if (ec) {
         std::filesystem::remove(part, ec);
-        return error = "cannot write " + path.string() + ": " + ec.message(), false;
+        return error = "cannot write " + standin::textOf(path) + ": " + ec.message(), false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
@@ -46,6 +47,10 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
                     Frames count from 1; keys act before their frame is drawn,
                     the others after it. File names are relative to the script.
     --scale N       the window's size in screen pixels per view pixel (default 2)
+    --encoding NAME the code page of the names in the game's files: Windows-1252,
+                    Shift_JIS, UTF-8, ... (default: guessed for each name: valid
+                    UTF-8 as it is, else Shift_JIS when it reads as Japanese,
+                    else Windows-1252)
 
   F12 writes quillory-tune-NNNN.png in the current folder, Shift+F12 the
   window as quillory-tune-window-NNNN.png. With SDL_VIDEODRIVER=offscreen no
@@ -70,12 +75,13 @@ bool writeWindowShot(SDL_Renderer* renderer, const std::filesystem::path& path, 
     std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0)
         return error = std::string("cannot read the window: ") + SDL_GetError(), false;
-    return standin::writeRgbPng(path.string(), w, h, rgb, error);
+    return standin::writeRgbPng(standin::textOf(path), w, h, rgb, error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    standin::printInProcessEncoding();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
@@ -122,7 +128,11 @@ int main(int argc, char** argv) {
         } else if (a == "--script") {
             const char* v = value();
             if (!v) return fail("--script needs a file");
-            scriptFile = std::filesystem::path(v);
+            scriptFile = standin::pathOf(v);
+        } else if (a == "--encoding") {
+            const char* v = value();
+            if (!v) return fail("--encoding needs an encoding such as Windows-1252 or Shift_JIS");
+            if (!standin::setGameEncoding(v)) return fail(std::string("unknown encoding ") + v + " (see --help)");
         } else if (a == "--scale") {
             const char* v = value();
             if (!v || !intOption(v, n, 1, 8)) return fail("--scale needs a whole number, 1 to 8");
@@ -130,7 +140,7 @@ int main(int argc, char** argv) {
         } else if (!a.empty() && a[0] == '-') {
             return fail("unknown option " + a + " (see --help)");
         } else if (setup.game.empty()) {
-            setup.game = a;
+            setup.game = standin::pathOf(a);
         } else {
             return fail("more than one game folder given");
         }

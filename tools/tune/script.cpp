@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "standin/encoding.h"
 #include "tools/tune/tune.h"
 
 namespace tune {
@@ -51,7 +52,7 @@ bool parseScript(const std::string& text, const std::filesystem::path& file, std
         if (w == "shot" || w == "window") {
             if (rest.empty()) return fail(w + " needs a file");
             step.kind = w == "shot" ? ScriptStep::Shot : ScriptStep::Window;
-            step.file = file.parent_path() / rest;
+            step.file = file.parent_path() / standin::pathOf(rest);
         } else if (w == "print" || w == "quit") {
             if (!rest.empty()) return fail("nothing may follow " + w);
             step.kind = w == "print" ? ScriptStep::Print : ScriptStep::Quit;

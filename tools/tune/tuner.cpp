@@ -8,6 +8,7 @@
 #include "plugin/exports.h"
 #include "plugin/numeric.h"
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
@@ -139,7 +140,7 @@ std::vector<std::string> keyMapLines() {
 
 bool Tuner::start(const Setup& setup, std::string& error) {
     setup_ = setup;
-    standin::state().gameFolder = setup.game.string();
+    standin::state().gameFolder = standin::textOf(setup.game);
     auto map = preview::readGameMap(setup.game, setup.map, error);
     if (!map) {
         if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
@@ -176,9 +177,9 @@ bool Tuner::start(const Setup& setup, std::string& error) {
                                  "--charset NAME INDEX");
 
     std::error_code ec;
-    const fs::path folder = standin::folderFile(setup.game.string(), "Panorama");
+    const fs::path folder = standin::pathOf(standin::folderFile(standin::textOf(setup.game), "Panorama"));
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = standin::textOf(it->path().filename());
         std::string extension = it->path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (extension == ".png" && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
@@ -482,7 +483,7 @@ std::vector<std::string> Tuner::lines() const {
 void Tuner::print() {
     std::ostream& o = out != nullptr ? *out : std::cout;
     const std::vector<std::string> text = lines();
-    for (const std::string& line : text) o << line << '\n';
+    for (const std::string& line : text) o << standin::localName(line) << '\n';  // names of the game's files decoded
     o.flush();
     ++timesPrinted_;
     status_ = "printed " + std::to_string(text.size()) + " lines on standard output";
