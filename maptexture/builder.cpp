@@ -6,6 +6,7 @@
 //   lower, id >= 5000, d = id - 5000:  ((d mod 6) + 6 (d / 96) + 12, (d mod 96) / 6)
 //   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
 #include <string>
+#include <string_view>
 
 #include "host/game_file.h"
 #include "host/masked_copy.h"
@@ -54,7 +55,11 @@ void buildMapTexture() {
 
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
     host::setImageMask(mapTexture.chipsetGraphic, true);
-    const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
+    // The lookup keeps the name with ".png"; the graphic is found by the name
+    // the database gives, with whichever extension the file has.
+    std::string_view chipsetName = mapTexture.chipsetFile;
+    if (chipsetName.ends_with(".png")) chipsetName.remove_suffix(4);
+    const std::string chipsetPath = graphicFileName("ChipSet/" + std::string(chipsetName));
     const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
 
     host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);

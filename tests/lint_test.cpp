@@ -202,6 +202,7 @@ void writeSeededGame(const fs::path& folder) {
     testing_support::writeBytes(folder / "RPG_RT.ldb", database);
     testing_support::writeBytes(folder / "Panorama" / "Sky.png", {1});
     testing_support::writeBytes(folder / "Picture" / "Obelisk.png", {1});
+    testing_support::writePng(folder / "ChipSet" / "World.png", testing_support::syntheticImage(480, 256));
 }
 
 class LintFixture : public testing_support::PluginTest {};

@@ -105,21 +105,10 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
     return first == 'T' || first == 't' || first == 'Y' || first == 'y';
 }
 
-// The file, matched without regard to letter case as the runtime matches it;
-// a name without an extension also matches the graphic extensions the
-// runtime tries.
+// The graphic, found as the runtime finds it: the game folder, then the RTP
+// folders; the name as written, then with each graphic extension.
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
-    const auto exists = [&](const std::string& n) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(standin::folderFile(folder.string(), n), ec);
-    };
-    if (exists(name)) return true;
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (std::filesystem::path(path).has_extension()) return false;
-    for (const char* extension : {".png", ".bmp", ".xyz"})
-        if (exists(name + extension)) return true;
-    return false;
+    return standin::findGraphic(folder.string(), standin::state().rtpFolders, name).has_value();
 }
 
 std::string rtpFolderOf(const std::string& name) {
@@ -260,11 +249,14 @@ struct Checker {
         const std::string& name = ps[at].text;
         if (graphicExists(*context.gameFolder, name)) return;
         const std::string rtp = rtpFolderOf(name);
+        const std::string searched =
+            standin::searchedFolders(context.gameFolder->string(), standin::state().rtpFolders);
         if (rtp.empty())
-            add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
+            add(true, "\"" + name + "\" is not in " + searched + " (as written, or with .png, .bmp or .xyz)");
         else
             add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
-                           rtp + " folder and the player has the RTP installed");
+                           rtp + " folder and the player has the RTP installed (searched " + searched + "; " +
+                           standin::rtpHint() + ")");
     }
 
     void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {

@@ -104,17 +104,42 @@ std::string idRanges(const std::vector<int32_t>& ids) {
 }
 
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
-    if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
-    const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
-    const std::string path = standin::folderFile(folder.string(), relative);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return true;  // likewise, with its message box
-    standin::IndexedPng png;
+    if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot name
+    const std::string name = "ChipSet/" + map.chipsetGraphic;
+    const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+    const std::optional<standin::GraphicFile> found = standin::findGraphic(folder.string(), rtp, name);
+    if (!found) {
+        error = "the chipset of map " + std::to_string(map.id) + ", " + standin::graphicNotFound(name, folder.string(), rtp);
+        return false;
+    }
+    const std::string path = found->path();
+    standin::IndexedPng image;
     std::string why;
-    if (standin::readIndexedPng(path, png, why)) return true;
-    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG (" + why +
-            "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour palette";
+    if (standin::readIndexedImage(path, image, why)) return true;
+    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG, BMP or " +
+            "XYZ graphic (" + why + "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour " +
+            "palette";
     return false;
+}
+
+std::vector<std::string> missingCharsets(const std::filesystem::path& folder, const GameMap& map,
+                                         const std::string& heroCharset) {
+    std::vector<std::string> names;
+    if (!heroCharset.empty()) names.push_back(heroCharset);
+    for (const standin::LcfEvent& e : map.events)
+        if (e.hasPage && !e.charset.empty()) names.push_back(e.charset);
+    std::vector<std::string> warnings;
+    std::vector<std::string> seen;
+    const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+    for (const std::string& charset : names) {
+        if (std::find(seen.begin(), seen.end(), charset) != seen.end()) continue;
+        seen.push_back(charset);
+        const std::string name = "CharSet/" + charset;
+        if (!standin::findGraphic(folder.string(), rtp, name))
+            warnings.push_back("the charset " + standin::graphicNotFound(name, folder.string(), rtp) +
+                               "; its sprites are not drawn");
+    }
+    return warnings;
 }
 
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) {
@@ -162,19 +187,15 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
     std::vector<std::string> lines = {"@load_map_to_texture",
                                       map.scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0"};
     if (!map.panorama.empty()) {
-        std::string found;
-        for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
-            const std::string relative = "Panorama/" + map.panorama + extension;
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(standin::folderFile(folder.string(), relative), ec)) {
-                found = relative;
-                break;
-            }
-        }
-        if (found.empty())
-            note = "the map's panorama Panorama/" + map.panorama + " is not in the game folder (an RTP file?); the sky stays black";
+        // The name to paste is the file's name in its folder: the game finds
+        // it in the game folder or the RTP as the previewer does.
+        const std::string name = "Panorama/" + map.panorama;
+        const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+        const std::optional<standin::GraphicFile> found = standin::findGraphic(folder.string(), rtp, name);
+        if (!found)
+            note = "the map's panorama " + standin::graphicNotFound(name, folder.string(), rtp) + "; the sky stays black";
         else
-            lines.push_back("@set_background " + quotedParameter(found));
+            lines.push_back("@set_background " + quotedParameter(found->relative));
     }
     lines.insert(lines.end(), sets.begin(), sets.end());
     lines.push_back("@init_mode7 true");

@@ -17,7 +17,7 @@ namespace {
 const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, live, tuned with keys.
 
   quillory-tune GAME_DIR --map ID [--hero X Y] [--charset NAME INDEX] [--set "@WORD P1, P2"]...
-                [--switch N] [--script FILE] [--scale N]
+                [--switch N] [--script FILE] [--scale N] [--rtp DIR]...
 
   Loads map ID of the game folder with the default settings, sends the lines
   quillory-preview's quick mode sends (load_map_to_texture, wrapping on for a
@@ -43,6 +43,17 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
                     Frames count from 1; keys act before their frame is drawn,
                     the others after it. File names are relative to the script.
     --scale N       the window's size in screen pixels per view pixel (default 2)
+    --rtp DIR       the RTP's folder (repeatable): graphics are looked for in
+                    the game folder, then in the RTP, by the name as written,
+                    then with .png, .bmp and .xyz. Without it: RPG2K3_RTP_PATH,
+                    then RPG_RTP_PATH, then )"
+#ifdef _WIN32
+    R"(the folder the RTP installer recorded in
+                    the registry.)"
+#else
+    R"($XDG_DATA_HOME/rtp/2003.)"
+#endif
+    R"( A chipset found nowhere stops the tuner.
 
   F12 writes quillory-tune-NNNN.png in the current folder, Shift+F12 the
   window as quillory-tune-window-NNNN.png. With SDL_VIDEODRIVER=offscreen no
@@ -82,6 +93,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> scriptFile;
     int64_t scale = 2;
     bool haveMap = false;
+    std::vector<std::string> rtp;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const char* { return i + 1 < args.size() ? args[++i].c_str() : nullptr; };
@@ -120,6 +132,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return fail("--script needs a file");
             scriptFile = std::filesystem::path(v);
+        } else if (a == "--rtp") {
+            const char* v = value();
+            if (!v) return fail("--rtp needs the RTP's folder");
+            rtp.push_back(v);
         } else if (a == "--scale") {
             const char* v = value();
             if (!v || !intOption(v, n, 1, 8)) return fail("--scale needs a whole number, 1 to 8");
@@ -144,6 +160,7 @@ int main(int argc, char** argv) {
 
     standin::state().printMessages = true;
     standin::resetHost();
+    standin::useRtp(rtp);
     tune::Tuner tuner;
     if (!tuner.start(setup, error)) return fail(error);
 

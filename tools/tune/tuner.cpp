@@ -138,6 +138,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
         return false;
     }
+    if (!preview::checkChipset(setup.game, *map, error)) return false;
     map_ = std::move(*map);
     preview::installGameMap(map_);
     standin::Character& hero = standin::hero();
@@ -161,7 +162,8 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         std::string name = it->path().filename().string();
         std::string extension = it->path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".png" && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+        const bool graphic = extension == ".png" || extension == ".bmp" || extension == ".xyz";
+        if (graphic && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
     }
     std::sort(panoramas_.begin(), panoramas_.end());
 
@@ -169,6 +171,10 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     // The same lines, in the same order, as quillory-preview's quick mode.
     std::string note;
     for (const std::string& line : preview::quickStartLines(setup.game, map_, setup.sets, note)) send(line);
+    if (!note.empty()) std::cerr << "quillory-tune: warning: " << note << '\n';
+    const std::string heroCharset(standin::hero().charset);
+    for (const std::string& warning : preview::missingCharsets(setup.game, map_, heroCharset))
+        std::cerr << "quillory-tune: warning: " << warning << '\n';
     spriteSets_ = build_.sprites;
     if (setup.reportSwitch) send("@is_mode7_rendering " + std::to_string(*setup.reportSwitch));
     noteMessages();
