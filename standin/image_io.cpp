@@ -90,8 +90,10 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
         return refuse(error, "image too large");
 
     const uint64_t indexable = uint64_t(1) << bits;
-    const uint64_t entries = colours == 0 || colours > indexable ? indexable : colours;
+    uint64_t entries = colours == 0 || colours > indexable ? indexable : colours;
     const uint64_t paletteAt = 14 + headerSize;
+    // A palette shorter than its count says ends where the pixels start.
+    if (pixelsAt >= paletteAt) entries = std::min(entries, (pixelsAt - paletteAt) / entrySize);
     if (paletteAt + entries * entrySize > size) return refuse(error, "the BMP palette is cut short");
 
     const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
