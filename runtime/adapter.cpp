@@ -146,7 +146,7 @@ bool isFile(const std::string& path) {
 std::string registryRtpFolder(HKEY root) {
     char value[MAX_PATH * 4];
     DWORD size = sizeof value;
-    if (RegGetValueA(root, "Software\\Enterbrain\\RPG2003", "RuntimePackagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+    if (RegGetValueA(root, "Software\\Enterbrain\\RPG2003", "RuntimePackagePath", RRF_RT_REG_SZ,
                      nullptr, value, &size) != ERROR_SUCCESS)
         return {};
     std::string path(value);

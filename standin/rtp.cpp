@@ -42,7 +42,7 @@ std::string environment(const char* name) {
 std::string registryFolder(HKEY root) {
     char value[4096];
     DWORD size = sizeof value;
-    if (RegGetValueA(root, "Software\\Enterbrain\\RPG2003", "RuntimePackagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+    if (RegGetValueA(root, "Software\\Enterbrain\\RPG2003", "RuntimePackagePath", RRF_RT_REG_SZ,
                      nullptr, value, &size) != ERROR_SUCCESS)
         return {};
     return std::string(value);
