@@ -68,11 +68,13 @@ std::vector<RtpFolder> findRtpFolders(const std::vector<std::string>& given) {
     add(registryFolder(HKEY_CURRENT_USER), "the RTP installer's registry entry (HKEY_CURRENT_USER)");
     add(registryFolder(HKEY_LOCAL_MACHINE), "the RTP installer's registry entry (HKEY_LOCAL_MACHINE)");
 #else
+    // The data folder's RTP only when it is there: nobody named it.
     const std::string dataHome = environment("XDG_DATA_HOME");
-    if (!dataHome.empty())
-        add(dataHome + "/rtp/2003", "XDG_DATA_HOME");
-    else if (const std::string home = environment("HOME"); !home.empty())
-        add(home + "/.local/share/rtp/2003", "the default data folder");
+    const std::string home = environment("HOME");
+    const std::string data = !dataHome.empty() ? dataHome + "/rtp/2003"
+                             : !home.empty()   ? home + "/.local/share/rtp/2003"
+                                               : std::string();
+    if (!data.empty() && isFolder(data)) add(data, dataHome.empty() ? "the default data folder" : "XDG_DATA_HOME");
 #endif
     return folders;
 }
@@ -90,14 +92,7 @@ std::string searchedFolders(const std::string& gameFolder, const std::vector<Rtp
     return s;
 }
 
-std::string rtpHint() {
-#ifdef _WIN32
-    return "install the RTP, or name its folder with --rtp DIR or the environment variable RPG2K3_RTP_PATH";
-#else
-    return "name the RTP's folder with --rtp DIR or the environment variable RPG2K3_RTP_PATH, or put it in "
-           "~/.local/share/rtp/2003";
-#endif
-}
+std::string rtpHint() { return "name the RTP's folder with --rtp DIR or the environment variable RPG2K3_RTP_PATH"; }
 
 std::string graphicNotFound(std::string_view name, const std::string& gameFolder, const std::vector<RtpFolder>& rtp) {
     return std::string(name) + " (as written, or with .png, .bmp or .xyz) is not in " + searchedFolders(gameFolder, rtp) +

@@ -256,8 +256,9 @@ std::string graphicNotFound(std::string_view name);
 // and RPG_RTP_PATH, then on Windows the folder the RTP installer records
 // (Software\Enterbrain\RPG2003, value RuntimePackagePath, under
 // HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE), elsewhere
-// $XDG_DATA_HOME/rtp/2003 (~/.local/share/rtp/2003 without XDG_DATA_HOME).
-// A folder that does not exist is listed all the same (messages name it).
+// $XDG_DATA_HOME/rtp/2003 (~/.local/share/rtp/2003 without XDG_DATA_HOME)
+// when that folder exists. A folder named by --rtp, a variable or the
+// registry that does not exist is listed all the same (messages name it).
 std::vector<RtpFolder> findRtpFolders(const std::vector<std::string>& given);
 // findRtpFolders, made the host's RTP folders (state().rtpFolders).
 void useRtp(const std::vector<std::string>& given);

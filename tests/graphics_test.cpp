@@ -337,19 +337,26 @@ TEST(RtpFolders, OptionThenEnvironmentThenDataFolder) {
         return out;
     };
     const std::string a = fs::absolute("a").string(), b = fs::absolute("b").string();
+    const fs::path data = testing_support::newTempFolder("quillory-data-");
     set("RPG2K3_RTP_PATH", "/rtp/2k3/");
     set("RPG_RTP_PATH", "/rtp/any");
-    set("XDG_DATA_HOME", "/data");
-    set("HOME", "/home/d");
+    set("XDG_DATA_HOME", data.string().c_str());
+    set("HOME", (data / "home").string().c_str());
     EXPECT_EQ(paths({"a", "b/", "a"}), (std::vector<std::string>{"--rtp=" + a, "--rtp=" + b}));
 #ifndef _WIN32
+    // The data folder's RTP only once it is there.
+    EXPECT_EQ(paths({}), (std::vector<std::string>{"RPG2K3_RTP_PATH=/rtp/2k3", "RPG_RTP_PATH=/rtp/any"}));
+    fs::create_directories(data / "rtp" / "2003");
+    fs::create_directories(data / "home" / ".local" / "share" / "rtp" / "2003");
     EXPECT_EQ(paths({}), (std::vector<std::string>{"RPG2K3_RTP_PATH=/rtp/2k3", "RPG_RTP_PATH=/rtp/any",
-                                                   "XDG_DATA_HOME=/data/rtp/2003"}));
+                                                   "XDG_DATA_HOME=" + (data / "rtp" / "2003").string()}));
     set("RPG2K3_RTP_PATH", nullptr);
     set("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(paths({}), (std::vector<std::string>{"RPG_RTP_PATH=/rtp/any",
-                                                   "the default data folder=/home/d/.local/share/rtp/2003"}));
+    EXPECT_EQ(paths({}), (std::vector<std::string>{
+                             "RPG_RTP_PATH=/rtp/any",
+                             "the default data folder=" + (data / "home" / ".local" / "share" / "rtp" / "2003").string()}));
 #endif
+    fs::remove_all(data);
     for (const Saved& s : saved) set(s.name, s.value ? s.value->c_str() : nullptr);
 }
 
@@ -468,11 +475,8 @@ TEST_F(RtpGame, AMissingCharsetOrPanoramaIsAWarning) {
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("warning: the charset CharSet/Folk"), std::string::npos) << run.output;
-#ifndef _WIN32
-    EXPECT_NE(run.output.find((folder / "data" / "rtp" / "2003").string() + " (XDG_DATA_HOME; no such folder)"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("(no RTP folder is named); name the RTP's folder with --rtp DIR"), std::string::npos)
         << run.output;
-#endif
 }
 
 }  // namespace
