@@ -156,16 +156,22 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     else if (known && !info.leaderCharset.empty())
         standin::setCharset(hero, info.leaderCharset, info.leaderIndex);
 
-    std::error_code ec;
-    const fs::path folder = standin::folderFile(setup.game.string(), "Panorama");
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::string extension = it->path().extension().string();
-        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-        const bool graphic = extension == ".png" || extension == ".bmp" || extension == ".xyz";
-        if (graphic && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+    // The panoramas of the game folder and of the RTP folders, each name once.
+    std::vector<std::string> searched = {setup.game.string()};
+    for (const standin::RtpFolder& rtp : standin::state().rtpFolders) searched.push_back(rtp.path);
+    for (const std::string& base : searched) {
+        std::error_code ec;
+        const fs::path folder = standin::folderFile(base, "Panorama");
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::string extension = it->path().extension().string();
+            for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const bool graphic = extension == ".png" || extension == ".bmp" || extension == ".xyz";
+            if (graphic && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+        }
     }
     std::sort(panoramas_.begin(), panoramas_.end());
+    panoramas_.erase(std::unique(panoramas_.begin(), panoramas_.end()), panoramas_.end());
 
     messagesSeen_ = standin::state().messages.size();
     // The same lines, in the same order, as quillory-preview's quick mode.
