@@ -299,7 +299,10 @@ TEST_F(GraphicLookup, ChipsetInTheRtpPaintsTheSameTexture) {
         }
         char found[1024];
         ASSERT_TRUE(host::findGraphicFile("ChipSet/Synth", found, sizeof found));
-        EXPECT_EQ(std::string(found), i == 0 ? "ChipSet/Synth.png" : (rtp1 / "ChipSet" / "Synth.bmp").string());
+        if (i == 0)
+            EXPECT_EQ(std::string(found), "ChipSet/Synth.png");
+        else
+            EXPECT_EQ(fs::path(found).lexically_normal(), (rtp1 / "ChipSet" / "Synth.bmp").lexically_normal());
         testing_support::installMap(folder, 1, testing_support::plainMap(4, 3, 5000, 10000), "Synth");
         comment("@load_map_to_texture");
         const HostImage* texture = host::image(quillory::mapTextureImage);

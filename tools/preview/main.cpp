@@ -36,7 +36,7 @@ Scene mode:
     game PATH                                     the game folder (default: the scene's folder)
     map ID                                        the current map, from MapNNNN.lmu and RPG_RT.ldb
     map_size W H                                  the map size in tiles
-    chipset NAME                                  the chipset graphic (ChipSet/NAME.png)
+    chipset NAME                                  the chipset graphic (ChipSet/NAME, not checked)
     hero X Y [DIR [CHARSET [INDEX]]]              the hero's tile, facing (0 up 1 right 2 down 3 left), charset
     event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile
     scroll X Y                                    the map scroll in pixels (default: centred on the hero)

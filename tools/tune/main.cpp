@@ -29,7 +29,7 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
 
     --hero X Y      the hero's tile (default: the start position on the start
                     map, else the middle of the map)
-    --charset NAME INDEX  the hero's charset, CharSet/NAME.png, block INDEX
+    --charset NAME INDEX  the hero's charset, CharSet/NAME, block INDEX
                     (default: the party leader's, from the database)
     --set LINE      a comment line sent after the map's own; its parameters
                     separated by commas, as in the game
