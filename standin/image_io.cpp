@@ -45,13 +45,63 @@ bool refuse(std::string& error, const std::string& why) {
     return false;
 }
 
+// Run-length coded pixels (BI_RLE8, BI_RLE4) from `at`, into `pixels` (top
+// row first, already cleared: what the code skips stays index 0). Pairs of
+// bytes: a count and a value (the value repeated, or for 4 bits its two
+// nibbles in turn), or 0 and a code: 0 the end of a row, 1 the end of the
+// image, 2 a move right and up by the next two bytes, 3 to 255 that many
+// pixels as written (padded to an even number of bytes). Rows go bottom row
+// first. Pixels outside the image are dropped; every step reads at least two
+// bytes, so the loop ends with the data.
+bool decodeRunLengths(const uint8_t* data, size_t size, uint64_t at, uint32_t bits, int64_t width, int64_t height,
+                      std::vector<uint8_t>& pixels, std::string& error) {
+    int64_t x = 0, y = 0;  // y counts rows from the bottom
+    auto put = [&](uint8_t index) {
+        if (x < width && y < height) pixels[size_t(height - 1 - y) * size_t(width) + size_t(x)] = index;
+        ++x;
+    };
+    while (at + 2 <= size && y < height) {
+        const uint32_t count = data[at], value = data[at + 1];
+        at += 2;
+        const int64_t start = x;
+        if (count > 0) {
+            for (uint32_t i = 0; i < count && x < width; ++i)
+                put(uint8_t(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 15)));
+            x = std::max(x, std::min<int64_t>(start + count, width));  // a run past the row's end is cut there
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > size) break;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else {
+            const uint64_t bytes = bits == 8 ? value : (value + 1) / 2;
+            if (at + bytes > size) return refuse(error, "the BMP pixels are cut short");
+            for (uint32_t i = 0; i < value && x < width; ++i) {
+                const uint8_t b = data[at + (bits == 8 ? i : i / 2)];
+                put(uint8_t(bits == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 15)));
+            }
+            x = std::max(x, std::min<int64_t>(start + value, width));
+            at += bytes + (bytes & 1);
+        }
+    }
+    // Data that ends without the end code leaves the rest of the image at 0,
+    // as most readers have it.
+    return true;
+}
+
 }  // namespace
 
 // BITMAPFILEHEADER (14 bytes: "BM", file size, two reserved words, offset of
 // the pixels), then an information header: 12 bytes (OS/2: 16-bit sizes,
 // 3-byte palette entries) or 40 bytes and more (Windows: signed 32-bit sizes,
 // a negative height for rows top row first, 4-byte palette entries B G R 0).
-// Rows are padded to 4 bytes and stored bottom row first.
+// Rows are padded to 4 bytes and stored bottom row first; or run-length coded
+// (8 or 4 bits per pixel), bottom row first.
 bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::string& error) {
     if (size < 26 || data[0] != 'B' || data[1] != 'M') return refuse(error, "not a BMP file");
     const uint64_t pixelsAt = u32(data + 10);
@@ -82,8 +132,12 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
         return refuse(error, "not a paletted BMP (" + std::to_string(bits) +
                                  " bits per pixel); the runtime reads only 256-colour graphics: save it with a "
                                  "256-colour palette");
-    if (compression != 0) return refuse(error, "a compressed BMP (method " + std::to_string(compression) + "); save it uncompressed");
+    constexpr uint32_t kRle8 = 1, kRle4 = 2;
+    const bool runLengths = (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
+    if (compression != 0 && !runLengths)
+        return refuse(error, "a compressed BMP (method " + std::to_string(compression) + "); save it uncompressed");
     const bool topRowFirst = height < 0;
+    if (topRowFirst && runLengths) return refuse(error, "a run-length coded BMP stored top row first");
     if (topRowFirst) height = -height;
     if (width <= 0 || height <= 0) return refuse(error, "empty image");
     if (width > kMaxSide || height > kMaxSide || uint64_t(width) * uint64_t(height) > kMaxPixels)
@@ -98,7 +152,7 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
 
     const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
     const uint64_t lastRowBytes = (uint64_t(width) * bits + 7) / 8;  // the last row's padding may be left out
-    if (pixelsAt > size || (uint64_t(height) - 1) * rowBytes + lastRowBytes > size - pixelsAt)
+    if (pixelsAt > size || (!runLengths && (uint64_t(height) - 1) * rowBytes + lastRowBytes > size - pixelsAt))
         return refuse(error, "the BMP pixels are cut short");
 
     IndexedPng read;
@@ -108,6 +162,11 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
     for (uint64_t i = 0; i < entries; ++i) {
         const uint8_t* e = data + paletteAt + i * entrySize;
         read.palette[size_t(i)] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+    }
+    if (runLengths) {
+        if (!decodeRunLengths(data, size, pixelsAt, bits, width, height, read.pixels, error)) return false;
+        image = std::move(read);
+        return true;
     }
     const uint32_t perByte = 8 / bits, mask = (1u << bits) - 1;
     for (int64_t y = 0; y < height; ++y) {

@@ -283,9 +283,9 @@ bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const s
                  std::string& error);
 
 // The runtime's other two graphic formats, into the same indexed image, with
-// the indexes exactly as stored. BMP: 1, 4 or 8 bits per pixel, uncompressed,
-// the Windows (40 bytes or more) or OS/2 (12 bytes) header, rows either way
-// up. XYZ: "XYZ1", 16-bit little-endian width and height, then a zlib stream
+// the indexes exactly as stored. BMP: 1, 4 or 8 bits per pixel, uncompressed
+// (rows either way up) or run-length coded (8 or 4 bits), the Windows (40
+// bytes or more) or OS/2 (12 bytes) header. XYZ: "XYZ1", 16-bit little-endian width and height, then a zlib stream
 // of the 256-colour palette (R, G, B) and one index per pixel. On failure
 // they return false with a reason in `error`.
 bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::string& error);

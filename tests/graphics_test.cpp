@@ -66,10 +66,11 @@ TEST(GraphicReaders, BmpAndXyzKeepEveryIndexAndColour) {
 }
 
 // Hand-made BMPs of the other shapes a paint program writes: top row first,
-// 4 and 1 bits per pixel, a short palette, the OS/2 header.
+// 4 and 1 bits per pixel, a short palette, the OS/2 header, run-length coding.
 TEST(GraphicReaders, BmpShapes) {
     auto header = [](uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t colours,
-                     uint32_t entrySize, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& rows) {
+                     uint32_t entrySize, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& rows,
+                     uint32_t compression = 0) {
         std::vector<uint8_t> b = {'B', 'M'};
         auto put = [&](uint64_t v, int n) {
             for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
@@ -89,7 +90,7 @@ TEST(GraphicReaders, BmpShapes) {
             put(uint32_t(height), 4);
             put(1, 2);
             put(bits, 2);
-            put(0, 4);
+            put(compression, 4);
             put(rows.size(), 4);
             put(0, 8);
             put(colours, 4);
@@ -117,6 +118,16 @@ TEST(GraphicReaders, BmpShapes) {
         {"OS/2 header, 3-byte entries", header(12, 2, 2, 8, 0, 3, {0x010203, 0x040506}, {7, 8, 0, 0, 5, 6, 0, 0}), 2,
          2, {5, 6, 7, 8}, {0x010203, 0x040506}},
         {"index past the palette kept", header(40, 1, 1, 8, 1, 4, {0x0A0B0C}, {200, 0, 0, 0}), 1, 1, {200},
+         {0x0A0B0C}},
+        {"8-bit runs: a run, a row end, pixels as written (padded), the end",
+         header(40, 4, 2, 8, 1, 4, {0x0A0B0C}, {3, 7, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}, 1), 4, 2, {1, 2, 3, 0, 7, 7, 7, 0},
+         {0x0A0B0C}},
+        {"4-bit runs: nibbles in turn, a move right, pixels as written",
+         header(40, 5, 2, 4, 1, 4, {0x0A0B0C}, {5, 0xAB, 0, 0, 0, 2, 1, 0, 0, 3, 0x12, 0x30, 0, 1}, 2), 5, 2,
+         {0, 1, 2, 3, 0, 10, 11, 10, 11, 10}, {0x0A0B0C}},
+        {"a run past the row's end and a move past the top are dropped",
+         header(40, 2, 2, 8, 1, 4, {0x0A0B0C}, {5, 9, 0, 2, 0, 9, 4, 4, 0, 1}, 1), 2, 2, {0, 0, 9, 9}, {0x0A0B0C}},
+        {"runs that stop without the end code", header(40, 3, 1, 8, 1, 4, {0x0A0B0C}, {1, 5, 7}, 1), 3, 1, {5, 0, 0},
          {0x0A0B0C}},
     };
     for (const Case& c : cases) {
@@ -172,7 +183,10 @@ TEST(GraphicReaders, DamagedFilesAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"24 bits per pixel", changed(bmp, 28, {24, 0}), false, "not a paletted BMP"},
-        {"run-length compressed", changed(bmp, 30, {1}), false, "compressed"},
+        {"bit fields", changed(bmp, 30, {3}), false, "compressed"},
+        {"4-bit runs in an 8-bit BMP", changed(bmp, 30, {2}), false, "compressed"},
+        {"runs top row first", changed(changed(bmp, 30, {1}), 22, {0xF9, 0xFF, 0xFF, 0xFF}), false, "top row first"},
+        {"pixels as written cut short", changed(changed(bmp, 30, {1}), 14 + 40 + 1024, {0, 200}), false, "cut short"},
         {"pixels past the end", changed(bmp, 10, {0xFF, 0xFF, 0xFF, 0x7F}), false, "cut short"},
         {"height of -2^31", changed(bmp, 22, {0, 0, 0, 0x80}), false, "too large"},
         {"height 0", changed(bmp, 22, {0, 0, 0, 0}), false, "empty image"},
