@@ -130,7 +130,21 @@ play rtp-none "$rtp_game/rtp.scene"
 native_options=(--rtp "$rtp")
 wine reg add "$rtp_key" /v RuntimePackagePath /t REG_SZ /d "$rtp_windows" /f >/dev/null 2>&1
 play_rtp rtp-user
+# The Windows tools read the same entry: quillory-lint.exe finds the RTP's
+# panorama with it, and warns of it without it.
+lint_exe=$(dirname "$(dirname "$exe")")/quillory-lint.exe
+lint_rtp_sky() {
+  wine "$lint_exe" --game "$rtp_game" --set '@set_background "Panorama/RtpSky"' 2>&1 </dev/null | tr -d '\r' || true
+}
+if [ -f "$lint_exe" ]; then
+  report=$(lint_rtp_sky)
+  if grep -q 'RtpSky.*warning' <<<"$report"; then fail "quillory-lint.exe did not find the RTP through the registry"; fi
+fi
 remove_rtp_keys
+if [ -f "$lint_exe" ]; then
+  report=$(lint_rtp_sky)
+  grep -q 'RtpSky.*warning' <<<"$report" || fail "quillory-lint.exe found the RTP's panorama without the registry entry"
+fi
 wine reg add "$rtp_machine_key" /v RuntimePackagePath /t REG_SZ /d "$rtp_windows\\" /f >/dev/null 2>&1
 play_rtp rtp-machine
 remove_rtp_keys
