@@ -189,6 +189,29 @@ int main(int argc, char** argv) {
     seed("png", "tiny-8bit", fileBytes(out / "tiny.tmp"));
     fs::remove(out / "tiny.tmp");
 
+    // ---- bmp and xyz: the example game's graphics as the editor saves them ----
+    for (const char* name : {"ChipSet/Meadow.png", "CharSet/Folk.png", "Picture/Obelisk.png"}) {
+        standin::IndexedPng image;
+        if (!standin::readIndexedPng((game / name).string(), image, error)) return 1;
+        std::string flat = fs::path(name).stem().string();
+        std::vector<uint8_t> bytes;
+        if (standin::encodeIndexedBmp(image, bytes)) seed("bmp", flat, bytes);
+        if (standin::encodeXyz(image, bytes)) seed("xyz", flat, bytes);
+    }
+    std::vector<uint8_t> tinyBmp, tinyXyz;
+    if (standin::encodeIndexedBmp(tiny, tinyBmp)) seed("bmp", "tiny-8bit", tinyBmp);
+    if (standin::encodeXyz(tiny, tinyXyz)) seed("xyz", "tiny", tinyXyz);
+    // 4 bits per pixel, rows top first, a palette of 2 (a 40-byte header).
+    seed("bmp", "depth4-top-first",
+         {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 4,
+          0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0,
+          0x10, 0x10, 0, 0, 0x01, 0x01, 0, 0});
+    // 8-bit runs: a run, a row end, a move, pixels as written, the end.
+    seed("bmp", "runs-8bit",
+         {'B', 'M', 76, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0,
+          0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 0, 3, 7, 0, 0, 0, 2, 1, 0, 0, 3,
+          1, 2, 3, 0, 0, 0, 0, 1});
+
     // ---- comments ----
     const std::string setUp =
         "@set_mode7_picture_id 1\n"

@@ -9,6 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "standin/standin.h"
 
 namespace fuzzing {
 
@@ -37,6 +40,15 @@ void comment(std::string_view text);
 void resetAndCheck();
 
 void writeBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// What every reader of a graphic format is held to, for an image `image`
+// that `decode` read from `file`: one byte per pixel; `encode`d again and
+// decoded it is unchanged; read from a file named Picture/`fileName` it is
+// the same; and found by its name without the extension, as the panorama and
+// as the hero's sheet, it gives frames that keep the guard space.
+void checkGraphic(const standin::IndexedPng& image, std::span<const uint8_t> file, const std::string& fileName,
+                  bool (*decode)(const std::vector<uint8_t>&, standin::IndexedPng&, std::string&),
+                  bool (*encode)(const standin::IndexedPng&, std::vector<uint8_t>&));
 
 // Takes fixed-size pieces from the front of the input; zeros once it is used up.
 struct Input {

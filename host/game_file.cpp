@@ -1,3 +1,4 @@
+// Names of game files and graphics to open, from what the host finds.
 #include "host/game_file.h"
 
 #include "host/host.h"
@@ -15,6 +16,13 @@ std::string gameFileName(std::string_view name) {
     std::string written(name);
     char found[kMaxFoundName];
     if (!host::findGameFile(written.c_str(), found, kMaxFoundName)) return written;
+    return found;
+}
+
+std::string graphicFileName(std::string_view name) {
+    std::string written(name);
+    char found[kMaxFoundName];
+    if (!host::findGraphicFile(written.c_str(), found, kMaxFoundName)) return written;
     return found;
 }
 

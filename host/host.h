@@ -66,7 +66,8 @@ ImageHandle createImage();
 // A pixel buffer of width x height. Its bytes are whatever the host's
 // allocator left there: a caller that needs them cleared clears them.
 void setImageSize(ImageHandle image, int32_t width, int32_t height);
-// Loads a graphic file, path relative to the game folder. Returns false (and
+// Loads a graphic file (PNG, BMP or XYZ), path relative to the game folder or
+// a full path. Returns false (and
 // leaves the image as it was) when the file cannot be read as an indexed image.
 bool loadImage(ImageHandle image, const char* path, bool firstOption, bool secondOption);
 void destroyImage(ImageHandle image);
@@ -196,6 +197,12 @@ const char* gameFolder();
 // answers to the name or its name does not fit. A host whose file system
 // already ignores case and takes both separators gives the name as written.
 bool findGameFile(const char* name, char* found, int32_t foundSize);
+// Finds a graphic as the runtime does: in the game folder, then in the RTP
+// folders; in each, the name as written, then with ".png", ".bmp" and
+// ".xyz". Writes the name to hand to loadImage (zero-terminated) into
+// `found`, which holds `foundSize` bytes, and returns true; returns false,
+// with `found` empty, when no file answers to the name or its name does not fit.
+bool findGraphicFile(const char* name, char* found, int32_t foundSize);
 
 // [DIALOG] -------------------------------------------------------------------
 

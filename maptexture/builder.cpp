@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "host/game_file.h"
 #include "host/masked_copy.h"
@@ -70,7 +71,11 @@ void buildMapTexture() {
     host::setImageSize(mapTexture.chipsetGraphic, kChipsetWidth, kChipsetHeight);
     if (HostImage* fresh = host::image(mapTexture.chipsetGraphic)) fillImage(*fresh, 0);
     host::setImageMask(mapTexture.chipsetGraphic, true);
-    const std::string chipsetPath = gameFileName("ChipSet/" + mapTexture.chipsetFile);
+    // The lookup keeps the name with ".png"; the graphic is found by the name
+    // the database gives, with whichever extension the file has.
+    std::string_view chipsetName = mapTexture.chipsetFile;
+    if (chipsetName.ends_with(".png")) chipsetName.remove_suffix(4);
+    const std::string chipsetPath = graphicFileName("ChipSet/" + std::string(chipsetName));
     const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
 
     host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);

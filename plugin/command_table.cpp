@@ -90,8 +90,9 @@ constexpr CommandInfo kTable[] = {
      "replaces that sprite; another NAME adds one. After load_map_to_texture.",
      kBuilt},
     {"set_background", kFile, "",
-     "Loads the panorama shown above the horizon, a path relative to the game folder with its extension "
-     "(\"Panorama/Sky.png\"). It turns with the view; its whole width is one full turn.",
+     "Loads the panorama shown above the horizon, a folder and file name (\"Panorama/Sky.png\"), found in the game "
+     "folder, then in the RTP; without an extension .png, .bmp and .xyz are tried. It turns with the view; its "
+     "whole width is one full turn.",
      kBuilt},
     {"load_map_to_texture", {}, "",
      "Reads the current map and paints its floor, and lists the hero and the map's events as sprites. Run it on "

@@ -12,9 +12,13 @@
 //   - the runtime clips draws to the canvas and samples stretches itself;
 //   - a failed load empties a runtime image, so loads go into a scratch image
 //     and are copied over only on success (the image stays as it was);
-//   - a file that exists in the game folder is loaded by its full path (the
-//     current directory is not the game folder during callbacks); any other
-//     name is passed as written, for the runtime to look up (its RTP).
+//   - a graphic is found here, as the tools find it: the game folder, then the
+//     RTP folder the RTP installer records in the registry; the name as
+//     written, then with ".png", ".bmp" and ".xyz". The runtime is handed the
+//     full path of the file found (the current directory is not the game
+//     folder during callbacks, and whether the runtime's load looks in the
+//     RTP or adds an extension is not known); a name found nowhere is passed
+//     as written, for the runtime's own lookup.
 #include <windows.h>
 
 #include <algorithm>
@@ -131,12 +135,36 @@ const std::string& folder() {
     return path;
 }
 
-std::string loadName(const char* path) {
-    std::string full = folder() + "\\" + path;
-    std::replace(full.begin(), full.end(), '/', '\\');
-    const DWORD attributes = GetFileAttributesA(full.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return full;
+bool isFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The RTP folder the RTP installer records under `root`
+// (Software\Enterbrain\RPG2003, value RuntimePackagePath), without a
+// trailing separator; empty when there is none.
+std::string registryRtpFolder(HKEY root) {
+    char value[MAX_PATH * 4];
+    DWORD size = sizeof value;
+    if (RegGetValueA(root, "Software\\Enterbrain\\RPG2003", "RuntimePackagePath", RRF_RT_REG_SZ,
+                     nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    std::string path(value);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
     return path;
+}
+
+// Where graphics are looked for, in order: the game folder, then the RTP
+// folder of HKEY_CURRENT_USER, then that of HKEY_LOCAL_MACHINE. Read at each
+// lookup (graphics are looked up when they are loaded, not per frame).
+std::vector<std::string> graphicFolders() {
+    std::vector<std::string> folders = {folder()};
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        std::string rtp = registryRtpFolder(root);
+        if (!rtp.empty() && std::find(folders.begin(), folders.end(), rtp) == folders.end())
+            folders.push_back(std::move(rtp));
+    }
+    return folders;
 }
 
 // ---- characters ----
@@ -202,7 +230,7 @@ bool loadImage(ImageHandle handle, const char* path, bool /*firstOption*/, bool 
     if (scratch == nullptr) return false;
     scratch->autoResize = 1;
     {
-        const RuntimeString name(loadName(path));
+        const RuntimeString name{std::string(path)};
         call(kImageLoad, word(scratch), name.variable, 0);
     }
     const int32_t width = scratch->width, height = scratch->height;
@@ -407,6 +435,27 @@ bool findGameFile(const char* name, char* found, int32_t foundSize) {
     if (length >= size_t(foundSize)) return false;
     std::memcpy(found, name, length + 1);
     return true;
+}
+
+// GetFileAttributesA on each folder of graphicFolders joined with the name
+// ('/' made '\\'), as written and with each extension: the full path of the
+// first file.
+bool findGraphicFile(const char* name, char* found, int32_t foundSize) {
+    if (found == nullptr || foundSize <= 0) return false;
+    found[0] = '\0';
+    if (name == nullptr || *name == '\0') return false;
+    std::string relative(name);
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    for (const std::string& base : graphicFolders()) {
+        for (const char* extension : {"", ".png", ".bmp", ".xyz"}) {
+            const std::string path = base + "\\" + relative + extension;
+            if (!isFile(path)) continue;
+            if (path.size() >= size_t(foundSize)) return false;
+            std::memcpy(found, path.c_str(), path.size() + 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 // [DIALOG] user32 MessageBoxA, no owner window.

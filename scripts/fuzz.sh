@@ -17,7 +17,7 @@ seconds=${1:-60}
 workers=${2:-1}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(map_texture comments png lcf scene event_scripts comment_lint)
+[ ${#targets[@]} -gt 0 ] || targets=(map_texture comments png bmp xyz lcf scene event_scripts comment_lint game_names)
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)

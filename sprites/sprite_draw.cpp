@@ -52,7 +52,10 @@ ImageHandle charsetImage(const char* charsetName, CharsetLookup& last) {
     charsetPathScratch.assign(prefix);
     charsetPathScratch.append(name);
     charsetPathScratch.append(suffix);
-    last.image = loadCachedImage(charsetPathScratch);
+    // Cached under the name with ".png"; found by the charset's own name, with
+    // whichever extension its file has.
+    const std::string_view withoutSuffix = std::string_view(charsetPathScratch).substr(0, prefix.size() + name.size());
+    last.image = loadCachedImage(charsetPathScratch, withoutSuffix);
     return last.image;
 }
 

@@ -12,11 +12,11 @@ ImageHandle findCachedImage(std::string_view fileName) {
     return found != imageCache.end() ? found->second : ImageHandle{};
 }
 
-ImageHandle loadCachedImage(std::string_view fileName) {
+ImageHandle loadCachedImage(std::string_view fileName, std::string_view lookUpAs) {
     if (const ImageHandle cached = findCachedImage(fileName)) return cached;
     const ImageHandle image = host::createImage();
     const std::string name(fileName);
-    host::loadImage(image, gameFileName(name).c_str(), true, true);
+    host::loadImage(image, graphicFileName(lookUpAs.empty() ? fileName : lookUpAs).c_str(), true, true);
     host::setImageMask(image, true);
     imageCache.emplace(name, image);
     return image;

@@ -69,7 +69,9 @@ void clearSpriteList();
 
 // sprite_images.cpp
 ImageHandle findCachedImage(std::string_view fileName);
-ImageHandle loadCachedImage(std::string_view fileName);
+// Loads the graphic when it is not cached under `fileName`, found by
+// `lookUpAs` (fileName when empty) in the game folder or the RTP.
+ImageHandle loadCachedImage(std::string_view fileName, std::string_view lookUpAs = {});
 void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount);
 void addSprite(const std::string& spriteName, const std::string& fileName, int32_t width, int32_t height,
                int32_t cellCount, int32_t rowCount, int32_t eventId, int32_t offsetX, int32_t offsetY);

@@ -9,7 +9,10 @@
 # Scenes: the example game's (also in a folder named with a Latin-1 letter),
 # a scene of resets, switches and message boxes on the example game, battles
 # and menus between map frames and fades (whose frames are also checked on
-# their own), and 12 maps of TestGame-2000 when it is there. Exit code 77
+# their own), a scene whose graphics are only in an RTP folder (named to
+# quillory.dll by the RTP installer's registry entry, to the native previewer
+# by --rtp; the stand-in runtime's load looks in the game folder only), and
+# 12 maps of TestGame-2000 when it is there. Exit code 77
 # (skipped) when the native build has no quillory-preview.
 set -euo pipefail
 native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
@@ -38,18 +41,27 @@ fail() {
   failures=$((failures + 1))
 }
 
-# play NAME SCENE [OPTION]: the scene (in a game folder with the runtime installed) on both sides.
+# The native previewer's RTP: none but what a scene's play names.
+unset RPG2K3_RTP_PATH RPG_RTP_PATH
+export XDG_DATA_HOME=$work/no-data
+native_options=()
+same_traces=1
+
+# play NAME SCENE [OPTION]: the scene (in a game folder with the runtime
+# installed) on both sides, the options on both; native_options go to the
+# native previewer alone; the traces are held equal unless same_traces is 0.
 play() {
   local name=$1 scene=$2 out=$work/out/$1 options=("${@:3}")
   mkdir -p "$out"
-  if ! "$preview" "$scene" --out "$out/native" --trace "$out/native.trace" "${options[@]}" >"$out/native.log" 2>&1; then
+  if ! "$preview" "$scene" "${native_options[@]}" --out "$out/native" --trace "$out/native.trace" "${options[@]}" \
+    >"$out/native.log" 2>&1; then
     fail "$name: quillory-preview failed"; cat "$out/native.log"; return
   fi
   if ! wine "$(dirname "$scene")/RPG_RT.exe" "$scene" --out "$out/runtime" --trace "$out/runtime.trace" \
     "${options[@]}" >"$out/runtime.log" 2>&1; then
     fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
   fi
-  if ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
+  if [ "$same_traces" -eq 1 ] && ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
     fail "$name: the traces differ"; diff "$out/native.trace" "$out/runtime.trace" | head -20 || true
   fi
   if ! diff -r -q "$out/native" "$out/runtime"; then
@@ -157,6 +169,82 @@ latin="$work/Spiel ä Œ"
 cp "$source/examples/example.scene" "$latin/"
 install_runtime "$latin"
 play "example in a folder named Spiel ä Œ" "$latin/example.scene"
+
+# Graphics in the RTP only: the chipset as BMP, the hero's charset as XYZ,
+# the panorama as BMP, under names the game folder does not have. The traces
+# name an RTP file by its full path, which differs between the two sides
+# (Z:/... under wine), so they are held equal with the RTP folder's path
+# replaced; the frames must be equal as they are.
+rtp_key='HKCU\Software\Enterbrain\RPG2003'
+rtp_machine_key='HKLM\Software\Enterbrain\RPG2003'
+remove_rtp_keys() {
+  wine reg delete "$rtp_key" /f >/dev/null 2>&1 || true
+  wine reg delete "$rtp_machine_key" /f >/dev/null 2>&1 || true
+}
+trap remove_rtp_keys EXIT
+remove_rtp_keys
+rtp_game=$work/rtp-game rtp=$work/rtp
+"$make_example" "$rtp_game" --rtp "$rtp" >/dev/null 2>&1
+install_runtime "$rtp_game"
+cat >"$rtp_game/rtp.scene" <<'SCENE'
+map 1
+chipset RtpMeadow
+hero 20 19 0 RtpFolk 0
+switches 5
+@load_map_to_texture
+@set_boundary_texture 9, 8
+@set_background "Panorama/RtpSky"
+@init_mode7 true
+draw
+repeat 3
+@rotate_right_by 70
+draw
+end
+SCENE
+rtp_windows=$(winepath -w "$rtp")
+# play_rtp NAME: as play, the traces compared with the RTP folder's path replaced.
+play_rtp() {
+  same_traces=0
+  play "$1" "$rtp_game/rtp.scene"
+  same_traces=1
+  local out=$work/out/$1
+  sed "s#image=$rtp/#image=RTP/#" "$out/native.trace" >"$out/native.rtp-trace"
+  sed "s#image=${rtp_windows//\\//}/#image=RTP/#I" "$out/runtime.trace" >"$out/runtime.rtp-trace"
+  if ! cmp -s "$out/native.rtp-trace" "$out/runtime.rtp-trace"; then
+    fail "$1: the traces differ beyond the RTP folder's path"; diff "$out/native.rtp-trace" "$out/runtime.rtp-trace" | head -20 || true
+  fi
+}
+# Nowhere: no --rtp, no registry entry. Nothing is found on either side, the
+# names are handed over as written, the floor is black on both.
+play rtp-none "$rtp_game/rtp.scene"
+# The RTP installer's entry for the user, then for the machine alone.
+native_options=(--rtp "$rtp")
+wine reg add "$rtp_key" /v RuntimePackagePath /t REG_SZ /d "$rtp_windows" /f >/dev/null 2>&1
+play_rtp rtp-user
+# The Windows tools read the same entry: quillory-lint.exe finds the RTP's
+# panorama with it, and warns of it without it.
+lint_exe=$(dirname "$(dirname "$exe")")/quillory-lint.exe
+lint_rtp_sky() {
+  wine "$lint_exe" --game "$rtp_game" --set '@set_background "Panorama/RtpSky"' 2>&1 </dev/null | tr -d '\r' || true
+}
+if [ -f "$lint_exe" ]; then
+  report=$(lint_rtp_sky)
+  if grep -q 'RtpSky.*warning' <<<"$report"; then fail "quillory-lint.exe did not find the RTP through the registry"; fi
+fi
+remove_rtp_keys
+if [ -f "$lint_exe" ]; then
+  report=$(lint_rtp_sky)
+  grep -q 'RtpSky.*warning' <<<"$report" || fail "quillory-lint.exe found the RTP's panorama without the registry entry"
+fi
+wine reg add "$rtp_machine_key" /v RuntimePackagePath /t REG_SZ /d "$rtp_windows\\" /f >/dev/null 2>&1
+play_rtp rtp-machine
+remove_rtp_keys
+native_options=()
+grep -q "image=RTP/ChipSet/RtpMeadow.bmp$" "$work/out/rtp-user/native.rtp-trace" ||
+  fail "rtp-user: the chipset was not drawn from the RTP"
+if cmp -s "$work/out/rtp-none/native/frame-0001.png" "$work/out/rtp-user/native/frame-0001.png"; then
+  fail "the RTP's chipset drew nothing"
+fi
 
 # Maps of TestGame-2000: its files linked into a folder of our own.
 if [ -n "$testgame" ] && [ -d "$testgame" ]; then

@@ -334,6 +334,10 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
 
     const std::string folder = moduleFolder(nullptr);
     standin::resetHost();
+    // The scene's checks (a chipset found nowhere) look where the tools look
+    // without --rtp: on Windows that includes the RTP installer's registry
+    // entry, which quillory.dll reads too.
+    standin::useRtp({});
     standin::setScreenLayout(kScreenWidth, true);  // bottom-up, as the runtime's canvas
     rt::installRuntime(folder);
 

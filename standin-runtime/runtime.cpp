@@ -365,7 +365,9 @@ uint32_t imageLoad(uint32_t* r, const uint32_t*) {
     standin::IndexedPng png;
     std::string error;
     dropPixels(*image);
-    if (!standin::readIndexedPng(file, png, error) || png.width <= 0 || png.height <= 0) return 0;
+    // PNG, BMP or XYZ, told by the first bytes; the name is opened as given
+    // (in the game folder when relative): no RTP, no extension added.
+    if (!standin::readIndexedImage(file, png, error) || png.width <= 0 || png.height <= 0) return 0;
     setSize(*image, png.width, png.height, "image load");
     if (image->pixels == nullptr) return 0;
     std::memcpy(image->pixels, png.pixels.data(), png.pixels.size());

@@ -1,6 +1,7 @@
 // The game folder, and file names found as the runtime finds them: the
 // runtime's file system ignores letter case, takes '/' and '\' alike and
-// drops trailing spaces and dots.
+// drops trailing spaces and dots; a graphic is looked for in the game folder,
+// then in the RTP folders.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -19,6 +20,11 @@ namespace {
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Where the file system itself ignores letter case (Windows), a name that
@@ -83,6 +89,30 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
     return relative;
 }
 
+std::string GraphicFile::path() const { return textOf(pathOf(folder) / pathOf(relative)); }
+
+std::optional<GraphicFile> findGraphic(const std::string& gameFolder, const std::vector<RtpFolder>& rtpFolders,
+                                       std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    for (size_t f = 0; f <= rtpFolders.size(); ++f) {
+        const std::string& folder = f == 0 ? gameFolder : rtpFolders[f - 1].path;
+        if (f > 0 && folder.empty()) continue;
+        for (const std::string_view extension : {std::string_view(), kGraphicExtensions[0], kGraphicExtensions[1],
+                                                 kGraphicExtensions[2]}) {
+            std::string candidate(name);
+            candidate += extension;
+            const std::optional<std::string> found = findFile(folder, candidate);
+            if (found && isFile(textOf(pathOf(folder.empty() ? "." : folder) / pathOf(*found))))
+                return GraphicFile{folder.empty() ? "." : folder, *found, f > 0};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<GraphicFile> findGraphic(std::string_view name) {
+    return findGraphic(state().gameFolder, state().rtpFolders, name);
+}
+
 std::string folderFile(const std::string& folder, std::string_view name) {
     return textOf(pathOf(folder) / pathOf(findFile(folder, name).value_or(localName(name))));
 }
@@ -112,6 +142,19 @@ bool findGameFile(const char* name, char* found, int32_t foundSize) {
     const std::optional<std::string> file = standin::findFile(standin::state().gameFolder, name);
     if (!file || file->size() >= size_t(foundSize)) return false;
     std::memcpy(found, file->c_str(), file->size() + 1);
+    return true;
+}
+
+// A graphic of the game folder by its name there (the draw records and
+// traces show it so); one of an RTP folder by its full path.
+bool findGraphicFile(const char* name, char* found, int32_t foundSize) {
+    if (found != nullptr && foundSize > 0) found[0] = '\0';
+    if (name == nullptr || found == nullptr || foundSize <= 0) return false;
+    const std::optional<standin::GraphicFile> file = standin::findGraphic(name);
+    if (!file) return false;
+    const std::string path = file->rtp ? file->path() : file->relative;
+    if (path.size() >= size_t(foundSize)) return false;
+    std::memcpy(found, path.c_str(), path.size() + 1);
     return true;
 }
 

@@ -68,10 +68,12 @@ void syncEventList() {
 void resetHost() {
     Host& h = state();
     const std::string folder = h.gameFolder;
+    std::vector<RtpFolder> rtp = std::move(h.rtpFolders);
     const bool print = h.printMessages;
     h.~Host();
     new (&h) Host;
     h.gameFolder = folder;
+    h.rtpFolders = std::move(rtp);
     h.printMessages = print;
     startWorld();
 }

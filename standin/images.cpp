@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -82,8 +83,9 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     if (s == nullptr || path == nullptr) return false;
     standin::IndexedPng png;
     std::string error;
-    // The name is opened as given: the plugin finds names through findGameFile first.
-    if (!standin::readIndexedPng(h.gameFolder + "/" + path, png, error)) {
+    // The name is opened as given, relative to the game folder unless it is a
+    // full path: the plugin finds names through findGraphicFile first.
+    if (!standin::readIndexedImage((std::filesystem::path(h.gameFolder) / path).string(), png, error)) {
         const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
         h.diagnostics.push_back(diagnostic);
         if (h.printMessages) std::cerr << diagnostic << '\n';

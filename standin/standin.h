@@ -12,6 +12,8 @@
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
 //   game_folder.cpp     the game folder, and file names found as the runtime finds them
+//   rtp.cpp             where the RTP is, and what the tools say of a graphic that is nowhere
+//   image_io.cpp        BMP and XYZ graphics; a graphic of any of the three formats
 //   lcf.cpp             reading the runtime's map and database files
 #pragma once
 
@@ -67,6 +69,13 @@ struct Screen {
 constexpr uint16_t kGuardPattern = 0xA5C3;
 constexpr size_t kGuardPixels = 4096;
 
+// ---- files ----
+// An RTP folder (the runtime's standard graphics) and what named it, for messages.
+struct RtpFolder {
+    std::string path;          // absolute
+    std::string source;        // "--rtp", "RPG2K3_RTP_PATH", ...
+};
+
 // ---- game state ----
 struct Character {
     HostCharacter record;
@@ -78,6 +87,7 @@ struct Character {
 
 struct Host {
     std::string gameFolder = ".";
+    std::vector<RtpFolder> rtpFolders;           // searched for graphics after the game folder, in order
 
     std::map<uint32_t, std::unique_ptr<ImageSlot>> images;
     uint32_t nextImageId = 1;
@@ -243,6 +253,45 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
 std::string folderFile(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
 
+// ---- graphics ----
+// A graphic is found as the runtime finds it: in the game folder, then in
+// each RTP folder in order; in each, the name as written, then with each of
+// these extensions. Each name goes through findFile (letter case, both
+// separators) and must be a file, not a folder. host::findGraphicFile is this
+// on the host's game folder and RTP folders; every tool looks graphics up
+// through it.
+constexpr std::string_view kGraphicExtensions[] = {".png", ".bmp", ".xyz"};
+struct GraphicFile {
+    std::string folder;        // the game folder or the RTP folder it is in
+    std::string relative;      // its name in that folder, '/' separators, spelt as the folder spells it
+    bool rtp = false;          // found in an RTP folder
+    std::string path() const;  // folder joined with relative
+};
+std::optional<GraphicFile> findGraphic(const std::string& gameFolder, const std::vector<RtpFolder>& rtpFolders,
+                                       std::string_view name);
+// The same in the host's game folder and RTP folders.
+std::optional<GraphicFile> findGraphic(std::string_view name);
+// graphicNotFound for the host's game folder and RTP folders.
+std::string graphicNotFound(std::string_view name);
+
+// The RTP folders: the --rtp folders `given`, in order, when there are any;
+// else each of these that is set: the environment variables RPG2K3_RTP_PATH
+// and RPG_RTP_PATH, then on Windows the folder the RTP installer records
+// (Software\Enterbrain\RPG2003, value RuntimePackagePath, under
+// HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE), elsewhere
+// $XDG_DATA_HOME/rtp/2003 (~/.local/share/rtp/2003 without XDG_DATA_HOME)
+// when that folder exists. A folder named by --rtp, a variable or the
+// registry that does not exist is listed all the same (messages name it).
+std::vector<RtpFolder> findRtpFolders(const std::vector<std::string>& given);
+// findRtpFolders, made the host's RTP folders (state().rtpFolders).
+void useRtp(const std::vector<std::string>& given);
+// "the game folder G and the RTP folders A (--rtp), B (RPG_RTP_PATH; no such folder)".
+std::string searchedFolders(const std::string& gameFolder, const std::vector<RtpFolder>& rtp);
+// How a designer names the RTP to the tools.
+std::string rtpHint();
+// "NAME (as written, or with .png, .bmp or .xyz) is not in FOLDERS; HINT".
+std::string graphicNotFound(std::string_view name, const std::string& gameFolder, const std::vector<RtpFolder>& rtp);
+
 struct IndexedPng {
     int32_t width = 0;
     int32_t height = 0;
@@ -255,5 +304,22 @@ bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& err
 bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::string& error);
 bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
                  std::string& error);
+
+// The runtime's other two graphic formats, into the same indexed image, with
+// the indexes exactly as stored. BMP: 1, 4 or 8 bits per pixel, uncompressed
+// (rows either way up) or run-length coded (8 or 4 bits), the Windows (40
+// bytes or more) or OS/2 (12 bytes) header. XYZ: "XYZ1", 16-bit little-endian width and height, then a zlib stream
+// of the 256-colour palette (R, G, B) and one index per pixel. On failure
+// they return false with a reason in `error`.
+bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::string& error);
+bool decodeXyz(const uint8_t* data, size_t size, IndexedPng& image, std::string& error);
+// An 8-bit BMP (40-byte header, 256 palette entries, bottom row first) and an
+// XYZ file of the image, as the runtime's editor saves them. False when the
+// image cannot be written so (empty, a wrong pixel count, too large).
+bool encodeIndexedBmp(const IndexedPng& image, std::vector<uint8_t>& bytes);
+bool encodeXyz(const IndexedPng& image, std::vector<uint8_t>& bytes);
+// A PNG, BMP or XYZ file, its format told by its first bytes (as the
+// runtime reads a graphic whatever its name).
+bool readIndexedImage(const std::string& path, IndexedPng& image, std::string& error);
 
 }  // namespace standin

@@ -4,7 +4,8 @@
 #   exports: exactly linkVersion and the five callbacks, by name, undecorated;
 #   imports: KERNEL32.dll (memory, threads, the module's file name), msvcrt.dll
 #     (the C runtime that libstdc++ built with -static sits on), USER32.dll
-#     (MessageBoxA only) - every one a DLL that ships with Windows; no libgcc,
+#     (MessageBoxA only), ADVAPI32.dll (RegGetValueA only: the RTP's folder)
+#     - every one a DLL that ships with Windows; no libgcc,
 #     libstdc++, winpthread or zlib DLL.
 #
 #   cmake -DOBJDUMP=... -DDLL=.../quillory.dll -P dll_tables.cmake
@@ -63,8 +64,9 @@ expect_equal("exports" "${exports}" "linkVersion;onComment;onPictureDrawn;onNewG
 if(NOT export_count STREQUAL "00000006")
   string(APPEND failures "\n  export address table: ${export_count} entries, expected 6")
 endif()
-expect_equal("imported DLLs" "${dlls}" "KERNEL32.dll;msvcrt.dll;USER32.dll")
+expect_equal("imported DLLs" "${dlls}" "ADVAPI32.dll;KERNEL32.dll;msvcrt.dll;USER32.dll")
 expect_equal("imports from USER32.dll" "${imports_USER32.dll}" "MessageBoxA")
+expect_equal("imports from ADVAPI32.dll" "${imports_ADVAPI32.dll}" "RegGetValueA")
 foreach(dll IN LISTS dlls)
   list(LENGTH imports_${dll} count)
   message(STATUS "${dll}: ${count} imports")

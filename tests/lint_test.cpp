@@ -310,10 +310,8 @@ void writeSeededGame(const fs::path& folder) {
     testing_support::writeBytes(folder / "RPG_RT.ldb", database);
     testing_support::writeBytes(folder / "Panorama" / "Sky.png", {1});
     testing_support::writeBytes(folder / "Picture" / "Obelisk.png", {1});
-    std::string error;
-    ASSERT_TRUE(standin::writeRgbPng((folder / "Picture" / "Strip.png").string(), 64, 16,
-                                     std::vector<uint8_t>(64 * 16 * 3, 7), error))
-        << error;
+    testing_support::writePng(folder / "Picture" / "Strip.png", testing_support::syntheticImage(64, 16));
+    testing_support::writePng(folder / "ChipSet" / "World.png", testing_support::syntheticImage(480, 256));
 }
 
 class LintFixture : public testing_support::PluginTest {};

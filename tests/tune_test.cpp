@@ -543,9 +543,24 @@ TEST_F(TuneTool, SameSettingsAsThePreviewerGiveTheSameFrameBytes) {
         int map;
         int x, y;
         std::vector<std::string> sets;
+        std::string options = "";  // for both tools
     };
+    // The example game with its chipset and charset in an RTP folder, as BMP and XYZ.
+    const fs::path rtpGame = folder / "rtp-game", rtp = folder / "rtp";
+    fs::copy(exampleGame(), rtpGame, fs::copy_options::recursive);
+    for (const auto& [from, extension] : {std::pair{"ChipSet/Meadow", ".bmp"}, {"CharSet/Folk", ".xyz"}}) {
+        standin::IndexedPng image;
+        std::string error;
+        ASSERT_TRUE(standin::readIndexedPng((rtpGame / (std::string(from) + ".png")).string(), image, error)) << error;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(std::string(extension) == ".bmp" ? standin::encodeIndexedBmp(image, bytes)
+                                                     : standin::encodeXyz(image, bytes));
+        testing_support::writeBytes(rtp / (std::string(from) + extension), bytes);
+        fs::remove(rtpGame / (std::string(from) + ".png"));
+    }
     std::vector<Case> cases = {
         {exampleGame(), 1, 20, 22, {}},
+        {rtpGame, 1, 20, 22, {"@rotate_to 200", kSpriteLine}, " --rtp " + quoted(rtp.string())},
         {exampleGame(), 1, 20, 22, {"@rotate_to 200", "@set_horizon 60, 25", "@set_z_value 70", kSpriteLine}},
         {exampleGame(), 1, 3, 4, {"@set_wrapping true", "@usingBackground false", "@rotate_to 225"}},
         {exampleGame(), 1, 0, 0, {"@set_texture_scale 130", "@set_rotational_offset 40", "@set_boundary_texture 9, 8"}},
@@ -559,7 +574,7 @@ TEST_F(TuneTool, SameSettingsAsThePreviewerGiveTheSameFrameBytes) {
         std::string sets;
         for (const std::string& s : c.sets) sets += " --set " + quoted(s);
         const std::string where = quoted(c.game.string()) + " --map " + std::to_string(c.map) + " --hero " +
-                                  std::to_string(c.x) + " " + std::to_string(c.y) + sets;
+                                  std::to_string(c.x) + " " + std::to_string(c.y) + sets + c.options;
         const ToolRun preview = run(std::string(QUILLORY_PREVIEW) + " " + where + " --orbit 1 --out " +
                                         (dir / "preview").string(), dir.string() + ".preview-err");
         ASSERT_EQ(preview.status, 0) << preview.err;
@@ -568,6 +583,10 @@ TEST_F(TuneTool, SameSettingsAsThePreviewerGiveTheSameFrameBytes) {
         const ToolRun tune = run(std::string(QUILLORY_TUNE) + " " + where + " --scale 1 --script " +
                                      (dir / "script.txt").string(), dir.string() + ".tune-err");
         ASSERT_EQ(tune.status, 0) << tune.err;
+        if (!c.options.empty()) {  // the RTP's graphics were found and drawn, not left out alike
+            EXPECT_EQ(preview.err.find("cannot load"), std::string::npos) << preview.err;
+            EXPECT_EQ(tune.err.find("cannot load"), std::string::npos) << tune.err;
+        }
         EXPECT_EQ(bytesOf(dir / "tune.png"), bytesOf(dir / "preview" / "frame-0001.png"));
         // What the window shows: the same pixels above its heads-up lines.
         uint32_t width = 0, previewWidth = 0;

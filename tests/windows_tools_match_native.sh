@@ -17,6 +17,9 @@ if [ ! -x "$native/quillory-preview" ] || [ ! -x "$native/quillory-make-example"
   exit 77
 fi
 export WINEDEBUG=-all
+# No RTP on either side (the native tools would find one in the data folder).
+unset RPG2K3_RTP_PATH RPG_RTP_PATH
+export XDG_DATA_HOME=$work/no-data
 rm -rf "$work"
 mkdir -p "$work"
 

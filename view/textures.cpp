@@ -10,7 +10,7 @@ namespace quillory {
 void setBackground(const std::string& path) {
     destroyImage(backgroundImage);
     backgroundImage = host::createImage();
-    host::loadImage(backgroundImage, gameFileName(path).c_str(), true, true);
+    host::loadImage(backgroundImage, graphicFileName(path).c_str(), true, true);
     const HostImage* image = host::image(backgroundImage);
     viewSettings.backgroundWidth = image != nullptr ? image->width : 0;
     viewSettings.backgroundPixelsPerDegree = toFloat32(double(viewSettings.backgroundWidth) / 360.0);

@@ -111,22 +111,10 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
     return first == 'T' || first == 't' || first == 'Y' || first == 'y';
 }
 
-// The file, matched without regard to letter case as the runtime matches it;
-// a name without an extension also matches the graphic extensions the
-// runtime tries.
+// The graphic, found as the runtime finds it: the game folder, then the RTP
+// folders; the name as written, then with each graphic extension.
 bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
-    const auto exists = [&](const std::string& n) {
-        std::error_code ec;
-        const std::string file = standin::folderFile(standin::textOf(folder), n);
-        return std::filesystem::is_regular_file(standin::pathOf(file), ec);
-    };
-    if (exists(name)) return true;
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (standin::pathOf(path).has_extension()) return false;
-    for (const char* extension : {".png", ".bmp", ".xyz"})
-        if (exists(name + extension)) return true;
-    return false;
+    return standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name).has_value();
 }
 
 std::string rtpFolderOf(const std::string& name) {
@@ -139,25 +127,16 @@ std::string rtpFolderOf(const std::string& name) {
     return {};
 }
 
-// The width and height a PNG file's header gives, when the name finds a PNG
-// file in the folder (a name without an extension: with ".png").
-std::optional<std::pair<int64_t, int64_t>> pngSize(const std::filesystem::path& folder, const std::string& name) {
-    std::optional<std::string> found = standin::findFile(folder.string(), name);
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!found && !std::filesystem::path(path).has_extension()) found = standin::findFile(folder.string(), name + ".png");
+// The width and height of the graphic the name finds as the runtime finds it
+// (PNG, BMP or XYZ, in the game folder or the RTP), when it reads.
+std::optional<std::pair<int64_t, int64_t>> graphicSize(const std::filesystem::path& folder, const std::string& name) {
+    const std::optional<standin::GraphicFile> found =
+        standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name);
     if (!found) return std::nullopt;
-    std::ifstream in((folder / *found).string(), std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
-    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::string_view(
-            reinterpret_cast<const char*>(head + 12), 4) != "IHDR")
-        return std::nullopt;
-    const auto big = [&](size_t at) {
-        return int64_t(head[at]) << 24 | int64_t(head[at + 1]) << 16 | int64_t(head[at + 2]) << 8 | int64_t(head[at + 3]);
-    };
-    return std::pair{big(16), big(20)};
+    standin::IndexedPng image;
+    std::string error;
+    if (!standin::readIndexedImage(found->path(), image, error)) return std::nullopt;
+    return std::pair{int64_t(image.width), int64_t(image.height)};
 }
 
 // A comment or message on one report line: each line break shown as " / ".
@@ -404,11 +383,14 @@ struct Checker {
         if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
         const std::string shown = "\"" + standin::localName(name) + "\"";  // as the file system spells it
+        const std::string searched =
+            standin::searchedFolders(standin::textOf(*context.gameFolder), standin::state().rtpFolders);
         if (rtp.empty())
-            add(true, shown + " is not in the game folder " + standin::textOf(*context.gameFolder));
+            add(true, shown + " is not in " + searched + " (as written, or with .png, .bmp or .xyz)");
         else
             add(false, shown + " is not in the game folder: it loads only if it is a file of the RTP's " + rtp +
-                           " folder and the player has the RTP installed");
+                           " folder and the player has the RTP installed (searched " + searched + "; " +
+                           standin::rtpHint() + ")");
     }
 
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
@@ -425,7 +407,7 @@ struct Checker {
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
         const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
         if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
-        const auto size = pngSize(*context.gameFolder, name);
+        const auto size = graphicSize(*context.gameFolder, name);
         if (!size || size->first < 1) return;
         const int64_t inside = std::min(n, size->first / w);
         if (inside == n) return;

@@ -65,6 +65,53 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) { return st
 
 std::string inQuotes(const std::string& name) { return "\"" + standin::localName(name) + "\""; }
 
+// The graphics a map needs, found as the runtime finds them: its chipset (an
+// error when it is missing or cannot be read: the floor would stay black),
+// its panorama and its events' charsets (warnings: they are left out).
+// `unreadable` holds, for each chipset file read so far, why it cannot be
+// read ("" when it can): maps share chipsets.
+void checkMapGraphics(const fs::path& folder, const char* where, const standin::LcfMap& map,
+                      const standin::LcfDatabase& database, std::map<std::string, std::string>& unreadable,
+                      std::vector<Finding>& findings) {
+    const std::string game = folder.string();
+    const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+    const auto chipset = database.chipsets.find(map.chipsetId);
+    if (chipset != database.chipsets.end() && !chipset->second.graphic.empty()) {
+        const std::string name = "ChipSet/" + chipset->second.graphic;
+        const std::optional<standin::GraphicFile> found = standin::findGraphic(game, rtp, name);
+        if (!found) {
+            findings.push_back({true, where, "", "the map's chipset " + standin::graphicNotFound(name, game, rtp)});
+        } else {
+            const std::string path = found->path();
+            auto known = unreadable.find(path);
+            if (known == unreadable.end()) {
+                standin::IndexedPng image;
+                std::string why;
+                if (standin::readIndexedImage(path, image, why)) why.clear();
+                known = unreadable.emplace(path, why).first;
+            }
+            if (!known->second.empty())
+                findings.push_back({true, where, "",
+                                    "the map's chipset is not a 256-colour (paletted) PNG, BMP or XYZ graphic (" +
+                                        known->second + "); the runtime reads only 8-bit paletted chipsets"});
+        }
+    }
+    if (map.panorama && !map.panoramaName.empty()) {
+        const std::string name = "Panorama/" + map.panoramaName;
+        if (!standin::findGraphic(game, rtp, name))
+            findings.push_back({false, where, "", "the map's panorama " + standin::graphicNotFound(name, game, rtp)});
+    }
+    std::set<std::string> seen;
+    for (const standin::LcfEvent& e : map.events) {
+        if (!e.hasPage || e.charset.empty() || !seen.insert(e.charset).second) continue;
+        const std::string name = "CharSet/" + e.charset;
+        if (!standin::findGraphic(game, rtp, name))
+            findings.push_back({false, where, "",
+                                "the charset of event " + std::to_string(e.id) + " " +
+                                    standin::graphicNotFound(name, game, rtp)});
+    }
+}
+
 }  // namespace
 
 std::string notAGameFolder(const fs::path& file, bool sceneTaken) {
@@ -113,6 +160,10 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         return error = standin::textOf(folder) + " is not a game folder: it has no RPG_RT.ldb", false;
     std::vector<standin::LcfCommonEvent> common;
     if (!standin::readLcfCommonEvents(database, common, error)) return error = dbPath + ": " + error, false;
+    standin::LcfDatabase chipsets;
+    std::string unread;
+    const bool knowsChipsets = standin::readLcfDatabase(database, chipsets, unread);
+    std::map<std::string, std::string> unreadable;
 
     std::vector<std::vector<ListComment>> commonComments;
     bool commonLoads = false;
@@ -137,6 +188,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         }
         context.map = {true, id, map.width, map.height, {}};
         for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
+        if (knowsChipsets) checkMapGraphics(folder, name, map, chipsets, unreadable, findings);
 
         std::vector<std::pair<std::string, std::vector<ListComment>>> lists;
         bool mapLoads = false;

@@ -24,6 +24,20 @@ const char* kHelp = R"(quillory-lint: finds mistakes in the Quillory comment com
       comment lines as quillory-preview's quick mode runs them (after the map is loaded)
   quillory-lint [--game DIR [--map ID]] -
       comment lines from standard input, one per line, in the order a script runs them
+  --rtp DIR
+      the RTP's folder (repeatable): graphics are looked for in the game folder, then
+      in the RTP, by the name as written, then with .png, .bmp and .xyz. Without it:
+      RPG2K3_RTP_PATH, then RPG_RTP_PATH, then )"
+#ifdef _WIN32
+    R"(the folder the RTP installer recorded
+      in the registry.)"
+#else
+    R"($XDG_DATA_HOME/rtp/2003 (~/.local/share/rtp/2003).)"
+#endif
+    R"(
+
+A game folder's maps are checked for their graphics too: a chipset that is
+nowhere is an error, a panorama or an event's charset a warning.
 
   --encoding NAME  the code page of the names in the game's files and comments:
       Windows-1252, Shift_JIS, UTF-8, CP1250, ... Default: guessed for each name
@@ -53,7 +67,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<fs::path> input, game;
     std::optional<int32_t> mapId;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, rtp;
     bool standardInput = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -64,6 +78,9 @@ int main(int argc, char** argv) {
         } else if (a == "--set") {
             if (!hasValue) return usage("--set needs a comment line");
             sets.push_back(args[++i]);
+        } else if (a == "--rtp") {
+            if (!hasValue) return usage("--rtp needs the RTP's folder");
+            rtp.push_back(args[++i]);
         } else if (a == "--game") {
             if (!hasValue) return usage("--game needs a folder");
             game = standin::pathOf(args[++i]);
@@ -90,6 +107,7 @@ int main(int argc, char** argv) {
     const int sources = int(input.has_value()) + int(standardInput) + int(!sets.empty());
     if (sources != 1) return usage(sources == 0 ? "nothing to check" : "give one of GAME_DIR, SCENE, --set or -");
     if (mapId && !game) return usage("--map needs --game");
+    standin::useRtp(rtp);
 
     std::vector<lint::Finding> findings;
     std::optional<lint::Totals> totals;

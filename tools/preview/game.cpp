@@ -1,3 +1,7 @@
+// The game folder as the previewer reads it: maps, the database's start and
+// party, the chipset check and quick mode's lines.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -105,17 +109,42 @@ std::string idRanges(const std::vector<int32_t>& ids) {
 }
 
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
-    if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
-    const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
-    const std::string path = standin::folderFile(standin::textOf(folder), relative);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(standin::pathOf(path), ec)) return true;  // likewise, with its message box
-    standin::IndexedPng png;
+    if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot name
+    const std::string name = "ChipSet/" + map.chipsetGraphic;
+    const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+    const std::optional<standin::GraphicFile> found = standin::findGraphic(standin::textOf(folder), rtp, name);
+    if (!found) {
+        error = "the chipset of map " + std::to_string(map.id) + ", " + standin::graphicNotFound(name, standin::textOf(folder), rtp);
+        return false;
+    }
+    const std::string path = found->path();
+    standin::IndexedPng image;
     std::string why;
-    if (standin::readIndexedPng(path, png, why)) return true;
-    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG (" + why +
-            "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour palette";
+    if (standin::readIndexedImage(path, image, why)) return true;
+    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG, BMP or " +
+            "XYZ graphic (" + why + "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour " +
+            "palette";
     return false;
+}
+
+std::vector<std::string> missingCharsets(const std::filesystem::path& folder, const GameMap& map,
+                                         const std::string& heroCharset) {
+    std::vector<std::string> names;
+    if (!heroCharset.empty()) names.push_back(heroCharset);
+    for (const standin::LcfEvent& e : map.events)
+        if (e.hasPage && !e.charset.empty()) names.push_back(e.charset);
+    std::vector<std::string> warnings;
+    std::vector<std::string> seen;
+    const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+    for (const std::string& charset : names) {
+        if (std::find(seen.begin(), seen.end(), charset) != seen.end()) continue;
+        seen.push_back(charset);
+        const std::string name = "CharSet/" + charset;
+        if (!standin::findGraphic(standin::textOf(folder), rtp, name))
+            warnings.push_back("the charset " + standin::graphicNotFound(name, standin::textOf(folder), rtp) +
+                               "; its sprites are not drawn");
+    }
+    return warnings;
 }
 
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) {
@@ -163,19 +192,20 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
     std::vector<std::string> lines = {"@load_map_to_texture",
                                       map.scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0"};
     if (!map.panorama.empty()) {
-        std::string found;
-        for (const char* extension : {".png", ".bmp", ".xyz", ""}) {
-            const std::string relative = "Panorama/" + map.panorama + extension;
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(standin::pathOf(standin::folderFile(standin::textOf(folder), relative)), ec)) {
-                found = relative;
-                break;
-            }
+        // The name to paste is the map's own (in the game's code page, as an
+        // event script holds it) with the extension of the file found: the
+        // game finds it in the game folder or the RTP as the previewer does.
+        const std::string name = "Panorama/" + map.panorama;
+        const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
+        const std::optional<standin::GraphicFile> found = standin::findGraphic(standin::textOf(folder), rtp, name);
+        if (!found) {
+            note = "the map's panorama " + standin::graphicNotFound(name, standin::textOf(folder), rtp) + "; the sky stays black";
+        } else {
+            const std::string extension = standin::pathOf(found->relative).extension().string();
+            const bool written = name.size() >= extension.size() &&
+                                 strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) == 0;
+            lines.push_back("@set_background " + quotedParameter(written ? name : name + extension));
         }
-        if (found.empty())
-            note = "the map's panorama Panorama/" + standin::localName(map.panorama) + " is not in the game folder (an RTP file?); the sky stays black";
-        else
-            lines.push_back("@set_background " + quotedParameter(found));
     }
     lines.insert(lines.end(), sets.begin(), sets.end());
     lines.push_back("@init_mode7 true");

@@ -37,7 +37,7 @@ Scene mode:
     game PATH                                     the game folder (default: the scene's folder)
     map ID                                        the current map, from MapNNNN.lmu and RPG_RT.ldb
     map_size W H                                  the map size in tiles
-    chipset NAME                                  the chipset graphic (ChipSet/NAME.png)
+    chipset NAME                                  the chipset graphic (ChipSet/NAME, not checked)
     hero X Y [DIR [CHARSET [INDEX]]]              the hero's tile, facing (0 up 1 right 2 down 3 left), charset
     event ID X Y [DIR [CHARSET [INDEX [STEP]]]]   add or change an event; CHARSET "" shows a chipset tile;
                                                   STEP 0 and 2 are the walking columns, 1 and 3 the
@@ -80,6 +80,21 @@ Quick mode:
   Prints the comment lines of the view it rendered, ready to paste.
   quillory-preview --list-maps GAME_DIR
   Lists every map: id, name, size, chipset, panorama and loop flags.
+
+Graphics:
+  --rtp DIR       the RTP's folder (repeatable, searched in order). A graphic
+                  is looked for in the game folder, then in the RTP; by its name
+                  as written, then with .png, .bmp and .xyz. Without --rtp: the
+                  folder in RPG2K3_RTP_PATH, then RPG_RTP_PATH, then )"
+#ifdef _WIN32
+    R"(the folder the
+                  RTP installer recorded in the registry.)"
+#else
+    R"($XDG_DATA_HOME/rtp/2003
+                  (~/.local/share/rtp/2003).)"
+#endif
+    R"( A chipset found nowhere stops the run;
+                  a charset or panorama found nowhere is a warning.
 
 Output options:
   --raw           also DIR/frame-NNNN.rgb565: 320 x 240 little-endian 16-bit pixels, row 0 first
@@ -175,6 +190,7 @@ struct Options {
     std::vector<std::string> sets;
     std::optional<std::string> sweep;
     bool listMaps = false;
+    std::vector<std::string> rtp;
 };
 
 // Parses the command line; "" when it is fine, else what is wrong.
@@ -238,6 +254,9 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
             if (!standin::setGameEncoding(v)) return "unknown encoding " + v + " (Windows-1252, Shift_JIS, UTF-8, ...)";
         } else if (a == "--list-maps") {
             o.listMaps = true;
+        } else if (a == "--rtp") {
+            if (!more) return "--rtp needs the RTP's folder";
+            o.rtp.push_back(next());
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.input.empty()) {
@@ -386,7 +405,9 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
                      "give --hero X Y DIR CHARSET INDEX\n";
     std::string note;
     paste = preview::quickStartLines(folder, *map, o.sets, note);
-    if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
+    if (!note.empty()) std::cerr << "quillory-preview: warning: " << note << '\n';
+    for (const std::string& warning : preview::missingCharsets(folder, *map, charset))
+        std::cerr << "quillory-preview: warning: " << warning << '\n';
 
     std::ostringstream scene;
     scene << "game .\nmap " << id << "\nhero " << hero.x << " " << hero.y << " " << hero.direction << " "
@@ -468,6 +489,7 @@ int main(int argc, char** argv) {
 
     standin::state().printMessages = true;
     standin::resetHost();
+    standin::useRtp(o.rtp);
 
     preview::Scene scene;
     std::string error;

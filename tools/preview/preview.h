@@ -62,9 +62,15 @@ struct GameInfo {
 bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::string& error);
 // "1-5, 7, 9-12"
 std::string idRanges(const std::vector<int32_t>& ids);
-// The map's chipset graphic is in the folder and is a 256-colour (paletted)
-// PNG, as the runtime needs it; false with what to do otherwise.
+// The map's chipset graphic is in the folder or the host's RTP folders and is
+// a 256-colour (paletted) PNG, BMP or XYZ graphic, as the runtime needs it;
+// false with what to do otherwise (the file, every folder searched, how to
+// name the RTP).
 bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error);
+// A warning for each charset of the hero (`heroCharset`, when not empty) and
+// of the map's events that is in neither the folder nor the host's RTP folders.
+std::vector<std::string> missingCharsets(const std::filesystem::path& folder, const GameMap& map,
+                                         const std::string& heroCharset);
 // One line per map: id, name, size, chipset, panorama, loop flags.
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info);
 // `text` in double quotes as a comment parameter: each quote doubled.

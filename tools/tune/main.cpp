@@ -19,7 +19,7 @@ namespace {
 const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, live, tuned with keys.
 
   quillory-tune GAME_DIR --map ID [--hero X Y] [--charset NAME INDEX] [--set "@WORD P1, P2"]...
-                [--switch N] [--script FILE] [--scale N]
+                [--switch N] [--script FILE] [--scale N] [--rtp DIR]...
 
   Loads map ID of the game folder with the default settings, sends the lines
   quillory-preview's quick mode sends (load_map_to_texture, wrapping on for a
@@ -31,7 +31,7 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
 
     --hero X Y      the hero's tile (default: the start position on the start
                     map, else the middle of the map)
-    --charset NAME INDEX  the hero's charset, CharSet/NAME.png, block INDEX
+    --charset NAME INDEX  the hero's charset, CharSet/NAME, block INDEX
                     (default: the party leader's, from the database)
     --set LINE      a comment line sent after the map's own; its parameters
                     separated by commas, as in the game. Checked as
@@ -51,6 +51,17 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
                     Shift_JIS, UTF-8, ... (default: guessed for each name: valid
                     UTF-8 as it is, else Shift_JIS when it reads as Japanese,
                     else Windows-1252)
+    --rtp DIR       the RTP's folder (repeatable): graphics are looked for in
+                    the game folder, then in the RTP, by the name as written,
+                    then with .png, .bmp and .xyz. Without it: RPG2K3_RTP_PATH,
+                    then RPG_RTP_PATH, then )"
+#ifdef _WIN32
+    R"(the folder the RTP installer recorded in
+                    the registry.)"
+#else
+    R"($XDG_DATA_HOME/rtp/2003.)"
+#endif
+    R"( A chipset found nowhere stops the tuner.
 
   F12 writes quillory-tune-NNNN.png in the current folder, Shift+F12 the
   window as quillory-tune-window-NNNN.png. With SDL_VIDEODRIVER=offscreen no
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> scriptFile;
     int64_t scale = 2;
     bool haveMap = false;
+    std::vector<std::string> rtp;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const char* { return i + 1 < args.size() ? args[++i].c_str() : nullptr; };
@@ -133,6 +145,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return fail("--encoding needs an encoding such as Windows-1252 or Shift_JIS");
             if (!standin::setGameEncoding(v)) return fail(std::string("unknown encoding ") + v + " (see --help)");
+        } else if (a == "--rtp") {
+            const char* v = value();
+            if (!v) return fail("--rtp needs the RTP's folder");
+            rtp.push_back(v);
         } else if (a == "--scale") {
             const char* v = value();
             if (!v || !intOption(v, n, 1, 8)) return fail("--scale needs a whole number, 1 to 8");
@@ -159,6 +175,7 @@ int main(int argc, char** argv) {
 
     standin::state().printMessages = true;
     standin::resetHost();
+    standin::useRtp(rtp);
     tune::Tuner tuner;
     if (!tuner.start(setup, error)) return fail(error);
     for (const std::string& warning : tuner.startWarnings()) std::cerr << "quillory-tune: " << warning << '\n';

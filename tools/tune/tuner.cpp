@@ -146,6 +146,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
         return false;
     }
+    if (!preview::checkChipset(setup.game, *map, error)) return false;
     map_ = std::move(*map);
     // What quillory-preview's quick mode refuses, the tuner refuses too: a
     // chipset the runtime cannot read, and --set lines the game would not
@@ -176,20 +177,31 @@ bool Tuner::start(const Setup& setup, std::string& error) {
         startWarnings_.push_back("the hero has no charset (the game's party leader has none): it is not drawn; give "
                                  "--charset NAME INDEX");
 
-    std::error_code ec;
-    const fs::path folder = standin::pathOf(standin::folderFile(standin::textOf(setup.game), "Panorama"));
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = standin::textOf(it->path().filename());
-        std::string extension = it->path().extension().string();
-        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".png" && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+    // The panoramas of the game folder and of the RTP folders, each name once.
+    std::vector<std::string> searched = {standin::textOf(setup.game)};
+    for (const standin::RtpFolder& rtp : standin::state().rtpFolders) searched.push_back(rtp.path);
+    for (const std::string& base : searched) {
+        std::error_code ec;
+        const fs::path folder = standin::pathOf(standin::folderFile(base, "Panorama"));
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string name = standin::textOf(it->path().filename());
+            std::string extension = it->path().extension().string();
+            for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const bool graphic = extension == ".png" || extension == ".bmp" || extension == ".xyz";
+            if (graphic && it->is_regular_file(ec)) panoramas_.push_back("Panorama/" + name);
+        }
     }
     std::sort(panoramas_.begin(), panoramas_.end());
+    panoramas_.erase(std::unique(panoramas_.begin(), panoramas_.end()), panoramas_.end());
 
     messagesSeen_ = standin::state().messages.size();
     // The same lines, in the same order, as quillory-preview's quick mode.
     std::string note;
     for (const std::string& line : preview::quickStartLines(setup.game, map_, setup.sets, note)) send(line);
+    if (!note.empty()) std::cerr << "quillory-tune: warning: " << note << '\n';
+    const std::string heroCharset(standin::hero().charset);
+    for (const std::string& warning : preview::missingCharsets(setup.game, map_, heroCharset))
+        std::cerr << "quillory-tune: warning: " << warning << '\n';
     spriteSets_ = build_.sprites;
     if (setup.reportSwitch) send("@is_mode7_rendering " + std::to_string(*setup.reportSwitch));
     noteMessages();
