@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <fstream>
+#include <map>
 
 #include "standin/lcf.h"
 #include "support/fixture.h"
@@ -95,6 +96,76 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
     const ToolRun version = preview("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("quillory-preview ", 0), 0u) << version.output;
+}
+
+// Every file of the game folder, with its bytes.
+std::map<fs::path, std::vector<uint8_t>> filesOf(const fs::path& root) {
+    std::map<fs::path, std::vector<uint8_t>> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) standin::readFile(e.path().string(), files[e.path()]);
+    return files;
+}
+
+TEST_F(PreviewCli, NoOutputReplacesAnInputOrAnotherOutput) {
+    write(game / "a.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@set_background \"Panorama/Sky.png\"\n"
+                            "@add_sprite obelisk, \"picture/obelisk.png\", 32, 64, 8, 1, 5\n@init_mode7 true\n"
+                            "repeat 4\ndraw\nend\n");
+    // A graphic named like the previewer's own files, in the folder given to --out.
+    write(game / "b.scene", "map 1\n@load_map_to_texture\n@set_background \"contact.png\"\n@init_mode7 true\ndraw\n");
+    fs::copy_file(game / "Panorama" / "Sky.png", game / "contact.png");
+    const std::string scene = (game / "a.scene").string(), o = " --out " + out();
+    const std::string in = game.string() + "/";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {scene + o + " --texture " + in + "ChipSet/Meadow.png",
+         "--texture " + in + "ChipSet/Meadow.png would replace " + in + "ChipSet/Meadow.png, which the run reads"},
+        {scene + o + " --texture " + in + "ChipSet/MEADOW.png", "would replace " + in + "ChipSet/Meadow.png"},
+        {scene + o + " --gif " + in + "Map0001.lmu", "--gif " + in + "Map0001.lmu would replace " + in + "Map0001.lmu"},
+        {scene + o + " --trace " + scene, "--trace " + scene + " would replace " + scene + ", which the run reads"},
+        {scene + o + " --trace " + in + "RPG_RT.ldb", "would replace " + in + "RPG_RT.ldb"},
+        {scene + o + " --gif " + in + "rpg_rt.LMT", "would replace " + in + "RPG_RT.lmt"},
+        {scene + o + " --trace " + in + "Panorama/sky.png", "would replace " + in + "Panorama/Sky.png"},
+        {scene + o + " --gif " + in + "Picture/Obelisk.png", "would replace " + in + "Picture/Obelisk.png"},
+        {scene + o + " --texture " + in + "CharSet/Folk.png", "would replace " + in + "CharSet/Folk.png"},
+        {g() + o + " --texture " + in + "ChipSet/Meadow.png", "would replace " + in + "ChipSet/Meadow.png"},
+        {g() + o + " --trace " + in + "Panorama/Sky.png", "would replace " + in + "Panorama/Sky.png"},
+        {scene + o + " --trace " + out() + "/contact.png",
+         "--trace " + out() + "/contact.png would replace a file of --out " + out()},
+        {scene + o + " --gif " + out() + "/frame-0003.png", "--gif " + out() + "/frame-0003.png would replace a file"},
+        {scene + o + " --raw --texture " + out() + "/Frame-0002.rgb565", "would replace a file of --out"},
+        {scene + o + " --trace " + out("t.txt") + " --gif " + out("t.txt"),
+         "--gif " + out("t.txt") + " and --trace " + out("t.txt") + " are one file"},
+        {(game / "b.scene").string() + " --out " + g(),
+         "--out " + g() + " holds " + in + "contact.png, which the run reads"},
+    };
+#ifndef _WIN32
+    // Through links: a link to the chipset, and a folder linked to the panoramas.
+    fs::create_symlink(game / "ChipSet" / "Meadow.png", folder / "link.png");
+    fs::create_directory_symlink(game / "Panorama", folder / "skies");
+    cases.push_back({scene + o + " --texture " + out("link.png"), "would replace " + in + "ChipSet/Meadow.png"});
+    cases.push_back({scene + o + " --gif " + out("skies") + "/Sky.png", "would replace " + in + "Panorama/Sky.png"});
+    cases.push_back({scene + o + " --trace " + out("t.txt") + " --gif " + out("t-link.txt"), "are one file"});
+    write(folder / "t.txt", "");
+    fs::create_symlink(folder / "t.txt", folder / "t-link.txt");
+#endif
+    const auto before = filesOf(game);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = preview(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("quillory-preview: ", 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(folder / "out" / "frame-0001.png"));  // refused before anything is drawn
+        EXPECT_FALSE(fs::exists(game / "frame-0001.png"));
+    }
+    EXPECT_EQ(filesOf(game), before);
+    // Outputs apart from the inputs and from each other run.
+    const ToolRun fine = preview(scene + o + " --trace " + out("t2.txt") + " --gif " + out("a.gif") + " --texture " +
+                                 out("texture.png"));
+    EXPECT_EQ(fine.status, 0) << fine.output;
 }
 
 TEST_F(PreviewCli, AWriteErrorNamesTheFileAndLeavesNoPart) {

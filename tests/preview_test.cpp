@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -281,6 +282,36 @@ struct SceneError {
     const char* text;
     const char* expected;
 };
+
+// A file that cannot take its place (a folder holding a file stands there)
+// names the rename's own reason, not the success of the clean-up after it.
+TEST_F(Preview, AFailedRenameNamesItsOwnReason) {
+    const fs::path taken = folder / "taken.png";
+    fs::create_directories(taken / "inside");
+    preview::Frame frame;
+    frame.pixels.assign(320 * 240, 0x1234);
+    struct Case {
+        const char* what;
+        std::function<bool(std::string&)> write;
+    };
+    const Case cases[] = {
+        {"writeFileReplacing", [&](std::string& e) { return preview::writeFileReplacing(taken, {1, 2, 3}, e); }},
+        {"writeFramePng", [&](std::string& e) { return preview::writeFramePng(taken, frame, e); }},
+        {"GifWriter", [&](std::string& e) {
+             preview::GifWriter gif;
+             return gif.open(taken, 10, e) && gif.add(frame, e) && gif.close(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(c.write(error));
+        EXPECT_EQ(error.rfind("cannot write " + taken.string() + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.find(std::error_code().message()), std::string::npos) << error;
+        EXPECT_GT(error.size(), ("cannot write " + taken.string() + ": ").size()) << error;
+        EXPECT_FALSE(fs::exists(folder / "taken.png.part"));
+    }
+}
 
 TEST(SceneReader, MistakesNameTheirLine) {
     const SceneError cases[] = {

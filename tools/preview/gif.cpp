@@ -108,7 +108,8 @@ bool GifWriter::close(std::string& error) {
     }
     std::filesystem::rename(part_, path_, ec);
     if (ec) {
-        std::filesystem::remove(part_, ec);
+        std::error_code ignored;  // ec holds the rename's reason
+        std::filesystem::remove(part_, ignored);
         return error = "cannot write " + path_.string() + ": " + ec.message(), false;
     }
     return true;

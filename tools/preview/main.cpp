@@ -249,7 +249,8 @@ bool checkOutputFile(const char* option, const fs::path& path, std::string& erro
     return true;
 }
 
-bool checkOutputs(const Options& o, std::string& error) {
+// Each output can be written, and none is an input of the run or another output.
+bool checkOutputs(const Options& o, const std::vector<fs::path>& inputs, std::string& error) {
     std::error_code ec;
     fs::create_directories(o.run.out, ec);
     if (!fs::is_directory(o.run.out, ec))
@@ -258,7 +259,11 @@ bool checkOutputs(const Options& o, std::string& error) {
     if (o.run.trace && !checkOutputFile("--trace", *o.run.trace, error)) return false;
     if (o.run.texture && !checkOutputFile("--texture", *o.run.texture, error)) return false;
     if (o.gif && !checkOutputFile("--gif", *o.gif, error)) return false;
-    return true;
+    std::vector<preview::OutputFile> files;
+    if (o.run.trace) files.push_back({"--trace", *o.run.trace});
+    if (o.run.texture) files.push_back({"--texture", *o.run.texture});
+    if (o.gif) files.push_back({"--gif", *o.gif});
+    return preview::checkApart(files, o.run.out, inputs, error);
 }
 
 // "A..B step S" in a comment line: the lines for each value and their labels.
@@ -479,7 +484,8 @@ int main(int argc, char** argv) {
             if (!named.contains(o.input + ":" + std::to_string(scene.warningComments[i])))
                 std::cerr << scene.warnings[i] << '\n';
     }
-    if (!checkOutputs(o, error)) return fail(error);
+    if (!checkOutputs(o, preview::sceneInputs(scene, folder ? fs::path(o.input) : scene.file.parent_path()), error))
+        return fail(error);
     if (o.run.texture && !paintsTexture(scene.statements))
         return fail("--texture " + o.run.texture->string() +
                     ": the scene paints no map texture (it has no @load_map_to_texture)");

@@ -8,6 +8,7 @@
 //   gif.cpp     the animated GIF
 //   reference.cpp the command reference
 //   frame.cpp   one frame of the host: scroll, screen, the picture drawn
+//   paths.cpp   output paths against the run's inputs and each other
 #pragma once
 
 #include <condition_variable>
@@ -239,5 +240,32 @@ size_t countFrames(const Scene& scene);
 
 // Writes frames, contact sheet and the optional outputs.
 bool writeOutputs(const RunResult& result, const RunOptions& options, std::string& error);
+
+// ---- paths.cpp ----
+// Two paths are one place as the file system sees them: the same file
+// (through links, and in other letter case where the system ignores it), or
+// names that differ only in letter case in one folder (the runtime's lookup
+// takes either for the other).
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b);
+// A name the previewer gives its own files in --out, letter case ignored:
+// frame-NNNN.png, frame-NNNN.rgb565, contact.png, and their .part files.
+bool isOwnOutputName(const std::string& name);
+// The files a scene's run reads: the scene file and, in `gameFolder` and each
+// game folder it names, the database and map tree, the map files of its map
+// statements with their chipsets, panoramas and event charsets, the charsets
+// and chipsets it names and the files its comments name.
+std::vector<std::filesystem::path> sceneInputs(const Scene& scene, const std::filesystem::path& gameFolder);
+// The same for a map of a game folder and comment lines run on it.
+std::vector<std::filesystem::path> gameInputs(const std::filesystem::path& gameFolder, int32_t mapId,
+                                              const std::vector<std::string>& comments);
+struct OutputFile {
+    std::string option;              // "--trace", "shot" ...: how the user named it
+    std::filesystem::path path;
+};
+// False, naming both paths, when an output is one of `inputs`, is another
+// output, or (with `outFolder`) has the name of one of the previewer's own files
+// there; also when an input there has such a name (the run replaces those).
+bool checkApart(const std::vector<OutputFile>& outputs, const std::optional<std::filesystem::path>& outFolder,
+                const std::vector<std::filesystem::path>& inputs, std::string& error);
 
 }  // namespace preview

@@ -86,7 +86,8 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
     }
     std::filesystem::rename(part, path, ec);
     if (ec) {
-        std::filesystem::remove(part, ec);
+        std::error_code ignored;  // ec holds the rename's reason
+        std::filesystem::remove(part, ignored);
         return error = "cannot write " + path.string() + ": " + ec.message(), false;
     }
     return true;
