@@ -2,9 +2,16 @@
 // and message (and no block of lines to paste), quick mode from the game's
 // database, the outputs of long runs, sweeps and animations.
 #include <gif_lib.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 #include <png.h>
 
 #include <fstream>
+#include <set>
 #include <map>
 
 #include "standin/lcf.h"
@@ -179,6 +186,111 @@ TEST_F(PreviewCli, AWriteErrorNamesTheFileAndLeavesNoPart) {
     for (const fs::directory_entry& e : fs::directory_iterator(outFolder))
         EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
+
+TEST_F(PreviewCli, AnOutputFolderThatCannotBeMadeNamesItsOwnReason) {
+    write(folder / "afile", "x");
+    struct Case {
+        fs::path out;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {folder / "afile" / "sub", std::make_error_code(std::errc::not_a_directory).message()},
+    };
+#ifndef _WIN32
+    // A link to nowhere: making the folder fails as the name exists; a later check would say it does not.
+    fs::create_symlink(folder / "gone" / "away", folder / "dangling");
+    cases.push_back({folder / "dangling", std::make_error_code(std::errc::file_exists).message()});
+    if (::geteuid() != 0) {  // a folder of mode 555 (root may write there anyway)
+        fs::create_directory(folder / "locked");
+        fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({folder / "locked" / "out", std::make_error_code(std::errc::permission_denied).message()});
+    }
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        const ToolRun run = preview(g() + " --out " + c.out.string());
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("cannot create the output folder " + c.out.string() + ": " + c.reason),
+                  std::string::npos)
+            << run.output;
+    }
+    std::error_code ignored;
+    fs::permissions(folder / "locked", fs::perms::owner_all, ignored);
+}
+
+TEST_F(PreviewCli, ARunClearsItsOwnEarlierFramesAndNothingElse) {
+    write(game / "turn.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\n"
+                               "repeat 20\n@rotate_right_by 9\ndraw\nend\n");
+    const ToolRun first = preview((game / "turn.scene").string() + " --out " + out() + " --raw");
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_TRUE(fs::exists(folder / "out" / "frame-0020.rgb565"));
+    // Files the previewer does not name stay; a part left by a killed run goes.
+    const char* kept[] = {"notes.txt", "frame-1.png", "frame-0002.png.txt", "frame-00x1.png", "Contact.jpg"};
+    for (const char* name : kept) write(folder / "out" / name, "mine");
+    fs::create_directories(folder / "out" / "frame-0099.png" / "inside");
+    write(folder / "out" / "frame-0007.png.part", "cut");
+    write(folder / "out" / "FRAME-0030.PNG", "old");
+    const ToolRun second = preview((game / "turn.scene").string() + " --out " + out() + " --every 8");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("removed 43 files of an earlier run from " + out()), std::string::npos)
+        << second.output;
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder / "out")) names.insert(e.path().filename().string());
+    std::set<std::string> expected = {"frame-0001.png", "frame-0009.png", "frame-0017.png", "contact.png",
+                                      "frame-0099.png"};
+    expected.insert(std::begin(kept), std::end(kept));
+    EXPECT_EQ(names, expected);
+}
+
+#ifndef _WIN32
+// Ctrl-C (SIGINT) or SIGTERM in the middle of a long run: the frames written
+// stay whole, the trace's, the animation's and any frame's part are removed,
+// and the previewer says how many frames it wrote.
+TEST_F(PreviewCli, AnInterruptedRunLeavesNoPartAndCountsItsFrames) {
+    write(game / "long.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\n"
+                               "repeat 1000000\n@rotate_right_by 1\ndraw\nend\n");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const fs::path o = folder / ("out" + std::to_string(signal)), err = folder / "err.txt";
+        const std::string command = "exec " + std::string(QUILLORY_PREVIEW) + " " + (game / "long.scene").string() +
+                                    " --out " + o.string() + " --raw --threads 3 --trace " + (o / "t.txt").string() +
+                                    " --gif " + (folder / "a.gif").string() + " 2>" + err.string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Some frames first (a run that never gets there fails the wait below, not a clock).
+        while (!fs::exists(o / "frame-0005.png")) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the previewer ended before its fifth frame";
+            ::usleep(2000);
+        }
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t pngs = 0, raws = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(o)) {
+            EXPECT_NE(e.path().extension(), ".part") << e.path();
+            pngs += e.path().extension() == ".png";
+            raws += e.path().extension() == ".rgb565";
+        }
+        EXPECT_GE(pngs, 5u);
+        EXPECT_EQ(raws, pngs);  // each frame whole: its PNG and its raw screen
+        EXPECT_NE(said.find("quillory-preview: interrupted: " + std::to_string(pngs) + " frames written in " +
+                            o.string() + "; no trace or animation written"),
+                  std::string::npos)
+            << said;
+        for (const fs::path& gone : {o / "t.txt", o / "t.txt.part", folder / "a.gif", folder / "a.gif.part"})
+            EXPECT_FALSE(fs::exists(gone)) << gone;
+    }
+}
+#endif
 
 TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
     const fs::path trace = folder / "trace.txt";

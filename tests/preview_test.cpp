@@ -1,8 +1,14 @@
 // quillory-preview end to end, its scene reader, and the chunk reader on
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -312,6 +318,70 @@ TEST_F(Preview, AFailedRenameNamesItsOwnReason) {
         EXPECT_FALSE(fs::exists(folder / "taken.png.part"));
     }
 }
+
+// Each way a person stops a run is noted, and the run ends at its next
+// statement with "interrupted", the frames before it drawn.
+TEST_F(Preview, InterruptionsStopTheRunAtTheNextStatement) {
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+        int signal;
+    };
+    std::vector<Case> cases = {
+        {"SIGINT", [] { std::raise(SIGINT); }, SIGINT},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, SIGTERM},
+    };
+#ifdef _WIN32
+    cases.push_back({"Ctrl-C", [] { EXPECT_TRUE(preview::onConsoleEvent(CTRL_C_EVENT)); }, SIGINT});
+    cases.push_back({"Ctrl-Break", [] { EXPECT_TRUE(preview::onConsoleEvent(CTRL_BREAK_EVENT)); }, SIGINT});
+    // The window closed: the handler returns once the partial files are gone.
+    cases.push_back({"console closed", [] {
+                         preview::interruptionHandled();
+                         EXPECT_TRUE(preview::onConsoleEvent(CTRL_CLOSE_EVENT));
+                     },
+                     SIGTERM});
+#endif
+    preview::Scene scene;
+    std::string error;
+    ASSERT_TRUE(preview::parseSceneText("repeat 10\ndraw\nend\n", folder / "s.scene", scene, error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        preview::catchInterrupts();
+        EXPECT_EQ(preview::interruption(), 0);
+        size_t frames = 0;
+        preview::RunSinks sinks;
+        sinks.frame = [&](size_t, preview::Frame&&, std::string&) {
+            if (++frames == 3) c.request();
+            return true;
+        };
+        sinks.stop = [] { return preview::interruption() != 0; };
+        preview::RunResult result;
+        EXPECT_FALSE(preview::runScene(scene, result, error, sinks));
+        EXPECT_EQ(error, "interrupted");
+        EXPECT_EQ(frames, 3u);
+        EXPECT_EQ(preview::interruption(), c.signal);
+        preview::releaseInterrupts();
+        EXPECT_EQ(preview::interruption(), 0);
+    }
+}
+
+#ifdef __linux__
+// A file on a full disk names the reason of the call that failed.
+TEST(PartFiles, AFullDiskNamesItsReason) {
+    const std::string full = std::strerror(ENOSPC);
+    for (const size_t bytes : {size_t(10), size_t(1) << 20}) {
+        SCOPED_TRACE(bytes);
+        std::FILE* file = std::fopen("/dev/full", "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string text(bytes, 'x');
+        errno = 0;
+        const int earlier = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
+        std::string error;
+        EXPECT_FALSE(preview::closeWritten(file, earlier, "out/trace.txt", error));
+        EXPECT_EQ(error, "cannot write out/trace.txt: " + full);
+    }
+}
+#endif
 
 TEST(SceneReader, MistakesNameTheirLine) {
     const SceneError cases[] = {

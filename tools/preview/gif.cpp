@@ -20,13 +20,15 @@ std::string gifError(int code) {
 
 }  // namespace
 
-GifWriter::~GifWriter() {
-    if (gif_ != nullptr) {
-        int code = 0;
-        EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
-        std::error_code ec;
-        std::filesystem::remove(part_, ec);
-    }
+GifWriter::~GifWriter() { discard(); }
+
+void GifWriter::discard() {
+    if (gif_ == nullptr) return;
+    int code = 0;
+    EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
+    gif_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
 }
 
 bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, std::string& error) {

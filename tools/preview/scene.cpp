@@ -342,6 +342,7 @@ struct Runner {
     bool run(const std::vector<Statement>& statements) {
         for (const Statement& s : statements) {
             if (++statementsRun > kMaxStatementsRun) return error = where(s.line) + "the scene runs too long", false;
+            if (sinks.stop && sinks.stop()) return error = "interrupted", false;
             if (!step(s)) return false;
             collectMessages();
         }
