@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/limits.h"
 
 namespace standin {
 
@@ -99,7 +100,7 @@ struct Host {
     std::vector<uint8_t> chipsetBlock;
     HostSwitches switches;
     std::vector<uint8_t> switchStore;
-    int32_t maxSwitches = 1 << 20;
+    int32_t maxSwitches = host::kMaxSwitches;   // the runtime's cap (host/limits.h)
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
     std::map<int32_t, std::string> actorNames;   // actor names by id, from the database
@@ -229,6 +230,9 @@ struct IndexedPng {
 // A paletted PNG of bit depth 1, 2, 4 or 8. On failure returns false with a
 // reason in `error`.
 bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& error);
+// The refusal of a graphic beyond host::kMaxImageSide or host::kMaxImagePixels
+// (host/limits.h), with its size and the caps, for every reader of graphics.
+std::string imageTooLarge(int64_t width, int64_t height);
 bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::string& error);
 bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
                  std::string& error);

@@ -137,6 +137,9 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite a, \"Picture/Obelisk.png\", 0, 64, 8, 2, 3"},
          {"parameter 3 (WIDTH) 0 must be 1 or more", "warning: ROWS 2"}},
         {{"@rotate_to 90, 5"}, {"warning: 2 parameters given; rotate_to reads 1"}},
+        {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
+         {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
+          "warning: SWITCH 4000000000 is above 1048576"}},
     };
     return cases;
 }

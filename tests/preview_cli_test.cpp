@@ -9,6 +9,7 @@
 #include <csignal>
 #endif
 #include <png.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <set>
@@ -291,6 +292,100 @@ TEST_F(PreviewCli, AnInterruptedRunLeavesNoPartAndCountsItsFrames) {
     }
 }
 #endif
+
+// A paletted PNG of any size claimed in its header, with a few bytes of image data.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t n = uint32_t(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, body.data(), uInt(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    std::vector<uint8_t> header;
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("PLTE", {0, 0, 0, 255, 255, 255});
+    std::vector<uint8_t> raw(64, 0), packed(128);
+    uLongf packedSize = uLongf(packed.size());
+    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST_F(PreviewCli, GraphicsBeyondTheCapsAreRefusedBeforeTheirPixels) {
+    struct Case {
+        uint32_t width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {16384, 16384, true}, {8001, 8000, true}, {32768, 1, true}, {1, 40000, true},
+        {8000, 8000, false},  {32767, 2, false}, {1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const fs::path file = folder / "claim.png";
+        testing_support::writeBytes(file, pngClaiming(c.width, c.height));
+        standin::IndexedPng png;
+        std::string error;
+        standin::readIndexedPng(file.string(), png, error);
+        const std::string capped = "the image is " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                   " pixels, larger than a graphic can be (at most 32767 pixels a side and 64000000 "
+                                   "pixels, 8000 x 8000): " + file.string();
+        EXPECT_EQ(error == capped, c.refused) << error;
+    }
+    // In the previewer: the panorama is not loaded, and it says why.
+    testing_support::writeBytes(game / "Panorama" / "Huge.png", pngClaiming(16384, 16384));
+    write(game / "huge.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@set_background \"Panorama/Huge.png\"\n"
+                               "@init_mode7 true\ndraw\n");
+    const ToolRun run = preview((game / "huge.scene").string() + " --out " + out());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot load image \"Panorama/Huge.png\": the image is 16384 x 16384 pixels, larger "
+                              "than a graphic can be"),
+              std::string::npos)
+        << run.output;
+}
+
+// A chipset of another size than the runtime's 480 x 256 paints a black
+// floor: the previewer and the lint say so, once each, and still run.
+TEST_F(PreviewCli, AChipsetOfAnotherSizeIsNamed) {
+    standin::IndexedPng tiny;
+    tiny.width = tiny.height = 1;
+    tiny.pixels = {1};
+    std::string error;
+    ASSERT_TRUE(standin::writeIndexedPng((game / "ChipSet" / "Meadow.png").string(), tiny, error)) << error;
+    write(game / "tiny.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\ndraw\n");
+    const std::string warning = "warning: the chipset of map 1 is 1 x 1 pixels; a chipset is 480 x 256 (30 x 16 tiles "
+                                "of 16 x 16), and the floor is black where a tile lies outside it";
+    const std::string lintWarning = "map 1: warning: the chipset ChipSet/Meadow.png is 1 x 1 pixels; a chipset is "
+                                    "480 x 256";
+    struct Case {
+        std::string program, arguments, says;
+    };
+    const Case cases[] = {
+        {QUILLORY_PREVIEW, g() + " --orbit 1 --out " + out(), game.string() + "/ChipSet/Meadow.png: " + warning},
+        {QUILLORY_PREVIEW, (game / "tiny.scene").string() + " --out " + out(),
+         (game / "tiny.scene").string() + ":1: " + lintWarning},
+        {QUILLORY_LINT, g(), "Map0001.lmu: " + lintWarning},
+        {QUILLORY_LINT, (game / "tiny.scene").string(), (game / "tiny.scene").string() + ":1: " + lintWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runProgram(c.program, c.arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.find(c.says);
+        EXPECT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("the chipset", run.output.find("the chipset", at) + 1), std::string::npos)
+            << run.output;  // once
+    }
+}
 
 TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
     const fs::path trace = folder / "trace.txt";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/limits.h"
 #include "plugin/command_table.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -238,6 +239,9 @@ struct Checker {
                                                    !context.map.eventIds.contains(int32_t(std::clamp(*event, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*event)));
         }
+        if (w == "is_mode7_rendering" && v0 && std::isfinite(*v0) && std::trunc(*v0) > host::kMaxSwitches)
+            add(false, "SWITCH " + formatNumber(std::trunc(*v0)) + " is above " + std::to_string(host::kMaxSwitches) +
+                           ", the most switches the game keeps: the command does nothing");
         if (w == "change_hero_sprite" && ps.size() >= 4)
             for (size_t i : {size_t(1), size_t(2), size_t(3)})
                 if (const auto v = valueOf(ps, i); v && *v < 1)

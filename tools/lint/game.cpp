@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/limits.h"
 #include "plugin/command_table.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
@@ -64,6 +65,31 @@ bool readBytes(const fs::path& path, std::vector<uint8_t>& bytes) { return stand
 
 std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
+// The chipset of map `id` when its graphic is not of the runtime's size, as
+// a warning; "" otherwise (or when it cannot be read: other checks say so).
+std::string chipsetSizeWarning(const fs::path& game, int32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    std::vector<uint8_t> bytes, database;
+    standin::LcfMap map;
+    standin::LcfDatabase db;
+    std::string why;
+    if (!readBytes(standin::folderFile(game.string(), name), bytes) || !standin::readLcfMap(bytes, map, why) ||
+        !readBytes(standin::folderFile(game.string(), "RPG_RT.ldb"), database) ||
+        !standin::readLcfDatabase(database, db, why))
+        return {};
+    const auto chipset = db.chipsets.find(map.chipsetId);
+    if (chipset == db.chipsets.end() || chipset->second.graphic.empty()) return {};
+    const std::string relative = "ChipSet/" + chipset->second.graphic + ".png";
+    standin::IndexedPng png;
+    if (!standin::readIndexedPng(standin::folderFile(game.string(), relative), png, why)) return {};
+    if (png.width == host::kChipsetWidth && png.height == host::kChipsetHeight) return {};
+    return "the chipset " + relative + " is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+           " pixels; a chipset is " + std::to_string(host::kChipsetWidth) + " x " +
+           std::to_string(host::kChipsetHeight) + " (30 x 16 tiles of 16 x 16), and the floor is black where a tile "
+           "lies outside it";
+}
+
 }  // namespace
 
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
@@ -112,6 +138,8 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         }
         context.map = {true, id, map.width, map.height, {}};
         for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
+        if (const std::string size = chipsetSizeWarning(folder, id); !size.empty())
+            findings.push_back({false, name, "map " + std::to_string(id), size});
 
         std::vector<std::pair<std::string, std::vector<ListComment>>> lists;
         bool mapLoads = false;
@@ -193,6 +221,8 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
             list.mapLoaded = false;
             std::string why;
             if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
+            if (const std::string size = chipsetSizeWarning(*context.gameFolder, int32_t(a)); !size.empty())
+                findings.push_back({false, file.string() + ":" + std::to_string(number), t, size});
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;
             context.map.width = int32_t(a);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <map>
 
+#include "host/limits.h"
 #include "plugin/state.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
@@ -103,7 +104,9 @@ std::string idRanges(const std::vector<int32_t>& ids) {
     return s.empty() ? "none" : s;
 }
 
-bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error,
+                  std::string* warning) {
+    if (warning != nullptr) warning->clear();
     if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot find
     const std::string relative = "ChipSet/" + map.chipsetGraphic + ".png";
     const std::string path = standin::folderFile(folder.string(), relative);
@@ -111,10 +114,25 @@ bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::
     if (!std::filesystem::is_regular_file(path, ec)) return true;  // likewise, with its message box
     standin::IndexedPng png;
     std::string why;
-    if (standin::readIndexedPng(path, png, why)) return true;
-    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG (" + why +
-            "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour palette";
+    if (standin::readIndexedPng(path, png, why)) {
+        if (warning != nullptr) *warning = chipsetSizeWarning(path, map.id, png.width, png.height);
+        return true;
+    }
+    if (why.find("larger than a graphic can be") != std::string::npos)
+        error = path + ": the chipset of map " + std::to_string(map.id) + " cannot be read: " + why +
+                "; a chipset is " + std::to_string(host::kChipsetWidth) + " x " + std::to_string(host::kChipsetHeight);
+    else
+        error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG (" +
+                why + "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour palette";
     return false;
+}
+
+std::string chipsetSizeWarning(const std::string& path, int32_t mapId, int32_t width, int32_t height) {
+    if (width == host::kChipsetWidth && height == host::kChipsetHeight) return {};
+    return path + ": warning: the chipset of map " + std::to_string(mapId) + " is " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels; a chipset is " + std::to_string(host::kChipsetWidth) + " x " +
+           std::to_string(host::kChipsetHeight) +
+           " (30 x 16 tiles of 16 x 16), and the floor is black where a tile lies outside it";
 }
 
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info) {

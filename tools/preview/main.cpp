@@ -364,7 +364,9 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
                        preview::idRanges(info.mapIds) + " (--list-maps shows them)",
                false;
     }
-    if (!preview::checkChipset(folder, *map, error)) return false;
+    std::string chipsetWarning;
+    if (!preview::checkChipset(folder, *map, error, &chipsetWarning)) return false;
+    if (!chipsetWarning.empty()) std::cerr << "quillory-preview: " << chipsetWarning << '\n';
     Hero hero;
     if (o.hero) {
         hero = *o.hero;

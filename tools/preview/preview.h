@@ -66,8 +66,13 @@ bool readGameInfo(const std::filesystem::path& folder, GameInfo& info, std::stri
 // "1-5, 7, 9-12"
 std::string idRanges(const std::vector<int32_t>& ids);
 // The map's chipset graphic is in the folder and is a 256-colour (paletted)
-// PNG, as the runtime needs it; false with what to do otherwise.
-bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error);
+// PNG, as the runtime needs it; false with what to do otherwise. A chipset
+// of another size than 480 x 256 reads, with a warning in `warning` when given.
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error,
+                  std::string* warning = nullptr);
+// "PATH: warning: the chipset of map N is W x H pixels; a chipset is 480 x 256 ...",
+// or "" for a chipset of the runtime's size.
+std::string chipsetSizeWarning(const std::string& path, int32_t mapId, int32_t width, int32_t height);
 // One line per map: id, name, size, chipset, panorama, loop flags.
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info);
 // `text` in double quotes as a comment parameter: each quote doubled.

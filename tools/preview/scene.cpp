@@ -137,6 +137,7 @@ struct Parser {
     std::filesystem::path file;
     std::filesystem::path gameFolder;
     std::string error;
+    std::vector<std::pair<int, std::string>> warnings;  // of map statements, by line
 
     std::string where(int line) const { return file.string() + ":" + std::to_string(line) + ": "; }
 
@@ -169,7 +170,9 @@ struct Parser {
             if (!why.empty()) return error = where(line) + "cannot read the map: " + why, false;
             // A map without a file is played as the game plays it (the run warns,
             // naming the maps there are): scenes use it to try the plugin without one.
-            if (map && !checkChipset(gameFolder, *map, why)) return error = where(line) + why, false;
+            std::string warning;
+            if (map && !checkChipset(gameFolder, *map, why, &warning)) return error = where(line) + why, false;
+            if (!warning.empty()) warnings.emplace_back(line, where(line) + warning);
         }
         return true;
     }
@@ -196,7 +199,7 @@ std::string describeSurprise(const standin::CommentSurprise& surprise) {
 }
 
 bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error) {
-    Parser parser{file, file.parent_path(), {}};
+    Parser parser{file, file.parent_path(), {}, {}};
     scene.file = file;
     scene.statements.clear();
     scene.warnings.clear();
@@ -264,6 +267,10 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
         }
     }
     for (size_t i = repeatLines.size(); i > 0; --i) errors.push_back(parser.where(repeatLines[i - 1]) + "repeat without end");
+    for (auto& [line, warning] : parser.warnings) {
+        scene.warnings.push_back(std::move(warning));
+        scene.warningComments.push_back(line);
+    }
     if (errors.empty()) return true;
     error.clear();
     for (const std::string& e : errors) error += (error.empty() ? "" : "\n") + e;
