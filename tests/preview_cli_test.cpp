@@ -11,6 +11,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <map>
@@ -23,6 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Paths with '/' for '\\': Windows joins a folder and a name with either.
+std::string slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 using testing_support::runProgram;
 using testing_support::ToolRun;
 
@@ -164,7 +171,7 @@ TEST_F(PreviewCli, NoOutputReplacesAnInputOrAnotherOutput) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = preview(c.arguments);
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(slashes(run.output).find(slashes(c.message)), std::string::npos) << run.output;
         EXPECT_EQ(run.output.rfind("quillory-preview: ", 0), 0u) << run.output;
         EXPECT_FALSE(fs::exists(folder / "out" / "frame-0001.png"));  // refused before anything is drawn
         EXPECT_FALSE(fs::exists(game / "frame-0001.png"));
@@ -194,9 +201,14 @@ TEST_F(PreviewCli, AnOutputFolderThatCannotBeMadeNamesItsOwnReason) {
         fs::path out;
         std::string reason;
     };
+#ifdef _WIN32
+    // Windows words its own reason: any but success.
+    std::vector<Case> cases = {{folder / "afile" / "sub", ""}};
+#else
     std::vector<Case> cases = {
         {folder / "afile" / "sub", std::make_error_code(std::errc::not_a_directory).message()},
     };
+#endif
 #ifndef _WIN32
     // A link to nowhere: making the folder fails as the name exists; a later check would say it does not.
     fs::create_symlink(folder / "gone" / "away", folder / "dangling");
@@ -214,6 +226,7 @@ TEST_F(PreviewCli, AnOutputFolderThatCannotBeMadeNamesItsOwnReason) {
         EXPECT_NE(run.output.find("cannot create the output folder " + c.out.string() + ": " + c.reason),
                   std::string::npos)
             << run.output;
+        EXPECT_EQ(run.output.find(std::error_code().message()), std::string::npos) << run.output;
     }
     std::error_code ignored;
     fs::permissions(folder / "locked", fs::perms::owner_all, ignored);
@@ -380,7 +393,7 @@ TEST_F(PreviewCli, AChipsetOfAnotherSizeIsNamed) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = runProgram(c.program, c.arguments);
         EXPECT_EQ(run.status, 0) << run.output;
-        const size_t at = run.output.find(c.says);
+        const size_t at = slashes(run.output).find(slashes(c.says));
         EXPECT_NE(at, std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("the chipset", run.output.find("the chipset", at) + 1), std::string::npos)
             << run.output;  // once

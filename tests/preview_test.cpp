@@ -1,9 +1,6 @@
 // quillory-preview end to end, its scene reader, and the chunk reader on
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <cerrno>
 #include <csignal>
@@ -332,12 +329,13 @@ TEST_F(Preview, InterruptionsStopTheRunAtTheNextStatement) {
         {"SIGTERM", [] { std::raise(SIGTERM); }, SIGTERM},
     };
 #ifdef _WIN32
-    cases.push_back({"Ctrl-C", [] { EXPECT_TRUE(preview::onConsoleEvent(CTRL_C_EVENT)); }, SIGINT});
-    cases.push_back({"Ctrl-Break", [] { EXPECT_TRUE(preview::onConsoleEvent(CTRL_BREAK_EVENT)); }, SIGINT});
+    // The console's events: CTRL_C_EVENT 0, CTRL_BREAK_EVENT 1, CTRL_CLOSE_EVENT 2.
+    cases.push_back({"Ctrl-C", [] { EXPECT_TRUE(preview::onConsoleEvent(0)); }, SIGINT});
+    cases.push_back({"Ctrl-Break", [] { EXPECT_TRUE(preview::onConsoleEvent(1)); }, SIGINT});
     // The window closed: the handler returns once the partial files are gone.
     cases.push_back({"console closed", [] {
                          preview::interruptionHandled();
-                         EXPECT_TRUE(preview::onConsoleEvent(CTRL_CLOSE_EVENT));
+                         EXPECT_TRUE(preview::onConsoleEvent(2));
                      },
                      SIGTERM});
 #endif

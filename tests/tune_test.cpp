@@ -3,6 +3,7 @@
 // offscreen driver, when the tool is built).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -21,6 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Paths with '/' for '\\': Windows joins a folder and a name with either.
+std::string slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 
 // Commands run through the system's shell: sh, or cmd on Windows.
 #ifdef _WIN32
@@ -477,7 +484,7 @@ TEST_F(TuneTool, AShotNeverReplacesAFileItReadsOrAnotherShot) {
         const ToolRun r = run(std::string(QUILLORY_TUNE) + " " + quoted(game.string()) + " --map 1 --script " +
                                   (folder / "s.txt").string(), folder / "err");
         EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(slashes(r.err).find(slashes(c.says)), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(folder / "a.png"));
     }
     for (const auto& [path, bytes] : before) EXPECT_EQ(bytesOf(path), bytes) << path;

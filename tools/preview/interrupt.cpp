@@ -1,13 +1,14 @@
 // Ctrl-C, SIGTERM and, on Windows, Ctrl-Break and a closed console window:
 // the request is noted, and the run stops at its next statement and cleans up.
+#include "tools/preview/preview.h"
+
 #include <atomic>
 #include <csignal>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
-
-#include "tools/preview/preview.h"
 
 namespace preview {
 

@@ -36,9 +36,9 @@ void addGameFile(const fs::path& folder, const std::string& name, std::vector<fs
     for (const char* extension : {"", ".png", ".bmp", ".xyz"}) {
         const std::string written = name + extension;
         if (const std::optional<std::string> found = standin::findFile(folder.string(), written))
-            inputs.push_back((folder / *found).lexically_normal());
+            inputs.push_back(folder / *found);
         else if (*extension == '\0')
-            inputs.push_back((folder / written).lexically_normal());
+            inputs.push_back(folder / written);
     }
 }
 
@@ -58,7 +58,7 @@ struct InputWalk {
             if (s.word == "repeat") {
                 walk(s.body);
             } else if (s.word == "game" && !s.args.empty()) {
-                game = sceneFolder / s.args[0];
+                game = s.args[0] == "." ? sceneFolder : sceneFolder / s.args[0];
                 databaseOf(game);
             } else if (s.word == "map" && !s.args.empty()) {
                 const int id = std::atoi(s.args[0].c_str());
