@@ -269,6 +269,10 @@ TEST_F(PreviewCli, AnInterruptedRunLeavesNoPartAndCountsItsFrames) {
         const std::string command = "exec " + std::string(QUILLORY_PREVIEW) + " " + (game / "long.scene").string() +
                                     " --out " + o.string() + " --raw --threads 3 --trace " + (o / "t.txt").string() +
                                     " --gif " + (folder / "a.gif").string() + " 2>" + err.string();
+        // An earlier run's trace and animation go: none is left to pass for this run's.
+        fs::create_directories(o);
+        write(o / "t.txt", "earlier");
+        write(folder / "a.gif", "earlier");
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {

@@ -510,6 +510,13 @@ int main(int argc, char** argv) {
     if (const size_t removed = clearEarlierOutputs(o.run.out); removed > 0)
         std::cerr << "quillory-preview: removed " << plural(removed, "file") << " of an earlier run from "
                   << o.run.out.string() << " (frames, contact sheet)\n";
+    // The named outputs too: a run that stops early leaves none of an earlier run's beside its frames.
+    for (const std::optional<fs::path>* named : {&o.run.trace, &o.gif, &o.run.texture}) {
+        std::error_code ignored;
+        if (*named && !fs::is_symlink(**named, ignored) && fs::is_regular_file(**named, ignored) &&
+            fs::remove(**named, ignored))
+            std::cerr << "quillory-preview: removed the earlier " << (*named)->string() << '\n';
+    }
 
     // Frames go to the writer's threads as they are drawn; the few kept for the
     // contact sheet are picked evenly from the frames kept.
