@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/game_file.h"
+#include "host/limits.h"
 #include "maptexture/maptexture.h"
 #include "plugin/state.h"
 
@@ -24,11 +25,8 @@ namespace {
 constexpr uint32_t kLowerLayerChunk = 0x47;
 constexpr uint32_t kUpperLayerChunk = 0x48;
 constexpr std::string_view kMapHeader = "LcfMapUnit";
-// Larger files are not maps; only this much is read.
-constexpr std::streamoff kMaxMapFileBytes = 64 << 20;
-// Larger maps than this many tiles are not painted: the texture would take
-// more than 256 MiB (the runtime's own maps are at most 500 x 500 tiles, 61 MiB).
-constexpr int64_t kMaxMapTiles = 1 << 20;
+constexpr std::streamoff kMaxMapFileBytes = host::kMaxMapFileBytes;
+using host::kMaxMapTiles;
 
 struct Reader {
     std::span<const uint8_t> data;

@@ -72,7 +72,8 @@ constexpr CommandInfo kTable[] = {
     {"load_boundary_texture", {}, "", "Does nothing; taken so that scripts written with it keep working.", "no effect"},
     {"is_mode7_rendering", kSwitch, "",
      "Turns game switch SWITCH on when the view is on (init_mode7 true; also while it pauses in a battle or the "
-     "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing.",
+     "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing, and so "
+     "does SWITCH above 1048576 (2^20, the most switches the game keeps).",
      "at once (the switch holds the value of that moment)"},
     {"usingBackground", kTruth, "true",
      "true: the rows above the horizon show the background of set_background, or black without one; false: they "

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/limits.h"
 #include "runtime/adapter.h"
 #include "runtime/calls.h"
 #include "runtime/records.h"
@@ -417,7 +418,7 @@ int32_t currentScene() {
 // designer's id beyond that would ask the runtime for gigabytes.
 bool growSwitches(int32_t n) {
     System* system = object<System>(kSystemSlot);
-    if (system == nullptr || n < 0 || n > (1 << 20)) return false;
+    if (system == nullptr || n < 0 || n > host::kMaxSwitches) return false;
     call(kHeapReallocate, word(&system->switches.entries), uint32_t(n));
     return n == 0 || system->switches.entries != nullptr;
 }

@@ -315,4 +315,11 @@ bool readIndexedImage(const std::string& path, IndexedPng& image, std::string& e
     return ok;
 }
 
+std::string chipsetSizeProblem(int32_t width, int32_t height) {
+    if (width == host::kChipsetWidth && height == host::kChipsetHeight) return {};
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; a chipset is " +
+           std::to_string(host::kChipsetWidth) + " x " + std::to_string(host::kChipsetHeight) +
+           " (30 x 16 tiles of 16 x 16), and the floor is black where a tile lies outside it";
+}
+
 }  // namespace standin

@@ -7,16 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/limits.h"
 #include "standin/standin.h"
 
 namespace standin {
 
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
-
 struct ErrorSink {
     char message[256];
+    bool tooLarge;                           // the image is beyond the caps, of this size:
+    uint32_t tooLargeWidth, tooLargeHeight;
 };
 
 void onError(png_structp png, png_const_charp message) {
@@ -46,7 +47,7 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
-    png_set_user_limits(png, 1u << 20, 1u << 20);
+    png_set_user_limits(png, 1u << 20, 1u << 20);  // the size is checked against the caps below, with its numbers
     // Only IHDR, PLTE, tRNS, IDAT and IEND are read. Every other chunk
     // (text, profiles, histograms) is skipped unread: libpng would read a
     // known one whole into memory first, so a chunk length of 2 GB in a
@@ -58,7 +59,13 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     if (colourType != PNG_COLOR_TYPE_PALETTE) png_error(png, "not a paletted PNG");
-    if (uint64_t(width) * height > kMaxPixels) png_error(png, "image too large");
+    if (width > uint32_t(host::kMaxImageSide) || height > uint32_t(host::kMaxImageSide) ||
+        uint64_t(width) * height > uint64_t(host::kMaxImagePixels)) {
+        sink.tooLarge = true;
+        sink.tooLargeWidth = width;
+        sink.tooLargeHeight = height;
+        png_error(png, "image too large");
+    }
 
     png_colorp plte = nullptr;
     int entries = 0;
@@ -135,6 +142,12 @@ bool writeFile(const std::string& path, int32_t width, int32_t height, int colou
 
 }  // namespace
 
+std::string imageTooLarge(int64_t width, int64_t height) {
+    return "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, larger than a graphic can be (at most " + std::to_string(host::kMaxImageSide) +
+           " pixels a side and " + std::to_string(host::kMaxImagePixels) + " pixels, 8000 x 8000)";
+}
+
 bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -152,7 +165,9 @@ bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& err
     const bool ok = decode(file, decoded, sink);
     std::fclose(file);
     if (!ok) {
-        error = std::string(sink.message) + ": " + path;
+        error = (sink.tooLarge ? imageTooLarge(sink.tooLargeWidth, sink.tooLargeHeight)
+                                         : std::string(sink.message)) +
+                ": " + path;
         return false;
     }
     image = std::move(decoded);

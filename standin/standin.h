@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/limits.h"
 
 namespace standin {
 
@@ -116,7 +117,7 @@ struct Host {
     std::vector<uint8_t> chipsetBlock;
     HostSwitches switches;
     std::vector<uint8_t> switchStore;
-    int32_t maxSwitches = 1 << 20;
+    int32_t maxSwitches = host::kMaxSwitches;   // the runtime's cap (host/limits.h)
     int32_t scene = kMapScene;                   // the runtime's current scene; kNoScene: no system record
 
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
@@ -301,6 +302,9 @@ struct IndexedPng {
 // A paletted PNG of bit depth 1, 2, 4 or 8. On failure returns false with a
 // reason in `error`.
 bool readIndexedPng(const std::string& path, IndexedPng& image, std::string& error);
+// The refusal of a graphic beyond host::kMaxImageSide or host::kMaxImagePixels
+// (host/limits.h), with its size and the caps, for every reader of graphics.
+std::string imageTooLarge(int64_t width, int64_t height);
 bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::string& error);
 bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
                  std::string& error);
@@ -318,6 +322,9 @@ bool decodeXyz(const uint8_t* data, size_t size, IndexedPng& image, std::string&
 // image cannot be written so (empty, a wrong pixel count, too large).
 bool encodeIndexedBmp(const IndexedPng& image, std::vector<uint8_t>& bytes);
 bool encodeXyz(const IndexedPng& image, std::vector<uint8_t>& bytes);
+// "" for a chipset of the runtime's size (480 x 256); otherwise what is
+// wrong, to follow "the chipset ...": "is W x H pixels; a chipset is ...".
+std::string chipsetSizeProblem(int32_t width, int32_t height);
 // A PNG, BMP or XYZ file, its format told by its first bytes (as the
 // runtime reads a graphic whatever its name).
 bool readIndexedImage(const std::string& path, IndexedPng& image, std::string& error);

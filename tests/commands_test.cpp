@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+#include "host/limits.h"
+#include "plugin/command_table.h"
 #include "plugin/commands.h"
 #include "plugin/exports.h"
 #include "plugin/state.h"
@@ -198,6 +200,27 @@ TEST_F(Commands, RenderingSwitchReportsWhetherDrawingIsEnabled) {
     // A host that cannot hold that many switches is left as it was.
     comment("@is_mode7_rendering 2147483647");
     EXPECT_EQ(standin::state().switches.count, 20);
+}
+
+// The runtime keeps at most 2^20 switches: the highest id is written, one
+// above it is not, and the command table says so.
+TEST_F(Commands, RenderingSwitchesAboveTheRuntimesCapAreNotWritten) {
+    comment("@init_mode7 true");
+    const struct {
+        int32_t id;
+        bool written;
+    } cases[] = {{host::kMaxSwitches, true}, {host::kMaxSwitches + 1, false}, {1 << 24, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        standin::setSwitchCount(10);
+        comment("@is_mode7_rendering " + std::to_string(c.id));
+        EXPECT_EQ(standin::state().switches.count, c.written ? c.id : 10);
+        EXPECT_EQ(standin::switchOn(c.id), c.written);
+    }
+    const quillory::CommandInfo* command = quillory::findCommand("is_mode7_rendering");
+    ASSERT_NE(command, nullptr);
+    EXPECT_NE(command->effect.find("SWITCH above " + std::to_string(host::kMaxSwitches) + " (2^20"), std::string::npos)
+        << command->effect;
 }
 
 // The plugin's own matching, on records as a host may deliver them: exact

@@ -469,7 +469,7 @@ TEST_F(RtpGame, AChipsetFoundNowhereStopsEveryToolWithWhereItLooked) {
 
     const ToolRun lint = runProgram(QUILLORY_LINT, game.string() + " --rtp " + elsewhere.string());
     EXPECT_EQ(lint.status, 1) << lint.output;
-    EXPECT_NE(lint.output.find("Map0001.lmu: : the map's chipset ChipSet/Meadow"), std::string::npos) << lint.output;
+    EXPECT_NE(lint.output.find("Map0001.lmu: the map's chipset ChipSet/Meadow"), std::string::npos) << lint.output;
     EXPECT_NE(lint.output.find("warning: the charset of event"), std::string::npos) << lint.output;
     const ToolRun fine =
         runProgram(QUILLORY_LINT, game.string() + " --rtp " + elsewhere.string() + " --rtp " + rtp.string());

@@ -245,6 +245,9 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 2, 1, 3", "@add_sprite s, \"Picture/Strip.png\", 100, 64, 1, 1, 3",
           "@add_sprite s, \"Picture/Strip.png\", 100, 64, 3, 2, 3", "@change_hero_sprite \"Picture/Strip.png\", 16, 32, 4"},
          {"warning: ROWS 2"}},
+        {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
+         {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
+          "warning: SWITCH 4000000000 is above 1048576"}},
     };
     return cases;
 }

@@ -2,9 +2,19 @@
 // and message (and no block of lines to paste), quick mode from the game's
 // database, the outputs of long runs, sweeps and animations.
 #include <gif_lib.h>
-#include <png.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#endif
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <fstream>
+#include <set>
+#include <map>
 
 #include "standin/lcf.h"
 #include "support/fixture.h"
@@ -14,6 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Paths with '/' for '\\': Windows joins a folder and a name with either.
+std::string slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 using testing_support::runProgram;
 using testing_support::ToolRun;
 
@@ -106,6 +122,76 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
     EXPECT_EQ(version.output.rfind("quillory-preview ", 0), 0u) << version.output;
 }
 
+// Every file of the game folder, with its bytes.
+std::map<fs::path, std::vector<uint8_t>> filesOf(const fs::path& root) {
+    std::map<fs::path, std::vector<uint8_t>> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) standin::readFile(e.path().string(), files[e.path()]);
+    return files;
+}
+
+TEST_F(PreviewCli, NoOutputReplacesAnInputOrAnotherOutput) {
+    write(game / "a.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@set_background \"Panorama/Sky.png\"\n"
+                            "@add_sprite obelisk, \"picture/obelisk.png\", 32, 64, 8, 1, 5\n@init_mode7 true\n"
+                            "repeat 4\ndraw\nend\n");
+    // A graphic named like the previewer's own files, in the folder given to --out.
+    write(game / "b.scene", "map 1\n@load_map_to_texture\n@set_background \"contact.png\"\n@init_mode7 true\ndraw\n");
+    fs::copy_file(game / "Panorama" / "Sky.png", game / "contact.png");
+    const std::string scene = (game / "a.scene").string(), o = " --out " + out();
+    const std::string in = game.string() + "/";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {scene + o + " --texture " + in + "ChipSet/Meadow.png",
+         "--texture " + in + "ChipSet/Meadow.png would replace " + in + "ChipSet/Meadow.png, which the run reads"},
+        {scene + o + " --texture " + in + "ChipSet/MEADOW.png", "would replace " + in + "ChipSet/Meadow.png"},
+        {scene + o + " --gif " + in + "Map0001.lmu", "--gif " + in + "Map0001.lmu would replace " + in + "Map0001.lmu"},
+        {scene + o + " --trace " + scene, "--trace " + scene + " would replace " + scene + ", which the run reads"},
+        {scene + o + " --trace " + in + "RPG_RT.ldb", "would replace " + in + "RPG_RT.ldb"},
+        {scene + o + " --gif " + in + "rpg_rt.LMT", "would replace " + in + "RPG_RT.lmt"},
+        {scene + o + " --trace " + in + "Panorama/sky.png", "would replace " + in + "Panorama/Sky.png"},
+        {scene + o + " --gif " + in + "Picture/Obelisk.png", "would replace " + in + "Picture/Obelisk.png"},
+        {scene + o + " --texture " + in + "CharSet/Folk.png", "would replace " + in + "CharSet/Folk.png"},
+        {g() + o + " --texture " + in + "ChipSet/Meadow.png", "would replace " + in + "ChipSet/Meadow.png"},
+        {g() + o + " --trace " + in + "Panorama/Sky.png", "would replace " + in + "Panorama/Sky.png"},
+        {scene + o + " --trace " + out() + "/contact.png",
+         "--trace " + out() + "/contact.png would replace a file of --out " + out()},
+        {scene + o + " --gif " + out() + "/frame-0003.png", "--gif " + out() + "/frame-0003.png would replace a file"},
+        {scene + o + " --raw --texture " + out() + "/Frame-0002.rgb565", "would replace a file of --out"},
+        {scene + o + " --trace " + out("t.txt") + " --gif " + out("t.txt"),
+         "--gif " + out("t.txt") + " and --trace " + out("t.txt") + " are one file"},
+        {(game / "b.scene").string() + " --out " + g(),
+         "--out " + g() + " holds " + in + "contact.png, which the run reads"},
+    };
+#ifndef _WIN32
+    // Through links: a link to the chipset, and a folder linked to the panoramas.
+    fs::create_symlink(game / "ChipSet" / "Meadow.png", folder / "link.png");
+    fs::create_directory_symlink(game / "Panorama", folder / "skies");
+    cases.push_back({scene + o + " --texture " + out("link.png"), "would replace " + in + "ChipSet/Meadow.png"});
+    cases.push_back({scene + o + " --gif " + out("skies") + "/Sky.png", "would replace " + in + "Panorama/Sky.png"});
+    cases.push_back({scene + o + " --trace " + out("t.txt") + " --gif " + out("t-link.txt"), "are one file"});
+    write(folder / "t.txt", "");
+    fs::create_symlink(folder / "t.txt", folder / "t-link.txt");
+#endif
+    const auto before = filesOf(game);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = preview(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(slashes(run.output).find(slashes(c.message)), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("quillory-preview: ", 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(folder / "out" / "frame-0001.png"));  // refused before anything is drawn
+        EXPECT_FALSE(fs::exists(game / "frame-0001.png"));
+    }
+    EXPECT_EQ(filesOf(game), before);
+    // Outputs apart from the inputs and from each other run.
+    const ToolRun fine = preview(scene + o + " --trace " + out("t2.txt") + " --gif " + out("a.gif") + " --texture " +
+                                 out("texture.png"));
+    EXPECT_EQ(fine.status, 0) << fine.output;
+}
+
 TEST_F(PreviewCli, AWriteErrorNamesTheFileAndLeavesNoPart) {
     const fs::path outFolder = folder / "out";
     fs::create_directories(outFolder / "frame-0002.png");  // a folder where the frame must go
@@ -116,6 +202,214 @@ TEST_F(PreviewCli, AWriteErrorNamesTheFileAndLeavesNoPart) {
     EXPECT_EQ(run.output.find(kPasteBlock), std::string::npos);
     for (const fs::directory_entry& e : fs::directory_iterator(outFolder))
         EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+TEST_F(PreviewCli, AnOutputFolderThatCannotBeMadeNamesItsOwnReason) {
+    write(folder / "afile", "x");
+    struct Case {
+        fs::path out;
+        std::string reason;
+    };
+#ifdef _WIN32
+    // Windows words its own reason: any but success.
+    std::vector<Case> cases = {{folder / "afile" / "sub", ""}};
+#else
+    std::vector<Case> cases = {
+        {folder / "afile" / "sub", std::make_error_code(std::errc::not_a_directory).message()},
+    };
+#endif
+#ifndef _WIN32
+    // A link to nowhere: making the folder fails as the name exists; a later check would say it does not.
+    fs::create_symlink(folder / "gone" / "away", folder / "dangling");
+    cases.push_back({folder / "dangling", std::make_error_code(std::errc::file_exists).message()});
+    if (::geteuid() != 0) {  // a folder of mode 555 (root may write there anyway)
+        fs::create_directory(folder / "locked");
+        fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({folder / "locked" / "out", std::make_error_code(std::errc::permission_denied).message()});
+    }
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        const ToolRun run = preview(g() + " --out " + c.out.string());
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("cannot create the output folder " + c.out.string() + ": " + c.reason),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(std::error_code().message()), std::string::npos) << run.output;
+    }
+    std::error_code ignored;
+    fs::permissions(folder / "locked", fs::perms::owner_all, ignored);
+}
+
+TEST_F(PreviewCli, ARunClearsItsOwnEarlierFramesAndNothingElse) {
+    write(game / "turn.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\n"
+                               "repeat 20\n@rotate_right_by 9\ndraw\nend\n");
+    const ToolRun first = preview((game / "turn.scene").string() + " --out " + out() + " --raw");
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_TRUE(fs::exists(folder / "out" / "frame-0020.rgb565"));
+    // Files the previewer does not name stay; a part left by a killed run goes.
+    const char* kept[] = {"notes.txt", "frame-1.png", "frame-0002.png.txt", "frame-00x1.png", "Contact.jpg"};
+    for (const char* name : kept) write(folder / "out" / name, "mine");
+    fs::create_directories(folder / "out" / "frame-0099.png" / "inside");
+    write(folder / "out" / "frame-0007.png.part", "cut");
+    write(folder / "out" / "FRAME-0030.PNG", "old");
+    const ToolRun second = preview((game / "turn.scene").string() + " --out " + out() + " --every 8");
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("removed 43 files of an earlier run from " + out()), std::string::npos)
+        << second.output;
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder / "out")) names.insert(e.path().filename().string());
+    std::set<std::string> expected = {"frame-0001.png", "frame-0009.png", "frame-0017.png", "contact.png",
+                                      "frame-0099.png"};
+    expected.insert(std::begin(kept), std::end(kept));
+    EXPECT_EQ(names, expected);
+}
+
+#ifndef _WIN32
+// Ctrl-C (SIGINT) or SIGTERM in the middle of a long run: the frames written
+// stay whole, the trace's, the animation's and any frame's part are removed,
+// and the previewer says how many frames it wrote.
+TEST_F(PreviewCli, AnInterruptedRunLeavesNoPartAndCountsItsFrames) {
+    write(game / "long.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\n"
+                               "repeat 1000000\n@rotate_right_by 1\ndraw\nend\n");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const fs::path o = folder / ("out" + std::to_string(signal)), err = folder / "err.txt";
+        const std::string command = "exec " + std::string(QUILLORY_PREVIEW) + " " + (game / "long.scene").string() +
+                                    " --out " + o.string() + " --raw --threads 3 --trace " + (o / "t.txt").string() +
+                                    " --gif " + (folder / "a.gif").string() + " 2>" + err.string();
+        // An earlier run's trace and animation go: none is left to pass for this run's.
+        fs::create_directories(o);
+        write(o / "t.txt", "earlier");
+        write(folder / "a.gif", "earlier");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Some frames first (a run that never gets there fails the wait below, not a clock).
+        while (!fs::exists(o / "frame-0005.png")) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the previewer ended before its fifth frame";
+            ::usleep(2000);
+        }
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t pngs = 0, raws = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(o)) {
+            EXPECT_NE(e.path().extension(), ".part") << e.path();
+            pngs += e.path().extension() == ".png";
+            raws += e.path().extension() == ".rgb565";
+        }
+        EXPECT_GE(pngs, 5u);
+        EXPECT_EQ(raws, pngs);  // each frame whole: its PNG and its raw screen
+        EXPECT_NE(said.find("quillory-preview: interrupted: " + std::to_string(pngs) + " frames written in " +
+                            o.string() + "; no trace or animation written"),
+                  std::string::npos)
+            << said;
+        for (const fs::path& gone : {o / "t.txt", o / "t.txt.part", folder / "a.gif", folder / "a.gif.part"})
+            EXPECT_FALSE(fs::exists(gone)) << gone;
+    }
+}
+#endif
+
+// A paletted PNG of any size claimed in its header, with a few bytes of image data.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t n = uint32_t(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, body.data(), uInt(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+    };
+    std::vector<uint8_t> header;
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("PLTE", {0, 0, 0, 255, 255, 255});
+    std::vector<uint8_t> raw(64, 0), packed(128);
+    uLongf packedSize = uLongf(packed.size());
+    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST_F(PreviewCli, GraphicsBeyondTheCapsAreRefusedBeforeTheirPixels) {
+    struct Case {
+        uint32_t width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {16384, 16384, true}, {8001, 8000, true}, {32768, 1, true}, {1, 40000, true},
+        {8000, 8000, false},  {32767, 2, false}, {1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const fs::path file = folder / "claim.png";
+        testing_support::writeBytes(file, pngClaiming(c.width, c.height));
+        standin::IndexedPng png;
+        std::string error;
+        standin::readIndexedPng(file.string(), png, error);
+        const std::string capped = "the image is " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                   " pixels, larger than a graphic can be (at most 32767 pixels a side and 64000000 "
+                                   "pixels, 8000 x 8000): " + file.string();
+        EXPECT_EQ(error == capped, c.refused) << error;
+    }
+    // In the previewer: the panorama is not loaded, and it says why.
+    testing_support::writeBytes(game / "Panorama" / "Huge.png", pngClaiming(16384, 16384));
+    write(game / "huge.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@set_background \"Panorama/Huge.png\"\n"
+                               "@init_mode7 true\ndraw\n");
+    const ToolRun run = preview((game / "huge.scene").string() + " --out " + out());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot load image \"Panorama/Huge.png\": the image is 16384 x 16384 pixels, larger "
+                              "than a graphic can be"),
+              std::string::npos)
+        << run.output;
+}
+
+// A chipset of another size than the runtime's 480 x 256 paints a black
+// floor: the previewer and the lint say so, once each, and still run.
+TEST_F(PreviewCli, AChipsetOfAnotherSizeIsNamed) {
+    standin::IndexedPng tiny;
+    tiny.width = tiny.height = 1;
+    tiny.pixels = {1};
+    std::string error;
+    ASSERT_TRUE(standin::writeIndexedPng((game / "ChipSet" / "Meadow.png").string(), tiny, error)) << error;
+    write(game / "tiny.scene", "map 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n@init_mode7 true\ndraw\n");
+    const std::string warning = "warning: the chipset of map 1 is 1 x 1 pixels; a chipset is 480 x 256 (30 x 16 tiles "
+                                "of 16 x 16), and the floor is black where a tile lies outside it";
+    const std::string lintWarning = "warning: the chipset ChipSet/Meadow.png is 1 x 1 pixels; a chipset is 480 x 256";
+    struct Case {
+        std::string program, arguments, says;
+    };
+    const Case cases[] = {
+        {QUILLORY_PREVIEW, g() + " --orbit 1 --out " + out(), game.string() + "/ChipSet/Meadow.png: " + warning},
+        {QUILLORY_PREVIEW, (game / "tiny.scene").string() + " --out " + out(),
+         (game / "tiny.scene").string() + ":1: map 1: " + lintWarning},
+        {QUILLORY_LINT, g(), "Map0001.lmu: " + lintWarning},
+        {QUILLORY_LINT, (game / "tiny.scene").string(), (game / "tiny.scene").string() + ":1: map 1: " + lintWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runProgram(c.program, c.arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = slashes(run.output).find(slashes(c.says));
+        EXPECT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("the chipset", run.output.find("the chipset", at) + 1), std::string::npos)
+            << run.output;  // once
+    }
 }
 
 TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {

@@ -2,8 +2,12 @@
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -281,6 +285,101 @@ struct SceneError {
     const char* text;
     const char* expected;
 };
+
+// A file that cannot take its place (a folder holding a file stands there)
+// names the rename's own reason, not the success of the clean-up after it.
+TEST_F(Preview, AFailedRenameNamesItsOwnReason) {
+    const fs::path taken = folder / "taken.png";
+    fs::create_directories(taken / "inside");
+    preview::Frame frame;
+    frame.pixels.assign(320 * 240, 0x1234);
+    struct Case {
+        const char* what;
+        std::function<bool(std::string&)> write;
+    };
+    const Case cases[] = {
+        {"writeFileReplacing", [&](std::string& e) { return preview::writeFileReplacing(taken, {1, 2, 3}, e); }},
+        {"writeFramePng", [&](std::string& e) { return preview::writeFramePng(taken, frame, e); }},
+        {"GifWriter", [&](std::string& e) {
+             preview::GifWriter gif;
+             return gif.open(taken, 10, e) && gif.add(frame, e) && gif.close(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(c.write(error));
+        EXPECT_EQ(error.rfind("cannot write " + taken.string() + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.find(std::error_code().message()), std::string::npos) << error;
+        EXPECT_GT(error.size(), ("cannot write " + taken.string() + ": ").size()) << error;
+        EXPECT_FALSE(fs::exists(folder / "taken.png.part"));
+    }
+}
+
+// Each way a person stops a run is noted, and the run ends at its next
+// statement with "interrupted", the frames before it drawn.
+TEST_F(Preview, InterruptionsStopTheRunAtTheNextStatement) {
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+        int signal;
+    };
+    std::vector<Case> cases = {
+        {"SIGINT", [] { std::raise(SIGINT); }, SIGINT},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, SIGTERM},
+    };
+#ifdef _WIN32
+    // The console's events: CTRL_C_EVENT 0, CTRL_BREAK_EVENT 1, CTRL_CLOSE_EVENT 2.
+    cases.push_back({"Ctrl-C", [] { EXPECT_TRUE(preview::onConsoleEvent(0)); }, SIGINT});
+    cases.push_back({"Ctrl-Break", [] { EXPECT_TRUE(preview::onConsoleEvent(1)); }, SIGINT});
+    // The window closed: the handler returns once the partial files are gone.
+    cases.push_back({"console closed", [] {
+                         preview::interruptionHandled();
+                         EXPECT_TRUE(preview::onConsoleEvent(2));
+                     },
+                     SIGTERM});
+#endif
+    preview::Scene scene;
+    std::string error;
+    ASSERT_TRUE(preview::parseSceneText("repeat 10\ndraw\nend\n", folder / "s.scene", scene, error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        preview::catchInterrupts();
+        EXPECT_EQ(preview::interruption(), 0);
+        size_t frames = 0;
+        preview::RunSinks sinks;
+        sinks.frame = [&](size_t, preview::Frame&&, std::string&) {
+            if (++frames == 3) c.request();
+            return true;
+        };
+        sinks.stop = [] { return preview::interruption() != 0; };
+        preview::RunResult result;
+        EXPECT_FALSE(preview::runScene(scene, result, error, sinks));
+        EXPECT_EQ(error, "interrupted");
+        EXPECT_EQ(frames, 3u);
+        EXPECT_EQ(preview::interruption(), c.signal);
+        preview::releaseInterrupts();
+        EXPECT_EQ(preview::interruption(), 0);
+    }
+}
+
+#ifdef __linux__
+// A file on a full disk names the reason of the call that failed.
+TEST(PartFiles, AFullDiskNamesItsReason) {
+    const std::string full = std::strerror(ENOSPC);
+    for (const size_t bytes : {size_t(10), size_t(1) << 20}) {
+        SCOPED_TRACE(bytes);
+        std::FILE* file = std::fopen("/dev/full", "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string text(bytes, 'x');
+        errno = 0;
+        const int earlier = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
+        std::string error;
+        EXPECT_FALSE(preview::closeWritten(file, earlier, "out/trace.txt", error));
+        EXPECT_EQ(error, "cannot write out/trace.txt: " + full);
+    }
+}
+#endif
 
 TEST(SceneReader, MistakesNameTheirLine) {
     const SceneError cases[] = {

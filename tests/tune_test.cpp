@@ -3,6 +3,7 @@
 // offscreen driver, when the tool is built).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -22,6 +23,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Paths with '/' for '\\': Windows joins a folder and a name with either.
+std::string slashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 
 // Commands run through the system's shell: sh, or cmd on Windows.
 #ifdef _WIN32
@@ -642,6 +649,40 @@ TEST_F(TuneTool, RunsInFoldersNamedWithLettersOutsideAscii) {
                                  quoted(standin::textOf(place / "script.txt")), folder / "tune-err");
     ASSERT_EQ(tune.status, 0) << tune.err;
     EXPECT_EQ(bytesOf(place / standin::pathOf("Bild-\xc3\xa4.png")), bytesOf(place / "preview" / "frame-0001.png"));
+}
+
+TEST_F(TuneTool, AShotNeverReplacesAFileItReadsOrAnotherShot) {
+    const fs::path game = folder / "game";
+    fs::copy(exampleGame(), game, fs::copy_options::recursive);
+    const std::string in = game.string() + "/";
+    const struct {
+        std::string script;
+        std::string says;
+    } cases[] = {
+        {"1 shot game/ChipSet/Meadow.png\n", "s.txt:1: shot " + in + "ChipSet/Meadow.png would replace " + in +
+                                                 "ChipSet/Meadow.png, which the run reads"},
+        {"1 window game/map0001.lmu\n", "s.txt:1: window " + in + "map0001.lmu would replace " + in + "Map0001.lmu"},
+        {"1 shot game/RPG_RT.ldb\n", "would replace " + in + "RPG_RT.ldb"},
+        {"1 shot game/Panorama/Dusk.png\n", "would replace " + in + "Panorama/Dusk.png"},
+        {"1 shot game/CharSet/Folk.png\n", "would replace " + in + "CharSet/Folk.png"},
+        {"1 shot s.txt\n", "would replace " + (folder / "s.txt").string()},
+        {"1 shot a.png\n2 window A.png\n", "s.txt:2: window " + (folder / "A.png").string() + " and " +
+                                               (folder / "s.txt").string() + ":1: shot " +
+                                               (folder / "a.png").string() + " are one file"},
+    };
+    std::map<fs::path, std::string> before;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(game))
+        if (e.is_regular_file()) before[e.path()] = bytesOf(e.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(folder / "s.txt") << c.script;
+        const ToolRun r = run(std::string(QUILLORY_TUNE) + " " + quoted(game.string()) + " --map 1 --script " +
+                                  (folder / "s.txt").string(), folder / "err");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(slashes(r.err).find(slashes(c.says)), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "a.png"));
+    }
+    for (const auto& [path, bytes] : before) EXPECT_EQ(bytesOf(path), bytes) << path;
 }
 
 TEST_F(TuneTool, BadArgumentsAndScriptsFailWithAReason) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/limits.h"
 #include "plugin/command_table.h"
 #include "plugin/numeric.h"
 #include "plugin/state.h"
@@ -360,6 +361,9 @@ struct Checker {
                                                    !context.map.eventIds.contains(int32_t(std::clamp(*event, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*event)));
         }
+        if (w == "is_mode7_rendering" && v0 && std::isfinite(*v0) && std::trunc(*v0) > host::kMaxSwitches)
+            add(false, "SWITCH " + formatNumber(std::trunc(*v0)) + " is above " + std::to_string(host::kMaxSwitches) +
+                           ", the most switches the game keeps: the command does nothing");
         if (w == "change_hero_sprite" && ps.size() >= 4)
             for (size_t i : {size_t(1), size_t(2), size_t(3)})
                 if (const auto v = valueOf(ps, i); v && *v < 1)
@@ -617,7 +621,8 @@ bool checkSentLines(const std::vector<std::string>& lines, const std::string& op
 }
 
 std::string formatFinding(const Finding& f) {
-    return f.where + ": " + f.comment + ": " + (f.error ? "" : "warning: ") + f.message;
+    // A finding of a file rather than a comment (a map's chipset, say) names no comment.
+    return f.where + ": " + (f.comment.empty() ? "" : f.comment + ": ") + (f.error ? "" : "warning: ") + f.message;
 }
 
 }  // namespace lint

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/limits.h"
 #include "plugin/command_table.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
@@ -70,8 +71,13 @@ std::string inQuotes(const std::string& name) { return "\"" + standin::localName
 // its panorama and its events' charsets (warnings: they are left out).
 // `unreadable` holds, for each chipset file read so far, why it cannot be
 // read ("" when it can): maps share chipsets.
+// What reading a chipset gave: why it does not read, or what is wrong with its size.
+struct ChipsetRead {
+    std::string error, size;
+};
+
 void checkMapGraphics(const fs::path& folder, const char* where, const standin::LcfMap& map,
-                      const standin::LcfDatabase& database, std::map<std::string, std::string>& unreadable,
+                      const standin::LcfDatabase& database, std::map<std::string, ChipsetRead>& unreadable,
                       std::vector<Finding>& findings) {
     const std::string game = folder.string();
     const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
@@ -87,13 +93,20 @@ void checkMapGraphics(const fs::path& folder, const char* where, const standin::
             if (known == unreadable.end()) {
                 standin::IndexedPng image;
                 std::string why;
-                if (standin::readIndexedImage(path, image, why)) why.clear();
-                known = unreadable.emplace(path, why).first;
+                ChipsetRead read;
+                if (standin::readIndexedImage(path, image, why))
+                    read.size = standin::chipsetSizeProblem(image.width, image.height);
+                else
+                    read.error = why;
+                known = unreadable.emplace(path, read).first;
             }
-            if (!known->second.empty())
+            if (!known->second.error.empty())
                 findings.push_back({true, where, "",
                                     "the map's chipset is not a 256-colour (paletted) PNG, BMP or XYZ graphic (" +
-                                        known->second + "); the runtime reads only 8-bit paletted chipsets"});
+                                        known->second.error + "); the runtime reads only 8-bit paletted chipsets"});
+            else if (!known->second.size.empty())
+                findings.push_back({false, where, "",
+                                    "the chipset " + standin::localName(found->relative) + " " + known->second.size});
         }
     }
     if (map.panorama && !map.panoramaName.empty()) {
@@ -110,6 +123,31 @@ void checkMapGraphics(const fs::path& folder, const char* where, const standin::
                                 "the charset of event " + std::to_string(e.id) + " " +
                                     standin::graphicNotFound(name, game, rtp)});
     }
+}
+
+// The chipset of map `id` when its graphic is not of the runtime's size, as
+// a warning; "" otherwise (or when it cannot be read: other checks say so).
+// For a scene's map statement: what is wrong with the size of the map's
+// chipset, found as the runtime finds it; "" when it is right or not found.
+std::string chipsetSizeWarning(const fs::path& game, int32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    std::vector<uint8_t> bytes, database;
+    standin::LcfMap map;
+    standin::LcfDatabase db;
+    std::string why;
+    const std::string folder = standin::textOf(game);
+    if (!readBytes(standin::folderFile(folder, name), bytes) || !standin::readLcfMap(bytes, map, why) ||
+        !readBytes(standin::folderFile(folder, "RPG_RT.ldb"), database) || !standin::readLcfDatabase(database, db, why))
+        return {};
+    const auto chipset = db.chipsets.find(map.chipsetId);
+    if (chipset == db.chipsets.end() || chipset->second.graphic.empty()) return {};
+    const std::string graphic = "ChipSet/" + chipset->second.graphic;
+    const std::optional<standin::GraphicFile> found = standin::findGraphic(folder, standin::state().rtpFolders, graphic);
+    standin::IndexedPng image;
+    if (!found || !standin::readIndexedImage(found->path(), image, why)) return {};
+    const std::string size = standin::chipsetSizeProblem(image.width, image.height);
+    return size.empty() ? size : "the chipset " + standin::localName(found->relative) + " " + size;
 }
 
 }  // namespace
@@ -163,7 +201,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
     standin::LcfDatabase chipsets;
     std::string unread;
     const bool knowsChipsets = standin::readLcfDatabase(database, chipsets, unread);
-    std::map<std::string, std::string> unreadable;
+    std::map<std::string, ChipsetRead> unreadable;
 
     std::vector<std::vector<ListComment>> commonComments;
     bool commonLoads = false;
@@ -285,6 +323,8 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
             list.mapLoaded = false;
             std::string why;
             if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
+            if (const std::string size = chipsetSizeWarning(*context.gameFolder, int32_t(a)); !size.empty())
+                findings.push_back({false, file.string() + ":" + std::to_string(number), t, size});
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;
             context.map.width = int32_t(a);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "host/limits.h"
 #include "plugin/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
@@ -108,7 +109,9 @@ std::string idRanges(const std::vector<int32_t>& ids) {
     return s.empty() ? "none" : s;
 }
 
-bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error) {
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error,
+                  std::string* warning) {
+    if (warning != nullptr) warning->clear();
     if (map.chipsetGraphic.empty()) return true;  // the plugin reports a chipset it cannot name
     const std::string name = "ChipSet/" + map.chipsetGraphic;
     const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
@@ -120,10 +123,19 @@ bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::
     const std::string path = found->path();
     standin::IndexedPng image;
     std::string why;
-    if (standin::readIndexedImage(path, image, why)) return true;
-    error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG, BMP or " +
-            "XYZ graphic (" + why + "); the runtime reads only 8-bit paletted chipsets: save it with a 256-colour " +
-            "palette";
+    if (standin::readIndexedImage(path, image, why)) {
+        if (const std::string size = standin::chipsetSizeProblem(image.width, image.height);
+            warning != nullptr && !size.empty())
+            *warning = path + ": warning: the chipset of map " + std::to_string(map.id) + " " + size;
+        return true;
+    }
+    if (why.find("larger than a graphic can be") != std::string::npos)
+        error = path + ": the chipset of map " + std::to_string(map.id) + " cannot be read: " + why +
+                "; a chipset is " + std::to_string(host::kChipsetWidth) + " x " + std::to_string(host::kChipsetHeight);
+    else
+        error = path + ": the chipset of map " + std::to_string(map.id) + " is not a 256-colour (paletted) PNG, " +
+                "BMP or XYZ graphic (" + why + "); the runtime reads only 8-bit paletted chipsets: save it with a " +
+                "256-colour palette";
     return false;
 }
 

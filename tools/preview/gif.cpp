@@ -21,13 +21,15 @@ std::string gifError(int code) {
 
 }  // namespace
 
-GifWriter::~GifWriter() {
-    if (gif_ != nullptr) {
-        int code = 0;
-        EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
-        std::error_code ec;
-        std::filesystem::remove(part_, ec);
-    }
+GifWriter::~GifWriter() { discard(); }
+
+void GifWriter::discard() {
+    if (gif_ == nullptr) return;
+    int code = 0;
+    EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
+    gif_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
 }
 
 bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, std::string& error) {
@@ -109,7 +111,8 @@ bool GifWriter::close(std::string& error) {
     }
     std::filesystem::rename(part_, path_, ec);
     if (ec) {
-        std::filesystem::remove(part_, ec);
+        std::error_code ignored;  // ec holds the rename's reason
+        std::filesystem::remove(part_, ignored);
         return error = "cannot write " + standin::textOf(path_) + ": " + ec.message(), false;
     }
     return true;

@@ -285,16 +285,37 @@ bool checkOutputFile(const char* option, const fs::path& path, std::string& erro
     return true;
 }
 
-bool checkOutputs(const Options& o, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(o.run.out, ec);
+// Each output can be written, and none is an input of the run or another output.
+bool checkOutputs(const Options& o, const std::vector<fs::path>& inputs, std::string& error) {
+    std::error_code made, ec;
+    fs::create_directories(o.run.out, made);  // its reason is the one to show, not a later call's
     if (!fs::is_directory(o.run.out, ec))
-        return error = "cannot create the output folder " + o.run.out.string() + (ec ? ": " + ec.message() : ""), false;
+        return error = "cannot create the output folder " + o.run.out.string() + ": " +
+                       (made ? made : ec ? ec : std::make_error_code(std::errc::not_a_directory)).message(),
+               false;
     if (!checkOutputFile("--out", o.run.out / "contact.png", error)) return false;
     if (o.run.trace && !checkOutputFile("--trace", *o.run.trace, error)) return false;
     if (o.run.texture && !checkOutputFile("--texture", *o.run.texture, error)) return false;
     if (o.gif && !checkOutputFile("--gif", *o.gif, error)) return false;
-    return true;
+    std::vector<preview::OutputFile> files;
+    if (o.run.trace) files.push_back({"--trace", *o.run.trace});
+    if (o.run.texture) files.push_back({"--texture", *o.run.texture});
+    if (o.gif) files.push_back({"--gif", *o.gif});
+    return preview::checkApart(files, o.run.out, inputs, error);
+}
+
+// The previewer's own files of an earlier run in the output folder (frames,
+// raw frames, the contact sheet, parts left by a run that was killed), so that
+// the folder holds this run's frames only. Returns how many it removed.
+size_t clearEarlierOutputs(const fs::path& out) {
+    size_t removed = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(out, ec)) {
+        std::error_code entry;
+        if (e.is_symlink(entry) || !e.is_regular_file(entry)) continue;
+        if (preview::isOwnOutputName(e.path().filename().string()) && fs::remove(e.path(), entry)) ++removed;
+    }
+    return removed;
 }
 
 // "A..B step S" in a comment line: the lines for each value and their labels.
@@ -368,7 +389,9 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
                        preview::idRanges(info.mapIds) + " (--list-maps shows them)",
                false;
     }
-    if (!preview::checkChipset(folder, *map, error)) return false;
+    std::string chipsetWarning;
+    if (!preview::checkChipset(folder, *map, error, &chipsetWarning)) return false;
+    if (!chipsetWarning.empty()) std::cerr << "quillory-preview: " << chipsetWarning << '\n';
     Hero hero;
     if (o.hero) {
         hero = *o.hero;
@@ -516,10 +539,21 @@ int main(int argc, char** argv) {
             if (!named.contains(o.input + ":" + std::to_string(scene.warningComments[i])))
                 std::cerr << scene.warnings[i] << '\n';
     }
-    if (!checkOutputs(o, error)) return fail(error);
+    if (!checkOutputs(o, preview::sceneInputs(scene, folder ? fs::path(o.input) : scene.file.parent_path()), error))
+        return fail(error);
     if (o.run.texture && !paintsTexture(scene.statements))
         return fail("--texture " + o.run.texture->string() +
                     ": the scene paints no map texture (it has no @load_map_to_texture)");
+    if (const size_t removed = clearEarlierOutputs(o.run.out); removed > 0)
+        std::cerr << "quillory-preview: removed " << plural(removed, "file") << " of an earlier run from "
+                  << o.run.out.string() << " (frames, contact sheet)\n";
+    // The named outputs too: a run that stops early leaves none of an earlier run's beside its frames.
+    for (const std::optional<fs::path>* named : {&o.run.trace, &o.gif, &o.run.texture}) {
+        std::error_code ignored;
+        if (*named && !fs::is_symlink(**named, ignored) && fs::is_regular_file(**named, ignored) &&
+            fs::remove(**named, ignored))
+            std::cerr << "quillory-preview: removed the earlier " << (*named)->string() << '\n';
+    }
 
     // Frames go to the writer's threads as they are drawn; the few kept for the
     // contact sheet are picked evenly from the frames kept.
@@ -537,20 +571,9 @@ int main(int argc, char** argv) {
     Progress progress;
     progress.total = total;
 
-    std::ofstream trace;
-    fs::path tracePart;
-    if (o.run.trace) {
-        tracePart = *o.run.trace;
-        tracePart += ".part";
-        trace.open(tracePart, std::ios::binary);
-        if (!trace) return fail("cannot write " + o.run.trace->string());
-    }
-    auto dropTrace = [&] {
-        if (!o.run.trace) return;
-        trace.close();
-        std::error_code ignored;  // ec may hold the reason being reported
-        fs::remove(tracePart, ignored);
-    };
+    preview::PartFile trace;
+    if (o.run.trace && !trace.open(*o.run.trace, error)) return fail(error);
+    auto dropTrace = [&] { trace.discard(); };
 
     preview::RunSinks sinks;
     sinks.frame = [&](size_t number, preview::Frame&& frame, std::string& why) {
@@ -568,13 +591,25 @@ int main(int argc, char** argv) {
     };
     // Trace lines go to the file as they come, or nowhere: none is kept.
     sinks.trace = [&](const std::string& line) {
-        if (o.run.trace) trace << line << '\n';
+        if (o.run.trace) trace.add(line);
     };
+    sinks.stop = [] { return preview::interruption() != 0; };
 
     preview::RunResult result;
+    preview::catchInterrupts();
     const bool ran = preview::runScene(scene, result, error, sinks);
     const bool written = writer.finish();
     if (progress.printed) progress.update(drawn, true);
+    if (const int signal = preview::interruption(); signal != 0) {
+        // Stopped by Ctrl-C, SIGTERM or a closed console: the frames written stay, whole; no part is left.
+        dropTrace();
+        gif.discard();
+        std::cerr << "quillory-preview: interrupted: " << plural(writer.written(), "frame") << " written in "
+                  << o.run.out.string() << (o.run.trace || o.gif ? "; no trace or animation written" : "") << '\n';
+        preview::interruptionHandled();
+        return 128 + signal;
+    }
+    // A request from here on is noted and not acted on: the last files are written whole, as parts renamed.
     if (!ran || !written) {
         dropTrace();
         if (!written && ran) error = writer.error();
@@ -582,12 +617,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.gif && !gif.close(error)) return dropTrace(), fail(error);
-    if (o.run.trace) {
-        trace.close();
-        if (!trace) return dropTrace(), fail("cannot write " + o.run.trace->string());
-        fs::rename(tracePart, *o.run.trace, ec);
-        if (ec) return dropTrace(), fail("cannot write " + o.run.trace->string() + ": " + ec.message());
-    }
+    if (o.run.trace && !trace.finish(error)) return fail(error);
     if (o.run.texture && !preview::writeTexture(*o.run.texture, result.texture, error)) return fail(error);
     const bool contact = !sheet.empty();
     const fs::path contactPath = o.run.out / "contact.png";

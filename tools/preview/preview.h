@@ -8,9 +8,12 @@
 //   gif.cpp     the animated GIF
 //   reference.cpp the command reference
 //   frame.cpp   one frame of the host: scroll, screen, the picture drawn
+//   paths.cpp   output paths against the run's inputs and each other
+//   interrupt.cpp Ctrl-C, SIGTERM and a closed console window
 #pragma once
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -65,8 +68,10 @@ std::string idRanges(const std::vector<int32_t>& ids);
 // The map's chipset graphic is in the folder or the host's RTP folders and is
 // a 256-colour (paletted) PNG, BMP or XYZ graphic, as the runtime needs it;
 // false with what to do otherwise (the file, every folder searched, how to
-// name the RTP).
-bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error);
+// name the RTP). A chipset of another size than 480 x 256 reads, with a
+// warning in `warning` when given.
+bool checkChipset(const std::filesystem::path& folder, const GameMap& map, std::string& error,
+                  std::string* warning = nullptr);
 // A warning for each charset of the hero (`heroCharset`, when not empty) and
 // of the map's events that is in neither the folder nor the host's RTP folders.
 std::vector<std::string> missingCharsets(const std::filesystem::path& folder, const GameMap& map,
@@ -118,6 +123,31 @@ bool frameToPngBytes(const Frame& frame, std::vector<uint8_t>& bytes, std::strin
 // Writes PATH.part, then renames it to PATH; a failed write names PATH and removes the part.
 bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
 
+// Flushes and closes `file`, written for `named`: false with "cannot write
+// NAMED: REASON", the reason of the first call that failed (`earlierErrno`, of
+// a write before, when not 0).
+bool closeWritten(std::FILE* file, int earlierErrno, const std::filesystem::path& named, std::string& error);
+
+// A text file written as the run goes, beside its place (PATH.part) and
+// renamed into it at the end; a file not finished is removed.
+class PartFile {
+public:
+    PartFile() = default;
+    ~PartFile() { discard(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool open(const std::filesystem::path& path, std::string& error);
+    void add(std::string_view line);  // the line and a line end; a failure is kept for finish()
+    bool finish(std::string& error);
+    void discard();
+
+private:
+    std::FILE* file_ = nullptr;
+    std::filesystem::path path_, part_;
+    int errno_ = 0;
+};
+
 // Writes frames as PNG (and raw) files on worker threads while the run goes
 // on. At most two frames per thread wait, so memory stays flat however long
 // the run; add() waits for room. After an error add() returns false.
@@ -131,6 +161,7 @@ public:
     bool add(size_t number, Frame frame);  // number: the drawn frame's, from 1 (frame-NNNN)
     bool finish();                                // waits for every frame; false after an error
     std::string error() const;
+    size_t written() const;                       // frames whose files are written whole
 
 private:
     struct Job {
@@ -147,6 +178,7 @@ private:
     std::deque<Job> jobs_;
     bool closing_ = false;
     std::string error_;
+    size_t written_ = 0;
     std::vector<std::thread> workers_;
 };
 
@@ -162,6 +194,7 @@ public:
     bool open(const std::filesystem::path& path, int delayCentiseconds, std::string& error);
     bool add(const Frame& frame, std::string& error);
     bool close(std::string& error);
+    void discard();                               // closes and removes an unclosed GIF
 
 private:
     void* gif_ = nullptr;
@@ -237,6 +270,7 @@ bool runScene(const Scene& scene, RunResult& result, std::string& error, bool pr
 struct RunSinks {
     std::function<bool(size_t number, Frame&& frame, std::string& error)> frame;  // number: from 1
     std::function<void(const std::string& line)> trace;
+    std::function<bool()> stop;  // asked before each statement: true ends the run with the error "interrupted"
 };
 bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks);
 
@@ -245,5 +279,47 @@ size_t countFrames(const Scene& scene);
 
 // Writes frames, contact sheet and the optional outputs.
 bool writeOutputs(const RunResult& result, const RunOptions& options, std::string& error);
+
+// ---- interrupt.cpp ----
+// Notes Ctrl-C and SIGTERM (on Windows also Ctrl-Break and the console
+// window closed) instead of ending the program; a second one ends it at once.
+void catchInterrupts();
+// Back to the system's handling; forgets a request.
+void releaseInterrupts();
+// The signal of the request that came (SIGINT, SIGTERM), 0 while none came.
+int interruption();
+// The partial files are removed: a closed console window may end the program now.
+void interruptionHandled();
+#ifdef _WIN32
+// The console handler (a BOOL WINAPI routine taking the DWORD event).
+int __stdcall onConsoleEvent(unsigned long event);
+#endif
+
+// ---- paths.cpp ----
+// Two paths are one place as the file system sees them: the same file
+// (through links, and in other letter case where the system ignores it), or
+// names that differ only in letter case in one folder (the runtime's lookup
+// takes either for the other).
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b);
+// A name the previewer gives its own files in --out, letter case ignored:
+// frame-NNNN.png, frame-NNNN.rgb565, contact.png, and their .part files.
+bool isOwnOutputName(const std::string& name);
+// The files a scene's run reads: the scene file and, in `gameFolder` and each
+// game folder it names, the database and map tree, the map files of its map
+// statements with their chipsets, panoramas and event charsets, the charsets
+// and chipsets it names and the files its comments name.
+std::vector<std::filesystem::path> sceneInputs(const Scene& scene, const std::filesystem::path& gameFolder);
+// The same for a map of a game folder and comment lines run on it.
+std::vector<std::filesystem::path> gameInputs(const std::filesystem::path& gameFolder, int32_t mapId,
+                                              const std::vector<std::string>& comments);
+struct OutputFile {
+    std::string option;              // "--trace", "shot" ...: how the user named it
+    std::filesystem::path path;
+};
+// False, naming both paths, when an output is one of `inputs`, is another
+// output, or (with `outFolder`) has the name of one of the previewer's own files
+// there; also when an input there has such a name (the run replaces those).
+bool checkApart(const std::vector<OutputFile>& outputs, const std::optional<std::filesystem::path>& outFolder,
+                const std::vector<std::filesystem::path>& inputs, std::string& error);
 
 }  // namespace preview

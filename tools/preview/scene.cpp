@@ -160,6 +160,7 @@ struct Parser {
     std::filesystem::path file;
     std::filesystem::path gameFolder;
     std::string error;
+    std::vector<std::pair<int, std::string>> warnings;  // of map statements, by line
 
     std::string where(int line) const { return standin::textOf(file) + ":" + std::to_string(line) + ": "; }
 
@@ -192,7 +193,9 @@ struct Parser {
             if (!why.empty()) return error = where(line) + "cannot read the map: " + why, false;
             // A map without a file is played as the game plays it (the run warns,
             // naming the maps there are): scenes use it to try the plugin without one.
-            if (map && !checkChipset(gameFolder, *map, why)) return error = where(line) + why, false;
+            std::string warning;
+            if (map && !checkChipset(gameFolder, *map, why, &warning)) return error = where(line) + why, false;
+            if (!warning.empty()) warnings.emplace_back(line, where(line) + warning);
         }
         return true;
     }
@@ -219,7 +222,7 @@ std::string describeSurprise(const standin::CommentSurprise& surprise) {
 }
 
 bool parseSceneText(const std::string& text, const std::filesystem::path& file, Scene& scene, std::string& error) {
-    Parser parser{file, file.parent_path(), {}};
+    Parser parser{file, file.parent_path(), {}, {}};
     scene.file = file;
     scene.statements.clear();
     scene.warnings.clear();
@@ -287,6 +290,10 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
         }
     }
     for (size_t i = repeatLines.size(); i > 0; --i) errors.push_back(parser.where(repeatLines[i - 1]) + "repeat without end");
+    for (auto& [line, warning] : parser.warnings) {
+        scene.warnings.push_back(std::move(warning));
+        scene.warningComments.push_back(line);
+    }
     if (errors.empty()) return true;
     error.clear();
     for (const std::string& e : errors) error += (error.empty() ? "" : "\n") + e;
@@ -365,6 +372,7 @@ struct Runner {
     bool run(const std::vector<Statement>& statements) {
         for (const Statement& s : statements) {
             if (++statementsRun > kMaxStatementsRun) return error = where(s.line) + "the scene runs too long", false;
+            if (sinks.stop && sinks.stop()) return error = "interrupted", false;
             if (!step(s)) return false;
             collectMessages();
         }

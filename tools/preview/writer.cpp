@@ -87,10 +87,68 @@ bool writeFileReplacing(const std::filesystem::path& path, const std::vector<uin
     }
     std::filesystem::rename(part, path, ec);
     if (ec) {
-        std::filesystem::remove(part, ec);
+        std::error_code ignored;  // ec holds the rename's reason
+        std::filesystem::remove(part, ignored);
         return error = "cannot write " + standin::textOf(path) + ": " + ec.message(), false;
     }
     return true;
+}
+
+bool closeWritten(std::FILE* file, int earlierErrno, const std::filesystem::path& named, std::string& error) {
+    errno = 0;
+    const bool flushed = std::fflush(file) == 0;
+    const int flushErrno = errno;
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    const int closeErrno = errno;
+    if (earlierErrno == 0 && flushed && closed) return true;
+    const int reason = earlierErrno != 0 ? earlierErrno : !flushed ? flushErrno : closeErrno;
+    error = "cannot write " + named.string() + ": " + (reason != 0 ? std::strerror(reason) : "the file is not whole");
+    return false;
+}
+
+bool PartFile::open(const std::filesystem::path& path, std::string& error) {
+    discard();
+    path_ = path;
+    part_ = path;
+    part_ += ".part";
+    errno_ = 0;
+    file_ = std::fopen(part_.string().c_str(), "wb");
+    if (file_ == nullptr) return error = "cannot write " + path.string() + ": " + std::strerror(errno), false;
+    return true;
+}
+
+void PartFile::add(std::string_view line) {
+    if (file_ == nullptr || errno_ != 0) return;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF)
+        errno_ = errno != 0 ? errno : EIO;
+}
+
+bool PartFile::finish(std::string& error) {
+    if (file_ == nullptr) return error = "cannot write " + path_.string() + ": it is not open", false;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    std::error_code ec;
+    if (!closeWritten(file, errno_, path_, error)) {
+        std::filesystem::remove(part_, ec);
+        return false;
+    }
+    std::filesystem::rename(part_, path_, ec);
+    if (ec) {
+        std::error_code ignored;  // ec holds the rename's reason
+        std::filesystem::remove(part_, ignored);
+        return error = "cannot write " + path_.string() + ": " + ec.message(), false;
+    }
+    return true;
+}
+
+void PartFile::discard() {
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
 }
 
 bool frameToPngBytes(const Frame& frame, std::vector<uint8_t>& bytes, std::string& error) {
@@ -133,6 +191,11 @@ std::string FrameWriter::error() const {
     return error_;
 }
 
+size_t FrameWriter::written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
 void FrameWriter::work() {
     std::vector<uint8_t> bytes;
     while (true) {
@@ -150,6 +213,7 @@ void FrameWriter::work() {
                   writeFileReplacing(folder_ / frameName(job.number - 1, "png"), bytes, why);
         if (ok && raw_) ok = writeFrameRaw(folder_ / frameName(job.number - 1, "rgb565"), job.frame, why);
         std::lock_guard lock(mutex_);
+        if (ok) ++written_;
         if (!ok && error_.empty()) {
             error_ = why;
             jobs_.clear();

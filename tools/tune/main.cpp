@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
         std::cerr << error << '\n';
         return 1;
     }
+    if (scriptFile && !tune::checkScriptOutputs(setup, *scriptFile, script, error)) return fail(error);
 
     standin::state().printMessages = true;
     standin::resetHost();

@@ -81,4 +81,26 @@ bool readScript(const std::filesystem::path& file, std::vector<ScriptStep>& step
     return parseScript(text.str(), file, steps, error);
 }
 
+bool checkScriptOutputs(const Setup& setup, const std::filesystem::path& script,
+                        const std::vector<ScriptStep>& steps, std::string& error) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> inputs = preview::gameInputs(setup.game, setup.map, setup.sets);
+    inputs.push_back(script);
+    if (!setup.heroCharset.empty()) inputs.push_back(setup.game / ("CharSet/" + setup.heroCharset + ".png"));
+    // Keys load any graphic of these folders (N the panoramas, S the sprite lines).
+    for (const char* folder : {"CharSet", "ChipSet", "Panorama", "Picture"}) {
+        const std::optional<std::string> found = standin::findFile(setup.game.string(), folder);
+        std::error_code ec;
+        if (!found || !fs::is_directory(setup.game / *found, ec)) continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(setup.game / *found, ec)) inputs.push_back(e.path());
+    }
+    std::vector<preview::OutputFile> outputs;
+    for (const ScriptStep& step : steps)
+        if (step.kind == ScriptStep::Shot || step.kind == ScriptStep::Window)
+            outputs.push_back({script.string() + ":" + std::to_string(step.line) + ": " +
+                                   (step.kind == ScriptStep::Shot ? "shot" : "window"),
+                               step.file});
+    return preview::checkApart(outputs, std::nullopt, inputs, error);
+}
+
 }  // namespace tune

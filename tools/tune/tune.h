@@ -211,5 +211,10 @@ struct ScriptStep {
 bool readScript(const std::filesystem::path& file, std::vector<ScriptStep>& steps, std::string& error);
 bool parseScript(const std::string& text, const std::filesystem::path& file, std::vector<ScriptStep>& steps,
                  std::string& error);
+// False, naming both paths, when a shot or window file of the script is a
+// file the tuner reads (the script, the map, the database, a graphic) or the
+// file of another step.
+bool checkScriptOutputs(const Setup& setup, const std::filesystem::path& script,
+                        const std::vector<ScriptStep>& steps, std::string& error);
 
 }  // namespace tune
