@@ -2,6 +2,7 @@
 // real and broken files (the real game folder is used when it is present).
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
 #include "plugin/state.h"
+#include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"
@@ -656,6 +658,56 @@ TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {
             quillory::parseMapLayers(cut, 20, 15);
         }
     }
+}
+
+// The real game as designers' games are: its chipset (see-through in places)
+// only in the RTP and as a BMP, the leader's charset named in Windows-1252
+// ("H\xe4user") and only in the RTP, the whole in folders named with "\xc3\xa4".
+// The previewer renders it with --rtp, and without the RTP stops with a
+// message that names the chipset, the folders searched and --rtp.
+TEST_F(RealGame, RendersFromTheRtpWithBmpAndNamesOutsideAscii) {
+    const fs::path place = folder / standin::pathOf("Spiel \xc3\xa4");
+    const fs::path copy = place / "Game", rtp = place / standin::pathOf("RTP \xc3\xa4");
+    fs::create_directories(copy);
+    fs::copy(game, copy, fs::copy_options::recursive);
+    standin::IndexedPng chipset;
+    std::string error;
+    ASSERT_TRUE(standin::readIndexedPng(standin::textOf(copy / "ChipSet" / "World.png"), chipset, error)) << error;
+    ASSERT_GT(std::count(chipset.pixels.begin(), chipset.pixels.end(), uint8_t(0)), 0);  // see-through in places
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(standin::encodeIndexedBmp(chipset, bmp));
+    testing_support::writeBytes(rtp / "ChipSet" / "World.bmp", bmp);
+    fs::create_directories(rtp / "CharSet");
+    fs::copy_file(copy / "CharSet" / "Chara1.png", rtp / "CharSet" / standin::pathOf("H\xc3\xa4user.png"));
+    fs::remove(copy / "ChipSet" / "World.png");
+    fs::remove(copy / "CharSet" / "Chara1.png");
+    // The database names the charset in the game's code page: "Chara1" and "H\xe4user" are 6 bytes alike.
+    std::vector<uint8_t> database;
+    ASSERT_TRUE(standin::readFile(standin::textOf(copy / "RPG_RT.ldb"), database));
+    const std::string from = "Chara1", to = "H\xe4user";
+    for (auto at = std::search(database.begin(), database.end(), from.begin(), from.end()); at != database.end();
+         at = std::search(at, database.end(), from.begin(), from.end()))
+        at = std::copy(to.begin(), to.end(), at);
+    testing_support::writeBytes(copy / "RPG_RT.ldb", database);
+
+    const std::string out = standin::textOf(place / "out"), trace = standin::textOf(place / "trace.txt");
+    const std::string common = testing_support::quoted(standin::textOf(copy)) + " --orbit 1 --out " +
+                               testing_support::quoted(out) + " --trace " + testing_support::quoted(trace);
+    const ToolRun with = testing_support::runProgram(
+        QUILLORY_PREVIEW, common + " --rtp " + testing_support::quoted(standin::textOf(rtp)));
+    ASSERT_EQ(with.status, 0) << with.output;
+    std::string lines;
+    {
+        std::ifstream in(standin::pathOf(trace));
+        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(lines.find("H\xc3\xa4user.png"), std::string::npos) << lines;  // the hero, from the RTP
+    EXPECT_TRUE(fs::is_regular_file(standin::pathOf(out) / "frame-0001.png"));
+
+    const ToolRun without = testing_support::runProgram(QUILLORY_PREVIEW, common);
+    EXPECT_EQ(without.status, 1) << without.output;
+    for (const std::string& named : {std::string("ChipSet/World"), standin::textOf(copy), std::string("--rtp")})
+        EXPECT_NE(without.output.find(named), std::string::npos) << named << " in " << without.output;
 }
 
 }  // namespace
