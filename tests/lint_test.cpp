@@ -109,8 +109,10 @@ const std::vector<Seeded>& seededCases() {
         {{"@set_horizon 50\n25"}, {"reads as one number, 5025 (across the line break)"}},
         {{"@set_horizon 50"}, {"missing OFFSET: a parameter left out reads what the previous comment left"}},
         {{"@add_sprite a, \"Picture/Obelisk.png\", 32, 64, 8, 1, 3, 5"}, {"missing OFFSET_Y"}},
-        {{"@rotate_to ninety"}, {"parameter 1 (DEGREES) \"ninety\" is a word where a number is read: it reads 0"}},
-        {{"@rotate_to \"90\""}, {"is a text where a number is read"}},
+        {{"@rotate_to ninety"}, {"parameter 1 (DEGREES) \"ninety\" is a word where a number is read: it gives no "
+                                  "number, and the command reads the number an earlier comment left in its slot"}},
+        {{"@rotate_to \"90\""}, {"is a text where a number is read: it gives no number, and the command reads the "
+                                "number an earlier comment left in its slot"}},
         {{"@rotate_to 90deg"}, {"warning: parameter 1 (DEGREES) \"90deg\" reads as 90"}},
         {{"@init_mode7 on"}, {"\"on\" is a text and reads false"}},
         {{"@set_wrapping enabled"}, {"\"enabled\" is a text and reads false"}},
