@@ -246,4 +246,33 @@ TEST_F(PreviewCli, SweepRendersOneLabelledFramePerValue) {
     EXPECT_EQ(pixel(4 + 324 + 2, 6), 0);
 }
 
+// A swept line that leaves parameters out gives them their current values:
+// the last --set line of the word, else the command's default. The frames are
+// those of the line written out in full.
+TEST_F(PreviewCli, SweepGivesTheParametersItLeavesOutTheirCurrentValues) {
+    struct Case {
+        std::string sets, short_, full, note;
+    };
+    const Case cases[] = {
+        {"", "@set_horizon 30..90 step 30", "@set_horizon 30..90 step 30, 25", "OFFSET keeps its current value, 25"},
+        {" --set \"@set_horizon 60, 40\"", "@set_horizon 30..90 step 30", "@set_horizon 30..90 step 30, 40",
+         "OFFSET keeps its current value, 40"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun a = preview(g() + c.sets + " --sweep \"" + c.short_ + "\" --out " + out("short"));
+        const ToolRun b = preview(g() + c.sets + " --sweep \"" + c.full + "\" --out " + out("full"));
+        ASSERT_EQ(a.status, 0) << a.output;
+        ASSERT_EQ(b.status, 0) << b.output;
+        EXPECT_NE(a.output.find(c.note), std::string::npos) << a.output;
+        EXPECT_NE(a.output.find("# and one of the swept lines: " + c.full), std::string::npos) << a.output;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = preview::frameName(size_t(i), "png");
+            std::vector<uint8_t> x, y;
+            ASSERT_TRUE(standin::readFile(out("short") + "/" + name, x)) << name;
+            ASSERT_TRUE(standin::readFile(out("full") + "/" + name, y)) << name;
+            EXPECT_EQ(x, y) << c.short_ << c.sets << " " << name;
+        }
+    }
+}
+
 }  // namespace

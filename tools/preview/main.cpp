@@ -66,7 +66,9 @@ Quick mode:
   leader's charset, at the start position on the start map (--hero to
   choose). Applies the --set comments in order and renders N frames (default
   12) turning the view a full circle around the hero, or with --sweep one
-  frame per value of the range, labelled with the value in contact.png.
+  frame per value of the range, labelled with the value in contact.png
+  (parameters the swept line leaves out keep their current values: the
+  last --set of the word, else the default).
   Prints the comment lines of the view it rendered, ready to paste.
   quillory-preview --list-maps GAME_DIR
   Lists every map: id, name, size, chipset, panorama and loop flags.
@@ -300,6 +302,38 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
     return true;
 }
 
+// The swept line with the parameters it leaves out given their current
+// values (the last --set line of the same word, else the command's default),
+// so "@set_horizon 30..90 step 10" sweeps the row and keeps the offset.
+// `note` names what was filled in.
+std::string completeSweep(const std::string& line, const std::vector<std::string>& sets, std::string& note) {
+    const lint::LoaderComment swept = lint::readAsLoader(line);
+    const quillory::CommandInfo* command = quillory::findCommand(swept.word);
+    if (command == nullptr) return line;
+    const size_t given = swept.parameters.size();
+    const size_t needed = quillory::parametersRead(*command, given);
+    std::vector<std::string> defaults;
+    for (std::string_view d = command->defaults; !d.empty();) {
+        const size_t comma = d.find(", ");
+        defaults.emplace_back(d.substr(0, comma));
+        d = comma == std::string_view::npos ? std::string_view() : d.substr(comma + 2);
+    }
+    std::string completed = line;
+    for (size_t i = given; i < needed; ++i) {
+        std::optional<std::string> value;
+        for (const std::string& set : sets) {
+            const lint::LoaderComment c = lint::readAsLoader(set);
+            if (c.word == swept.word && i < c.parameters.size()) value = c.parameters[i].written;
+        }
+        if (!value && i < defaults.size()) value = defaults[i];
+        if (!value) break;  // no current value known: the lint names what is missing
+        completed += ", " + *value;
+        note += std::string(note.empty() ? "--sweep: " : ", ") + std::string(command->parameters[i].name) +
+                " keeps its current value, " + *value;
+    }
+    return completed;
+}
+
 // Lints comment lines that will go into the paste block: errors stop the run.
 bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
                std::string& error) {
@@ -448,6 +482,11 @@ int main(int argc, char** argv) {
     if (!folder && (o.mapId || o.hero || !o.sets.empty() || o.sweep))
         return usage("--map, --hero, --set and --sweep are for quick mode (a game folder); " + o.input + " is a scene file");
     if (o.run.out.empty()) return usage("--out DIR is needed");
+    if (o.sweep) {
+        std::string note;
+        o.sweep = completeSweep(*o.sweep, o.sets, note);
+        if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
+    }
 
     standin::state().printMessages = true;
     standin::resetHost();
