@@ -275,4 +275,16 @@ TEST_F(PreviewCli, SweepGivesTheParametersItLeavesOutTheirCurrentValues) {
     }
 }
 
+// Every file the preview writes gets the permissions of any new file (0666
+// less the umask): the animation as the PNGs, the trace and the texture.
+TEST_F(PreviewCli, EveryOutputFileHasThePermissionsOfANewFile) {
+    const ToolRun run = preview(g() + " --orbit 2 --out " + out() + " --gif " + out() + "/a.gif --trace " + out() +
+                                "/trace.txt --texture " + out() + "/texture.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ofstream(folder / "out" / "plain") << "x";
+    const fs::perms plain = fs::status(folder / "out" / "plain").permissions();
+    for (const char* name : {"a.gif", "frame-0001.png", "contact.png", "trace.txt", "texture.png"})
+        EXPECT_EQ(fs::status(folder / "out" / name).permissions(), plain) << name;
+}
+
 }  // namespace
