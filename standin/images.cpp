@@ -63,7 +63,7 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     standin::IndexedPng png;
     std::string error;
     // The name is opened as given: the plugin finds names through findGameFile first.
-    if (!standin::readIndexedPng(h.gameFolder + "/" + path, png, error)) {
+    if (!standin::readIndexedPng(standin::joinPath(h.gameFolder, path), png, error)) {
         const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
         h.diagnostics.push_back(diagnostic);
         if (h.printMessages) std::cerr << diagnostic << '\n';

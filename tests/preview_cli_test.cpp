@@ -287,4 +287,18 @@ TEST_F(PreviewCli, EveryOutputFileHasThePermissionsOfANewFile) {
         EXPECT_EQ(fs::status(folder / "out" / name).permissions(), plain) << name;
 }
 
+// A scene whose game folder is "." names the files it cannot load by tidy
+// paths: the game folder, then the file, without "./" between.
+TEST_F(PreviewCli, MessagesNameFilesByTidyPaths) {
+    fs::remove(game / "Panorama" / "Sky.png");
+    write(game / "tidy.scene", "game .\nmap 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n"
+                               "@set_background \"Panorama/Sky.png\"\n@init_mode7 true\ndraw\n");
+    const ToolRun run = preview((game / "tidy.scene").string() + " --out " + out());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("file not found: " + standin::joinPath(g(), "Panorama/Sky.png")), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("/./"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\\./"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -263,7 +263,7 @@ struct Checker {
         if (graphicExists(*context.gameFolder, name)) return;
         const std::string rtp = rtpFolderOf(name);
         if (rtp.empty())
-            add(true, "\"" + name + "\" is not in the game folder " + context.gameFolder->string());
+            add(true, "\"" + name + "\" is not in the game folder " + standin::joinPath(context.gameFolder->string(), ""));
         else
             add(false, "\"" + name + "\" is not in the game folder: it loads only if it is a file of the RTP's " +
                            rtp + " folder and the player has the RTP installed");

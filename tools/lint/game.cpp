@@ -188,7 +188,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
         if (word == "game" && !args.empty()) {
             std::string path = args[0];
             if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-            context.gameFolder = file.parent_path() / path;
+            context.gameFolder = standin::joinPath(file.parent_path().string(), path);
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
             std::string why;
