@@ -48,6 +48,19 @@ bool isLoad(const ListComment& c) {
 
 bool anyLoad(const std::vector<ListComment>& comments) { return std::any_of(comments.begin(), comments.end(), isLoad); }
 
+// The first words of a comment's first line, as the editor's list shows them
+// (at most four, "..." when more follow), to find the comment by.
+std::string firstWords(const std::string& text) {
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    std::istringstream in(line);
+    std::string words, word;
+    int count = 0;
+    while (count < 4 && in >> word) words += (count++ == 0 ? "" : " ") + word;
+    if (words.size() > 48) words = words.substr(0, 45) + "...";
+    else if (in >> word || line.size() < text.size()) words += " ...";
+    return words;
+}
+
 void checkList(const std::vector<ListComment>& comments, const Context& context, bool checkOrder,
                const std::string& where, std::vector<Finding>& findings, Totals& totals) {
     ListState list;
@@ -56,7 +69,8 @@ void checkList(const std::vector<ListComment>& comments, const Context& context,
         ++totals.comments;
         const LoaderComment read = readAsLoader(c.text);
         if (read.isCommand && quillory::findCommand(read.word) != nullptr) ++totals.commands;
-        checkComment(c.text, context, list, where + " line " + std::to_string(c.line), findings);
+        checkComment(c.text, context, list, where + " line " + std::to_string(c.line) + " (\"" + firstWords(c.text) + "\")",
+                     findings);
     }
 }
 
