@@ -1,9 +1,14 @@
 // quillory-make-example DIR: writes the example game (examples/example_game.h) into DIR.
 #include <iostream>
+#include <string_view>
 
 #include "examples/example_game.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "quillory-make-example " << QUILLORY_VERSION << '\n';
+        return 0;
+    }
     if (argc != 2) {
         std::cerr << "usage: quillory-make-example DIR\n";
         return 2;

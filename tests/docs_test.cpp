@@ -32,7 +32,7 @@ struct Examples {
 
 std::string trimmed(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t");
-    const size_t last = line.find_last_not_of(" \t\r");
+    const size_t last = line.find_last_not_of(" \t\r\n");
     return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
 }
 
@@ -180,6 +180,37 @@ TEST_F(Docs, TheBundleReadmeExamplesRun) {
     std::ofstream(work / "example.scene", std::ios::binary) << text;
     runCommands(e.commands, work);
     lintComments(e.comments);
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool prints the build's one version, the version CHANGELOG.md opens
+// with.
+TEST(Version, EveryToolPrintsTheBuildsVersion) {
+    const std::pair<const char*, std::string> tools[] = {
+        {"quillory-preview", QUILLORY_PREVIEW},
+        {"quillory-lint", QUILLORY_LINT},
+        {"quillory-make-example", QUILLORY_MAKE_EXAMPLE},
+        {"quillory-tune", QUILLORY_TUNE},
+    };
+    for (const auto& [name, program] : tools) {
+        if (program.empty()) continue;  // quillory-tune without SDL2
+        const ToolRun run = runProgram(program, "--version");
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(trimmed(run.output), std::string(name) + " " + QUILLORY_EXPECTED_VERSION) << name;
+    }
+}
+
+TEST(Version, TheChangeLogOpensWithTheBuildsVersion) {
+    std::string first;
+    for (const std::string& line : linesOf(QUILLORY_CHANGELOG))
+        if (line.starts_with("## ")) {
+            first = line.substr(3);
+            break;
+        }
+    EXPECT_EQ(first.substr(0, first.find(' ')), QUILLORY_EXPECTED_VERSION);
 }
 
 }  // namespace
