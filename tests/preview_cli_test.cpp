@@ -110,9 +110,32 @@ TEST_F(PreviewCli, AWriteErrorNamesTheFileAndLeavesNoPart) {
 }
 
 TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
+    // The example game starts from its map's own set-up, the first villager's page.
+    const ToolRun own = preview(g() + " --orbit 1 --out " + out("own"));
+    ASSERT_EQ(own.status, 0) << own.output;
+    EXPECT_NE(own.output.find("the view starts from the map's own set-up, in event 1 \"EV1\" page 1"),
+              std::string::npos)
+        << own.output;
+    EXPECT_NE(own.output.find(std::string(kPasteBlock) +
+                              ", for an event script:\n@set_mode7_picture_id 1\n@load_map_to_texture\n"
+                              "@set_boundary_texture 9, 8\n@set_background \"Panorama/Sky.png\"\n"
+                              "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5\n@init_mode7 true\n"),
+              std::string::npos)
+        << own.output;
+
+    // Without event comments, quick mode picks the set-up: the same map
+    // written again without its events' commands.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+    standin::LcfMap plain;
+    std::string why;
+    ASSERT_TRUE(standin::readLcfMap(bytes, plain, why)) << why;
+    testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(plain));
+
     const fs::path trace = folder / "trace.txt";
     const ToolRun run = preview(g() + " --orbit 1 --out " + out() + " --trace " + trace.string());
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("own set-up"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("quillory-preview: 1 frame in " + out() + ", contact sheet"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(std::string(kPasteBlock) +

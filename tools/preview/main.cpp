@@ -303,10 +303,10 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
 }
 
 // The swept line with the parameters it leaves out given their current
-// values (the last --set line of the same word, else the command's default),
+// values (the last of `before` with the same word, else the command's default),
 // so "@set_horizon 30..90 step 10" sweeps the row and keeps the offset.
 // `note` names what was filled in.
-std::string completeSweep(const std::string& line, const std::vector<std::string>& sets, std::string& note) {
+std::string completeSweep(const std::string& line, const std::vector<std::string>& before, std::string& note) {
     const lint::LoaderComment swept = lint::readAsLoader(line);
     const quillory::CommandInfo* command = quillory::findCommand(swept.word);
     if (command == nullptr) return line;
@@ -321,7 +321,7 @@ std::string completeSweep(const std::string& line, const std::vector<std::string
     std::string completed = line;
     for (size_t i = given; i < needed; ++i) {
         std::optional<std::string> value;
-        for (const std::string& set : sets) {
+        for (const std::string& set : before) {
             const lint::LoaderComment c = lint::readAsLoader(set);
             if (c.word == swept.word && i < c.parameters.size()) value = c.parameters[i].written;
         }
@@ -355,7 +355,7 @@ bool lintLines(const std::vector<std::string>& lines, const char* option, const 
 }
 
 // Quick mode: the scene text of the view a designer starts from, and the lines to paste.
-bool quickScene(const Options& o, std::string& text, std::vector<std::string>& paste,
+bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
                 std::vector<std::string>& labels, std::string& error) {
     const fs::path folder = o.input;
     preview::GameInfo info;
@@ -401,12 +401,16 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     context.map = {true, int32_t(id), map->width, map->height, {}};
     for (const standin::LcfEvent& e : map->events) context.map.eventIds.insert(e.id);
     if (!lintLines(o.sets, "--set", context, error)) return false;
-    std::vector<std::string> sweep;
-    if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
-        return false;
-
     std::string note;
     paste = preview::quickStartLines(folder, *map, o.sets, note);
+    std::vector<std::string> sweep;
+    if (o.sweep) {
+        std::string filled;
+        o.sweep = completeSweep(*o.sweep, paste, filled);
+        if (!filled.empty()) std::cerr << "quillory-preview: " << filled << '\n';
+        if (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error))
+            return false;
+    }
     if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
 
     std::ostringstream scene;
@@ -482,11 +486,6 @@ int main(int argc, char** argv) {
     if (!folder && (o.mapId || o.hero || !o.sets.empty() || o.sweep))
         return usage("--map, --hero, --set and --sweep are for quick mode (a game folder); " + o.input + " is a scene file");
     if (o.run.out.empty()) return usage("--out DIR is needed");
-    if (o.sweep) {
-        std::string note;
-        o.sweep = completeSweep(*o.sweep, o.sets, note);
-        if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
-    }
 
     standin::state().printMessages = true;
     standin::resetHost();
