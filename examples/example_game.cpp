@@ -438,11 +438,9 @@ standin::LcfMap makeMap() {
     standin::appendLcfComment(villager.commands, "@is_mode7_rendering 1");
     villager.commands.push_back({kConditionalBranch, 0, "", {0, 1, 1, 0, 0, 0}});  // switch 1 is OFF
     for (const std::string_view line : exampleSetupComments()) {
+        const size_t first = villager.commands.size();
         standin::appendLcfComment(villager.commands, line);
-        for (size_t i = villager.commands.size(); i-- > 0 && villager.commands[i].indent == 0;) {
-            villager.commands[i].indent = 1;
-            if (villager.commands[i].code == standin::kCommentCode) break;
-        }
+        for (size_t i = first; i < villager.commands.size(); ++i) villager.commands[i].indent = 1;  // inside the branch
     }
     villager.commands.push_back({kEndOfBlock, 1, "", {}});
     villager.commands.push_back({kBranchEnd, 0, "", {}});

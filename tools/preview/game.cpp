@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <map>
 
-#include "plugin/command_table.h"
 #include "plugin/state.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
@@ -31,7 +30,7 @@ void findSetup(const std::vector<standin::LcfEventScripts>& events, GameMap& map
                 const bool further = i + 1 < page.commands.size() &&
                                      page.commands[i + 1].code == standin::kCommentContinuationCode;
                 const std::string word = further ? std::string() : commandWord(c.text);
-                if (word.empty() || quillory::findCommand(word) == nullptr) continue;
+                if (word.empty()) continue;
                 loads = loads || word == "load_map_to_texture";
                 if (word != "init_mode7" && word != "is_mode7_rendering") lines.push_back(c.text);
             }

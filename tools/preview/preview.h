@@ -39,9 +39,9 @@ struct GameMap {
     int32_t scrollType = 0;         // 0 none, 1 vertical loop, 2 horizontal loop, 3 both
     std::vector<standin::LcfEvent> events;
     std::map<int32_t, std::string> actorNames;  // from the database
-    // The map's own set-up: the one-line Quillory comments of the first event
-    // page (in the file's order) that runs @load_map_to_texture, without
-    // init_mode7 and is_mode7_rendering; empty when no page loads the map.
+    // The map's own set-up: the one-line "@" comments of the first event page
+    // (in the file's order) that runs @load_map_to_texture, without init_mode7
+    // and is_mode7_rendering; empty when no page loads the map.
     std::vector<std::string> setup;
     std::string setupPlace;         // "event 1 \"EV1\" page 1"
 };
