@@ -20,6 +20,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Event command codes and the page trigger the set-up uses.
+constexpr int32_t kConditionalBranch = 12010, kEndOfBlock = 10, kBranchEnd = 22011;
+constexpr int32_t kParallelProcess = 4;
+
+constexpr std::string_view kSetupComments[] = {
+    "@set_mode7_picture_id 1",
+    "@load_map_to_texture",
+    "@set_boundary_texture 9, 8",
+    "@set_background \"Panorama/Sky.png\"",
+    "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5",
+    "@init_mode7 true",
+    "@is_mode7_rendering 1",
+};
+
 // ---- palette ----
 enum : uint8_t {
     Clear = 0,
@@ -414,6 +428,23 @@ standin::LcfMap makeMap() {
     event(4, 24, 14, "", 5, 2);     // a chest: chipset tile 5
     event(5, 18, 12, "", 6, 2);     // the obelisk's plinth; add_sprite puts the obelisk on it
     event(6, 12, 13, "Folk", 4, 0);
+
+    // The set-up rides on the first villager's page, a parallel process, so
+    // that it needs no event of its own (which would stand on the map as a
+    // sprite): it writes whether the view is on into switch 1 and, when it is
+    // off (on arrival, after a teleport or a load), builds it.
+    standin::LcfEvent& villager = map.events.front();
+    villager.trigger = kParallelProcess;
+    standin::appendLcfComment(villager.commands, "The view; picture 1 must be shown for it to be drawn.");
+    standin::appendLcfComment(villager.commands, "@is_mode7_rendering 1");
+    villager.commands.push_back({kConditionalBranch, 0, "", {0, 1, 1, 0, 0, 0}});  // switch 1 is OFF
+    for (const std::string_view line : exampleSetupComments()) {
+        const size_t first = villager.commands.size();
+        standin::appendLcfComment(villager.commands, line);
+        for (size_t i = first; i < villager.commands.size(); ++i) villager.commands[i].indent = 1;  // inside the branch
+    }
+    villager.commands.push_back({kEndOfBlock, 1, "", {}});
+    villager.commands.push_back({kBranchEnd, 0, "", {}});
     return map;
 }
 
@@ -424,6 +455,8 @@ bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> exampleSetupComments() { return kSetupComments; }
 
 bool writeExampleGame(const std::filesystem::path& folder) {
     std::error_code ec;

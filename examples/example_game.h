@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 namespace examples {
 
@@ -9,5 +11,10 @@ namespace examples {
 // CharSet/Folk.png, Panorama/Sky.png, Picture/Obelisk.png, Map0001.lmu,
 // RPG_RT.ldb (with the party) and RPG_RT.lmt (the map tree and the start). False when a file cannot be written.
 bool writeExampleGame(const std::filesystem::path& folder);
+
+// The view's set-up as the map's first event carries it, one comment each, in
+// order, on its parallel-process page (examples/example.scene runs the same
+// lines).
+std::span<const std::string_view> exampleSetupComments();
 
 }  // namespace examples

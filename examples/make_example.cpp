@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "examples/example_game.h"
 #include "standin/encoding.h"
@@ -43,6 +44,10 @@ bool writeRtpFolder(const std::filesystem::path& game, const std::filesystem::pa
 
 int main(int argc, char** argv) {
     standin::printInProcessEncoding();
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "quillory-make-example " << QUILLORY_VERSION << '\n';
+        return 0;
+    }
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--rtp")) {
         std::cerr << "usage: quillory-make-example DIR [--rtp RTP_DIR]\n";
         return 2;

@@ -82,7 +82,8 @@ constexpr CommandInfo kTable[] = {
      kSetting},
     {"change_hero_sprite", kHeroSprite, "",
      "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle. "
-     "FILE must be a graphic that an add_sprite of the same file name has loaded; after load_map_to_texture.",
+     "FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); the plugin loads it "
+     "the first time the hero is drawn. After load_map_to_texture.",
      kBuilt},
     {"add_sprite", kSprite, "",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "

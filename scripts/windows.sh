@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows parts of Quillory on a Debian machine and writes
 # out/quillory-windows.zip: quillory.dll, the designer tools as .exe (the
-# previewer, the live tuner, the example game's writer), the designers'
-# README and the licence. Installs the Debian packages it needs
+# previewer, the live tuner, the example game's writer), the example scene,
+# the designers' README, the change log and the licence. Installs the Debian packages it needs
 # when they are missing; a second run only rebuilds what changed.
 #
 #   bash scripts/windows.sh          build and write the bundle
@@ -30,13 +30,18 @@ cmake --build "$build" -j "$jobs"
 
 # The bundle: the DLL, the tools, and the text files with Windows line ends.
 bundled=(quillory.dll quillory-preview.exe quillory-lint.exe quillory-tune.exe quillory-make-example.exe)
-texts=(README.txt LICENSE.txt)
+texts=(README.txt CHANGELOG.md LICENSE.txt example.scene)
 stage=$build/bundle
 rm -rf "$stage"
 mkdir -p "$stage" out
 for file in "${bundled[@]}"; do cp "$build/$file" "$stage/"; done
 cp packaging/windows/README.txt "$stage/README.txt"
 cp LICENSE "$stage/LICENSE.txt"
+cp CHANGELOG.md "$stage/CHANGELOG.md"
+# The example scene plays the game that "quillory-make-example.exe example"
+# writes beside it (the README's steps).
+sed 's/^game \.$/game example/' examples/example.scene > "$stage/example.scene"
+grep -q '^game example$' "$stage/example.scene" || { echo "examples/example.scene has no line \"game .\"" >&2; exit 1; }
 rm -f out/quillory-windows.zip
 (cd "$stage" && zip -q -X -D ../quillory-windows.zip "${bundled[@]}" && zip -q -X -D -l ../quillory-windows.zip "${texts[@]}")
 mv "$build/quillory-windows.zip" out/quillory-windows.zip
@@ -78,4 +83,12 @@ for usage in "quillory-preview SCENE" "quillory-lint GAME_DIR" "quillory-tune GA
   help=$(cd "$check" && wine "$tool.exe" --help </dev/null) || true
   [[ $help == *"$usage"* ]] || { echo "the bundled $tool.exe does not run" >&2; exit 1; }
 done
+# The README's first steps with the bundled example, as a designer runs them.
+(cd "$check" && wine quillory-make-example.exe example </dev/null >/dev/null 2>&1 &&
+  wine quillory-lint.exe example </dev/null >/dev/null 2>&1 &&
+  wine quillory-preview.exe example.scene --out frames </dev/null >/dev/null 2>&1) ||
+  { echo "the bundled example.scene does not play with the bundled tools" >&2; exit 1; }
+[ "$(find "$check/frames" -name 'frame-*.png' | wc -l)" -eq 20 ] ||
+  { echo "the bundled example.scene did not give its 20 frames" >&2; exit 1; }
+rm -rf "$check/example" "$check/frames"
 echo "out/quillory-windows.zip: checked"

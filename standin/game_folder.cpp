@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +115,20 @@ std::optional<GraphicFile> findGraphic(std::string_view name) {
 }
 
 std::string folderFile(const std::string& folder, std::string_view name) {
-    return textOf(pathOf(folder) / pathOf(findFile(folder, name).value_or(localName(name))));
+    return joinPath(folder, findFile(folder, name).value_or(localName(name)));
+}
+
+std::string joinPath(const std::string& folder, std::string_view name) {
+    // Joined as text first: a name starting with a separator stays inside the folder.
+    std::string joined = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+    std::string path = textOf(pathOf(joined.empty() ? "." : joined).lexically_normal());
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    const size_t root = path.size() >= 2 && path[1] == ':' ? 3 : 1;  // keep "/" and "C:\"
+    while (path.size() > root && separator(path.back())) path.pop_back();
+#ifdef _WIN32
+    if (folder.find('\\') == std::string::npos) std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    return path;
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {

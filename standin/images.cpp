@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "standin/encoding.h"
 #include "standin/standin.h"
 
 namespace standin {
@@ -85,7 +86,9 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     std::string error;
     // The name is opened as given, relative to the game folder unless it is a
     // full path: the plugin finds names through findGraphicFile first.
-    if (!standin::readIndexedImage((std::filesystem::path(h.gameFolder) / path).string(), png, error)) {
+    const std::string file =
+        standin::pathOf(path).is_absolute() ? std::string(path) : standin::joinPath(h.gameFolder, path);
+    if (!standin::readIndexedImage(file, png, error)) {
         const std::string diagnostic = std::string("cannot load image \"") + path + "\": " + error;
         h.diagnostics.push_back(diagnostic);
         if (h.printMessages) std::cerr << diagnostic << '\n';

@@ -245,6 +245,12 @@ std::vector<uint8_t> writeLcfMap(const LcfMap& map, const std::vector<LcfChunk>&
             if (e.charsetIndex != 0) putInt(pages, 0x16, e.charsetIndex);
             if (e.direction != 2) putInt(pages, 0x17, e.direction);
             if (e.pattern != 1) putInt(pages, 0x18, e.pattern);
+            if (e.trigger != 0) putInt(pages, 0x21, e.trigger);
+            if (!e.commands.empty()) {
+                const std::vector<uint8_t> script = writeLcfCommands(e.commands);
+                putInt(pages, 0x33, int32_t(script.size()));
+                putLcfChunk(pages, 0x34, script);
+            }
             pages.push_back(0);
         }
         putLcfChunk(events, 0x05, pages);

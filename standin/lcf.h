@@ -16,6 +16,14 @@
 
 namespace standin {
 
+// One event command: code, indent, text and numbers, as stored.
+struct LcfEventCommand {
+    int32_t code = 0;
+    int32_t indent = 0;
+    std::string text;
+    std::vector<int32_t> parameters;
+};
+
 struct LcfEvent {
     int32_t id = 0;
     std::string name;
@@ -26,6 +34,10 @@ struct LcfEvent {
     int32_t charsetIndex = 0;
     int32_t direction = 2;
     int32_t pattern = 1;
+    // Written only (the readers leave them): the first page's trigger (0x21:
+    // 0 action key, 3 autorun, 4 parallel process) and its event commands.
+    int32_t trigger = 0;
+    std::vector<LcfEventCommand> commands;
 };
 
 struct LcfMap {
@@ -71,13 +83,6 @@ std::vector<uint8_t> lcfNumberBytes(uint32_t value);
 
 // ---- event scripts, the map tree, the party (lcf_game.cpp) ----
 
-// One event command: code, indent, text and numbers, as stored.
-struct LcfEventCommand {
-    int32_t code = 0;
-    int32_t indent = 0;
-    std::string text;
-    std::vector<int32_t> parameters;
-};
 constexpr int32_t kCommentCode = 12410;              // a comment's first line
 constexpr int32_t kCommentContinuationCode = 22410;  // each further line of the same comment
 

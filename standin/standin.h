@@ -252,6 +252,12 @@ std::optional<std::string> findFile(const std::string& folder, std::string_view 
 // `folder` joined with what findFile finds for `name`, or with `name` as
 // written when no file answers to it (so that a message names that path).
 std::string folderFile(const std::string& folder, std::string_view name);
+
+// `folder` and `name` joined by a separator as one tidy path, for opening and
+// for messages: "." parts and "x/.." pairs dropped, no trailing separator
+// ("Game/./ChipSet/a.png" reads "Game/ChipSet/a.png"). On Windows its
+// separators are '\' when the folder is written with them, else '/'.
+std::string joinPath(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
 
 // ---- graphics ----

@@ -123,6 +123,16 @@ TEST_F(Commands, NumberSettingsConvertAsTheRulesSay) {
     // left in its slot of the host's one record.
     comment("@set_z_value");
     EXPECT_EQ(viewSettings.zValue, 7.99f);
+
+    // A bare word or a text where a number is read gives no number: the
+    // command reads the number the slot held, not 0.
+    comment("@set_horizon 70, 20");
+    comment("@set_horizon sixty, \"10\"");
+    EXPECT_EQ(viewSettings.horizonRow, 70);
+    EXPECT_EQ(viewSettings.horizonOffset, 20);
+    comment("@rotate_to 45");
+    comment("@rotate_to ninety");
+    EXPECT_EQ(viewSettings.angle, 45.0f);
 }
 
 TEST_F(Commands, NaNIntegerParameterGivesZero) {

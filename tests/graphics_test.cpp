@@ -8,6 +8,7 @@
 
 #include "plugin/exports.h"
 #include "plugin/state.h"
+#include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "support/world.h"
@@ -398,6 +399,14 @@ protected:
         game = folder / "game";
         rtp = folder / "rtp";
         ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + game.string() + " 2>/dev/null").c_str()), 0);
+        // The map without its events' set-up comments: quick mode then names
+        // the map's own panorama, wherever it is found.
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+        standin::LcfMap plain;
+        std::string why;
+        ASSERT_TRUE(standin::readLcfMap(bytes, plain, why)) << why;
+        testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(plain));
     }
     void TearDown() override {
         for (const auto& [name, value] : savedEnvironment) setEnvironment(name.c_str(), value ? value->c_str() : nullptr);

@@ -1,6 +1,7 @@
 // quillory-lint: the loader's reading of a comment, the checks on a fixture
 // game with one seeded mistake per event page, the command line, and the
 // real game folder (which holds no commands of ours).
+#include <fstream>
 #include <map>
 #include <set>
 #include <random>
@@ -189,8 +190,10 @@ const std::vector<Seeded>& seededCases() {
         {{"@set_horizon 50\n25"}, {"reads as one number, 5025 (across the line break)"}},
         {{"@set_horizon 50"}, {"missing OFFSET: a parameter left out reads what the previous comment left"}},
         {{"@add_sprite a, \"Picture/Obelisk.png\", 32, 64, 8, 1, 3, 5"}, {"missing OFFSET_Y"}},
-        {{"@rotate_to ninety"}, {"parameter 1 (DEGREES) \"ninety\" is a word where a number is read: it reads 0"}},
-        {{"@rotate_to \"90\""}, {"is a text where a number is read"}},
+        {{"@rotate_to ninety"}, {"parameter 1 (DEGREES) \"ninety\" is a word where a number is read: it gives no "
+                                  "number, and the command reads the number an earlier comment left in its slot"}},
+        {{"@rotate_to \"90\""}, {"is a text where a number is read: it gives no number, and the command reads the "
+                                "number an earlier comment left in its slot"}},
         {{"@rotate_to 90deg"}, {"warning: parameter 1 (DEGREES) \"90deg\" reads as 90"}},
         {{"@init_mode7 on"}, {"\"on\" is a text and reads false"}},
         {{"@set_wrapping enabled"}, {"\"enabled\" is a text and reads false"}},
@@ -353,15 +356,61 @@ TEST_F(LintFixture, ReportsEverySeededMistakeAndNothingElse) {
     EXPECT_EQ(totals.commonEvents, 1u);
 }
 
+// A place in a game names the comment's row in its page (a comment's
+// further lines are rows too, as the editor lists them) and its first words.
+TEST_F(LintFixture, PlacesNameTheRowAndTheFirstWords) {
+    struct Case {
+        std::vector<std::string> page;
+        std::string where;
+    };
+    const std::string a(60, 'a');
+    const Case cases[] = {
+        {{"@set_horizen 50, 25"}, "page 1 line 1 (\"@set_horizen 50, 25\")"},
+        {{"plain", "@rotate_to 1 2 3 4 5"}, "page 2 line 3 (\"@rotate_to 1 2 3 ...\")"},
+        {{"@init_mode7\non"}, "page 3 line 1 (\"@init_mode7 ...\")"},
+        {{"@set_horizon 50 25"}, "page 4 line 1 (\"@set_horizon 50 25\")"},
+        {{"@set_horizon " + a + ", 1"}, "page 5 line 1 (\"@set_horizon " + a.substr(0, 32) + "...\")"},
+    };
+    std::vector<uint8_t> map;
+    standin::putLcfNumber(map, 10);
+    for (const char c : std::string("LcfMapUnit")) map.push_back(uint8_t(c));
+    const std::vector<uint8_t> layer(20 * 15 * 2, 0);
+    standin::putLcfChunk(map, 0x47, layer);
+    standin::putLcfChunk(map, 0x48, layer);
+    std::vector<std::vector<std::string>> pages;
+    for (const Case& c : cases) pages.push_back(c.page);
+    std::vector<uint8_t> events;
+    standin::putLcfNumber(events, 1);
+    putEvent(events, 1, "E", pages);
+    standin::putLcfChunk(map, 0x51, events);
+    map.push_back(0);
+    testing_support::writeBytes(folder / "Map0001.lmu", map);
+    standin::LcfDatabase db;
+    db.chipsets[1] = {"World", "World"};
+    testing_support::writeBytes(folder / "RPG_RT.ldb", standin::writeLcfDatabase(db));
+
+    std::vector<lint::Finding> findings;
+    lint::Totals totals;
+    std::string error;
+    ASSERT_TRUE(lint::checkGameFolder(folder, findings, totals, error)) << error;
+    std::set<std::string> places;
+    for (const lint::Finding& f : findings) places.insert(f.where);
+    for (const Case& c : cases)
+        EXPECT_TRUE(places.contains("Map0001.lmu: event 1 \"E\" " + c.where)) << c.where << "\n" << *places.begin();
+}
+
 TEST_F(LintFixture, CommandLineFormatsFindingsAndExitsOnErrors) {
     writeSeededGame(folder);
     const testing_support::ToolRun run = testing_support::runProgram(QUILLORY_LINT, folder.string());
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("Map0001.lmu: event 1 \"Cases\" page 2 line 1: @set_horizen 50, 25: unknown word; "
+    // A place in the game names the comment's row in the page and its first words, as the editor lists it.
+    EXPECT_NE(run.output.find("Map0001.lmu: event 1 \"Cases\" page 2 line 1 (\"@set_horizen 50, 25\"): @set_horizen 50, 25: "
+                              "unknown word; "
                               "did you mean set_horizon?\nMap0001"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("Map0001.lmu: event 1 \"Cases\" page 29 line 1: @load_map_to_texture / @init_mode7 true: "),
+    EXPECT_NE(run.output.find("Map0001.lmu: event 1 \"Cases\" page 29 line 1 (\"@load_map_to_texture ...\"): "
+                              "@load_map_to_texture / @init_mode7 true: "),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("quillory-lint: "), std::string::npos);
@@ -663,6 +712,40 @@ TEST_F(LintFixture, CutAndGarbledScriptsGiveAnErrorNotACrash) {
                 }
     }
     EXPECT_GT(refused, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// The example game carries the example scene's set-up as comments of its
+// map: the lint reads every one of them and finds nothing to say.
+TEST_F(LintFixture, ExampleGameCarriesTheSceneSetUpAsMapComments) {
+    const fs::path game = folder / "game";
+    ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+    std::vector<standin::LcfEventScripts> events;
+    std::string error;
+    ASSERT_TRUE(standin::readLcfMapScripts(bytes, events, error)) << error;
+    std::vector<std::string> inMap;
+    for (const standin::LcfEventScripts& e : events)
+        for (const standin::LcfPageScript& page : e.pages)
+            for (const standin::LcfEventCommand& c : page.commands)
+                if (c.code == standin::kCommentCode && c.text.starts_with("@")) inMap.push_back(c.text);
+
+    // The scene's comment lines up to its first draw.
+    std::ifstream scene(QUILLORY_EXAMPLE_SCENE);
+    std::vector<std::string> inScene = {"@is_mode7_rendering 1"};  // the map's guard before its set-up
+    for (std::string line; std::getline(scene, line) && line != "draw";)
+        if (line.starts_with("@")) inScene.push_back(line);
+    EXPECT_EQ(inMap, inScene);
+
+    std::vector<lint::Finding> findings;
+    lint::Totals totals;
+    ASSERT_TRUE(lint::checkGameFolder(game, findings, totals, error)) << error;
+    for (const lint::Finding& f : findings) ADD_FAILURE() << lint::formatFinding(f);
+    EXPECT_EQ(totals.commands, inScene.size());
 }
 
 }  // namespace

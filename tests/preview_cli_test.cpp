@@ -413,9 +413,32 @@ TEST_F(PreviewCli, AChipsetOfAnotherSizeIsNamed) {
 }
 
 TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
+    // The example game starts from its map's own set-up, the first villager's page.
+    const ToolRun own = preview(g() + " --orbit 1 --out " + out("own"));
+    ASSERT_EQ(own.status, 0) << own.output;
+    EXPECT_NE(own.output.find("the view starts from the map's own set-up, in event 1 \"EV1\" page 1"),
+              std::string::npos)
+        << own.output;
+    EXPECT_NE(own.output.find(std::string(kPasteBlock) +
+                              ", for an event script:\n@set_mode7_picture_id 1\n@load_map_to_texture\n"
+                              "@set_boundary_texture 9, 8\n@set_background \"Panorama/Sky.png\"\n"
+                              "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5\n@init_mode7 true\n"),
+              std::string::npos)
+        << own.output;
+
+    // Without event comments, quick mode picks the set-up: the same map
+    // written again without its events' commands.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+    standin::LcfMap plain;
+    std::string why;
+    ASSERT_TRUE(standin::readLcfMap(bytes, plain, why)) << why;
+    testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(plain));
+
     const fs::path trace = folder / "trace.txt";
     const ToolRun run = preview(g() + " --orbit 1 --out " + out() + " --trace " + trace.string());
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("own set-up"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("quillory-preview: 1 frame in " + out() + ", contact sheet"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(std::string(kPasteBlock) +
@@ -450,8 +473,8 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
     EXPECT_EQ(run.output.find("the hero has no charset"), std::string::npos) << run.output;
     standin::LcfDatabase db;
     db.chipsets[1] = {"Meadow", "Meadow"};
-    const std::vector<uint8_t> bytes = standin::writeLcfDatabase(db);
-    write(game / "RPG_RT.ldb", std::string(bytes.begin(), bytes.end()));
+    const std::vector<uint8_t> database = standin::writeLcfDatabase(db);
+    write(game / "RPG_RT.ldb", std::string(database.begin(), database.end()));
     const ToolRun bare = preview(g() + " --orbit 1 --out " + out("o3"));
     ASSERT_EQ(bare.status, 0) << bare.output;
     EXPECT_NE(bare.output.find("quillory-preview: the hero has no charset (the game's party leader has none): it is "
@@ -565,6 +588,61 @@ TEST_F(PreviewCli, SweepRendersOneLabelledFramePerValue) {
     EXPECT_EQ(pixel(5, 5), 0);
     // The second cell's label is "60", whose top row has a gap where "30" has none.
     EXPECT_EQ(pixel(4 + 324 + 2, 6), 0);
+}
+
+// A swept line that leaves parameters out gives them their current values:
+// the last --set line of the word, else the command's default. The frames are
+// those of the line written out in full.
+TEST_F(PreviewCli, SweepGivesTheParametersItLeavesOutTheirCurrentValues) {
+    struct Case {
+        std::string sets, short_, full, note;
+    };
+    const Case cases[] = {
+        {"", "@set_horizon 30..90 step 30", "@set_horizon 30..90 step 30, 25", "OFFSET keeps its current value, 25"},
+        {" --set \"@set_horizon 60, 40\"", "@set_horizon 30..90 step 30", "@set_horizon 30..90 step 30, 40",
+         "OFFSET keeps its current value, 40"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun a = preview(g() + c.sets + " --sweep \"" + c.short_ + "\" --out " + out("short"));
+        const ToolRun b = preview(g() + c.sets + " --sweep \"" + c.full + "\" --out " + out("full"));
+        ASSERT_EQ(a.status, 0) << a.output;
+        ASSERT_EQ(b.status, 0) << b.output;
+        EXPECT_NE(a.output.find(c.note), std::string::npos) << a.output;
+        EXPECT_NE(a.output.find("# and one of the swept lines: " + c.full), std::string::npos) << a.output;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = preview::frameName(size_t(i), "png");
+            std::vector<uint8_t> x, y;
+            ASSERT_TRUE(standin::readFile(out("short") + "/" + name, x)) << name;
+            ASSERT_TRUE(standin::readFile(out("full") + "/" + name, y)) << name;
+            EXPECT_EQ(x, y) << c.short_ << c.sets << " " << name;
+        }
+    }
+}
+
+// Every file the preview writes gets the permissions of any new file (0666
+// less the umask): the animation as the PNGs, the trace and the texture.
+TEST_F(PreviewCli, EveryOutputFileHasThePermissionsOfANewFile) {
+    const ToolRun run = preview(g() + " --orbit 2 --out " + out() + " --gif " + out() + "/a.gif --trace " + out() +
+                                "/trace.txt --texture " + out() + "/texture.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ofstream(folder / "out" / "plain") << "x";
+    const fs::perms plain = fs::status(folder / "out" / "plain").permissions();
+    for (const char* name : {"a.gif", "frame-0001.png", "contact.png", "trace.txt", "texture.png"})
+        EXPECT_EQ(fs::status(folder / "out" / name).permissions(), plain) << name;
+}
+
+// A scene whose game folder is "." names the files it cannot load by tidy
+// paths: the game folder, then the file, without "./" between.
+TEST_F(PreviewCli, MessagesNameFilesByTidyPaths) {
+    fs::remove(game / "Panorama" / "Sky.png");
+    write(game / "tidy.scene", "game .\nmap 1\nhero 20 22 0 Folk 0\n@load_map_to_texture\n"
+                               "@set_background \"Panorama/Sky.png\"\n@init_mode7 true\ndraw\n");
+    const ToolRun run = preview((game / "tidy.scene").string() + " --out " + out());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("file not found: " + standin::joinPath(g(), "Panorama/Sky.png")), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("/./"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\\./"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -129,6 +129,32 @@ TEST_F(StandIn, FilesThatCannotBeLoadedLeaveTheImageAndNameTheFile) {
     EXPECT_NE(standin::state().diagnostics[0].find("none.png"), std::string::npos);
 }
 
+// Joined paths read tidily in messages and are the same files.
+TEST(JoinPath, DropsDotPartsAndTrailingSeparators) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/games/Test/.", "ChipSet/a.png", "/games/Test/ChipSet/a.png"},
+        {"/games/Test/", "./ChipSet/a.png", "/games/Test/ChipSet/a.png"},
+        {"/games/Test/./Maps/..", "b.png", "/games/Test/b.png"},
+        {"/games/Test", "", "/games/Test"},
+        {"/games/Test/.", "", "/games/Test"},
+        {"/games/Test", "/abs.png", "/games/Test/abs.png"},  // a leading separator stays inside the folder
+        {".", "ChipSet/a.png", "ChipSet/a.png"},
+        {"", "a.png", "a.png"},
+        {".", "", "."},
+        {"/", "", "/"},
+#ifdef _WIN32
+        {"C:\\Games\\Test-2003\\.", "ChipSet/a.png", "C:\\Games\\Test-2003\\ChipSet\\a.png"},
+        {"C:\\", "", "C:\\"},
+#endif
+    };
+    for (const Case& c : cases) EXPECT_EQ(standin::joinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
 TEST_F(StandIn, DrawStretchesMasksConvertsAndClips) {
     const ImageHandle image = host::createImage();
     host::setImageSize(image, 2, 2);

@@ -307,9 +307,11 @@ struct Checker {
         if (p.kind == Kind::Number && p.spacesJoined) return;  // reported for the whole comment
         if (kind == ParameterKind::Number || kind == ParameterKind::Integer) {
             if (p.kind == Kind::Token)
-                add(true, what + " is a word where a number is read: it reads 0");
+                add(true, what + " is a word where a number is read: it gives no number, and the command reads the "
+                                 "number an earlier comment left in its slot");
             else if (p.kind == Kind::Text)
-                add(true, what + " is a text where a number is read: it gives no number");
+                add(true, what + " is a text where a number is read: it gives no number, and the command reads the "
+                                 "number an earlier comment left in its slot");
             else if (p.unreadTail)
                 add(false, what + " reads as " + formatNumber(p.number) + ": what follows the number is not read");
         } else if (kind == ParameterKind::Truth) {

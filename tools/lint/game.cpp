@@ -50,6 +50,19 @@ bool isLoad(const ListComment& c) {
 
 bool anyLoad(const std::vector<ListComment>& comments) { return std::any_of(comments.begin(), comments.end(), isLoad); }
 
+// The first words of a comment's first line, as the editor's list shows them
+// (at most four, "..." when more follow), to find the comment by.
+std::string firstWords(const std::string& text) {
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    std::istringstream in(line);
+    std::string words, word;
+    int count = 0;
+    while (count < 4 && in >> word) words += (count++ == 0 ? "" : " ") + word;
+    if (words.size() > 48) words = words.substr(0, 45) + "...";
+    else if (in >> word || line.size() < text.size()) words += " ...";
+    return words;
+}
+
 void checkList(const std::vector<ListComment>& comments, const Context& context, bool checkOrder,
                const std::string& where, std::vector<Finding>& findings, Totals& totals) {
     ListState list;
@@ -58,7 +71,8 @@ void checkList(const std::vector<ListComment>& comments, const Context& context,
         ++totals.comments;
         const LoaderComment read = readAsLoader(c.text);
         if (read.isCommand && quillory::findCommand(read.word) != nullptr) ++totals.commands;
-        checkComment(c.text, context, list, where + " line " + std::to_string(c.line), findings);
+        checkComment(c.text, context, list, where + " line " + std::to_string(c.line) + " (\"" + firstWords(c.text) + "\")",
+                     findings);
     }
 }
 
@@ -318,7 +332,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
         } else if (word == "game" && !args.empty()) {
             std::string path = args[0];
             if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-            context.gameFolder = file.parent_path() / path;
+            context.gameFolder = standin::joinPath(file.parent_path().string(), path);
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
             std::string why;

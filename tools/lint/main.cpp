@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
             return 0;
+        } else if (a == "--version") {
+            std::cout << "quillory-lint " << QUILLORY_VERSION << '\n';
+            return 0;
         } else if (a == "--set") {
             if (!hasValue) return usage("--set needs a comment line");
             sets.push_back(args[++i]);

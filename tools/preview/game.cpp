@@ -14,6 +14,41 @@
 
 namespace preview {
 
+namespace {
+
+// The command word of a one-line comment, lowered as the loader lowers it;
+// empty for a comment that is not a command or has further lines.
+std::string commandWord(const std::string& text) {
+    if (!text.starts_with("@") || text.find_first_of("\r\n") != std::string::npos) return {};
+    std::string word = text.substr(1, text.find(' ') == std::string::npos ? std::string::npos : text.find(' ') - 1);
+    for (char& c : word) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return word;
+}
+
+void findSetup(const std::vector<standin::LcfEventScripts>& events, GameMap& map) {
+    for (const standin::LcfEventScripts& e : events)
+        for (const standin::LcfPageScript& page : e.pages) {
+            std::vector<std::string> lines;
+            bool loads = false;
+            for (size_t i = 0; i < page.commands.size(); ++i) {
+                const standin::LcfEventCommand& c = page.commands[i];
+                if (c.code != standin::kCommentCode) continue;
+                const bool further = i + 1 < page.commands.size() &&
+                                     page.commands[i + 1].code == standin::kCommentContinuationCode;
+                const std::string word = further ? std::string() : commandWord(c.text);
+                if (word.empty()) continue;
+                loads = loads || word == "load_map_to_texture";
+                if (word != "init_mode7" && word != "is_mode7_rendering") lines.push_back(c.text);
+            }
+            if (!loads) continue;
+            map.setup = std::move(lines);
+            map.setupPlace = "event " + std::to_string(e.id) + " \"" + e.name + "\" page " + std::to_string(page.page);
+            return;
+        }
+}
+
+}  // namespace
+
 std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
@@ -34,6 +69,8 @@ std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t 
     if (lcf.panorama) map.panorama = lcf.panoramaName;
     map.scrollType = lcf.scrollType;
     map.events = std::move(lcf.events);
+    std::vector<standin::LcfEventScripts> scripts;
+    if (standin::readLcfMapScripts(bytes, scripts, why)) findSetup(scripts, map);
 
     std::vector<uint8_t> database;
     const std::string dbPath = standin::folderFile(standin::textOf(folder), "RPG_RT.ldb");
@@ -201,6 +238,13 @@ std::string quotedParameter(const std::string& text) {
 std::vector<std::string> quickStartLines(const std::filesystem::path& folder, const GameMap& map,
                                          const std::vector<std::string>& sets, std::string& note) {
     note.clear();
+    if (!map.setup.empty()) {
+        std::vector<std::string> lines = map.setup;
+        lines.insert(lines.end(), sets.begin(), sets.end());
+        lines.push_back("@init_mode7 true");
+        note = "the view starts from the map's own set-up, in " + map.setupPlace;
+        return lines;
+    }
     std::vector<std::string> lines = {"@load_map_to_texture",
                                       map.scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0"};
     if (!map.panorama.empty()) {
@@ -211,7 +255,8 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
         const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
         const std::optional<standin::GraphicFile> found = standin::findGraphic(standin::textOf(folder), rtp, name);
         if (!found) {
-            note = "the map's panorama " + standin::graphicNotFound(name, standin::textOf(folder), rtp) + "; the sky stays black";
+            note = "warning: the map's panorama " + standin::graphicNotFound(name, standin::textOf(folder), rtp) +
+                   "; the sky stays black";
         } else {
             const std::string extension = standin::pathOf(found->relative).extension().string();
             const bool written = name.size() >= extension.size() &&

@@ -1,8 +1,16 @@
 // An animated GIF of the frames (giflib), written in frame order as they are
 // drawn. A frame with at most 256 colours keeps them exactly; a frame with
 // more is reduced by giflib's quantizer.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -17,6 +25,16 @@ namespace {
 std::string gifError(int code) {
     const char* text = GifErrorString(code);
     return text != nullptr ? text : "error " + std::to_string(code);
+}
+
+// The file opened as the PNGs are (fopen): its permissions those a new file
+// gets (0666 less the umask), not giflib's 0600.
+int createFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return ::_open(standin::textOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return ::open(standin::textOf(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+#endif
 }
 
 }  // namespace
@@ -38,8 +56,17 @@ bool GifWriter::open(const std::filesystem::path& path, int delayCentiseconds, s
     part_ += ".part";
     delay_ = delayCentiseconds;
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(standin::textOf(part_).c_str(), false, &code);
-    if (gif == nullptr) return error = "cannot write " + standin::textOf(path) + ": " + gifError(code), false;
+    const int file = createFile(part_);
+    if (file < 0) return error = "cannot write " + standin::textOf(path) + ": " + std::strerror(errno), false;
+    GifFileType* gif = EGifOpenFileHandle(file, &code);
+    if (gif == nullptr) {
+#ifdef _WIN32
+        ::_close(file);
+#else
+        ::close(file);
+#endif
+        return error = "cannot write " + standin::textOf(path) + ": " + gifError(code), false;
+    }
     gif_ = gif;
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 8, 0, nullptr) == GIF_ERROR)

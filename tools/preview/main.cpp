@@ -76,7 +76,9 @@ Quick mode:
   leader's charset, at the start position on the start map (--hero to
   choose). Applies the --set comments in order and renders N frames (default
   12) turning the view a full circle around the hero, or with --sweep one
-  frame per value of the range, labelled with the value in contact.png.
+  frame per value of the range, labelled with the value in contact.png
+  (parameters the swept line leaves out keep their current values: the
+  last --set of the word, else the default).
   Prints the comment lines of the view it rendered, ready to paste.
   quillory-preview --list-maps GAME_DIR
   Lists every map: id, name, size, chipset, panorama and loop flags.
@@ -359,6 +361,38 @@ bool sweepLines(const std::string& line, std::vector<std::string>& lines, std::v
     return true;
 }
 
+// The swept line with the parameters it leaves out given their current
+// values (the last of `before` with the same word, else the command's default),
+// so "@set_horizon 30..90 step 10" sweeps the row and keeps the offset.
+// `note` names what was filled in.
+std::string completeSweep(const std::string& line, const std::vector<std::string>& before, std::string& note) {
+    const lint::LoaderComment swept = lint::readAsLoader(line);
+    const quillory::CommandInfo* command = quillory::findCommand(swept.word);
+    if (command == nullptr) return line;
+    const size_t given = swept.parameters.size();
+    const size_t needed = quillory::parametersRead(*command, given);
+    std::vector<std::string> defaults;
+    for (std::string_view d = command->defaults; !d.empty();) {
+        const size_t comma = d.find(", ");
+        defaults.emplace_back(d.substr(0, comma));
+        d = comma == std::string_view::npos ? std::string_view() : d.substr(comma + 2);
+    }
+    std::string completed = line;
+    for (size_t i = given; i < needed; ++i) {
+        std::optional<std::string> value;
+        for (const std::string& set : before) {
+            const lint::LoaderComment c = lint::readAsLoader(set);
+            if (c.word == swept.word && i < c.parameters.size()) value = c.parameters[i].written;
+        }
+        if (!value && i < defaults.size()) value = defaults[i];
+        if (!value) break;  // no current value known: the lint names what is missing
+        completed += ", " + *value;
+        note += std::string(note.empty() ? "--sweep: " : ", ") + std::string(command->parameters[i].name) +
+                " keeps its current value, " + *value;
+    }
+    return completed;
+}
+
 // Lints comment lines that will go into the paste block: errors stop the run.
 bool lintLines(const std::vector<std::string>& lines, const char* option, const lint::Context& context,
                std::string& error) {
@@ -369,7 +403,7 @@ bool lintLines(const std::vector<std::string>& lines, const char* option, const 
 }
 
 // Quick mode: the scene text of the view a designer starts from, and the lines to paste.
-bool quickScene(const Options& o, std::string& text, std::vector<std::string>& paste,
+bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
                 std::vector<std::string>& labels, std::string& error) {
     const fs::path folder = standin::pathOf(o.input);
     preview::GameInfo info;
@@ -417,18 +451,22 @@ bool quickScene(const Options& o, std::string& text, std::vector<std::string>& p
     context.map = {true, int32_t(id), map->width, map->height, {}};
     for (const standin::LcfEvent& e : map->events) context.map.eventIds.insert(e.id);
     if (!lintLines(o.sets, "--set", context, error)) return false;
+    std::string note;
+    paste = preview::quickStartLines(folder, *map, o.sets, note);
     std::vector<std::string> sweep;
-    if (o.sweep && (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error)))
-        return false;
-
+    if (o.sweep) {
+        std::string filled;
+        o.sweep = completeSweep(*o.sweep, paste, filled);
+        if (!filled.empty()) std::cerr << "quillory-preview: " << filled << '\n';
+        if (!sweepLines(*o.sweep, sweep, labels, error) || !lintLines({sweep[0]}, "--sweep", context, error))
+            return false;
+    }
     if (charset.empty() && std::none_of(o.sets.begin(), o.sets.end(), [](const std::string& line) {
             return lint::readAsLoader(line).word == "change_hero_sprite";
         }))
         std::cerr << "quillory-preview: the hero has no charset (the game's party leader has none): it is not drawn; "
                      "give --hero X Y DIR CHARSET INDEX\n";
-    std::string note;
-    paste = preview::quickStartLines(folder, *map, o.sets, note);
-    if (!note.empty()) std::cerr << "quillory-preview: warning: " << note << '\n';
+    if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
     for (const std::string& warning : preview::missingCharsets(folder, *map, charset))
         std::cerr << "quillory-preview: warning: " << warning << '\n';
 

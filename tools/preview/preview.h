@@ -42,6 +42,11 @@ struct GameMap {
     int32_t scrollType = 0;         // 0 none, 1 vertical loop, 2 horizontal loop, 3 both
     std::vector<standin::LcfEvent> events;
     std::map<int32_t, std::string> actorNames;  // from the database
+    // The map's own set-up: the one-line "@" comments of the first event page
+    // (in the file's order) that runs @load_map_to_texture, without init_mode7
+    // and is_mode7_rendering; empty when no page loads the map.
+    std::vector<std::string> setup;
+    std::string setupPlace;         // "event 1 \"EV1\" page 1"
 };
 
 // Reads MapNNNN.lmu and RPG_RT.ldb of the folder. A missing map file gives
@@ -83,9 +88,11 @@ std::string quotedParameter(const std::string& text);
 // The comment lines that build a map's view as a designer starts from it,
 // around the designer's own `sets`: load_map_to_texture; wrapping on for a map
 // that loops, else the map's top-left tile outside it; the map's panorama as
-// the background when the folder has it; the sets; init_mode7 true. Quick
-// mode and quillory-tune both start so. `note` says so when the map names a
-// panorama the folder does not have.
+// the background when the folder has it (or, in place of those, the map's
+// own set-up when an event page of the map has one); the sets; init_mode7
+// true. Quick mode and quillory-tune both start so. `note` names the page of
+// the map's set-up, or says that the map names a panorama the folder does
+// not have.
 std::vector<std::string> quickStartLines(const std::filesystem::path& folder, const GameMap& map,
                                          const std::vector<std::string>& sets, std::string& note);
 

@@ -20,8 +20,9 @@ constexpr std::string_view kRules[] = {
     "its word.",
     "- Parameters are separated by commas. The loader drops every space, so `@set_horizon 50 25` reads as one "
     "number, 5025; write `@set_horizon 50, 25`.",
-    "- A number starts with a digit, `.` or `-` (`-3.5e2`); `V5` reads game variable 5 instead. A bare word where "
-    "a number is read reads 0.",
+    "- A number starts with a digit, `.` or `-` (`-3.5e2`); `V5` reads game variable 5 instead. A bare word or a "
+    "text where a number is read gives no number: the command reads the number an earlier comment left in that "
+    "parameter's slot.",
     "- A text is written in double quotes (`\"Panorama/Sky.png\"`; `\"\"` inside stands for one quote). A bare "
     "word is lowered and loses its spaces.",
     "- A truth value is a number, true when not 0, or a text, true only when it starts with T, t, Y or y: "

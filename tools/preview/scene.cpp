@@ -181,7 +181,7 @@ struct Parser {
         if (!checkNumbers(s, error)) return error = where(line) + error, false;
         if (s.word == "repeat") s.count = intArg(s, 0, 0);
         if (s.word == "game") {
-            gameFolder = file.parent_path() / standin::pathOf(s.args[0]);
+            gameFolder = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), s.args[0]));
             std::error_code ec;
             if (!std::filesystem::is_directory(gameFolder, ec))
                 return error = where(line) + "no game folder at " + standin::textOf(gameFolder), false;
@@ -390,7 +390,7 @@ struct Runner {
             for (int64_t i = 0; i < s.count; ++i)
                 if (!run(s.body)) return false;
         } else if (w == "game") {
-            standin::state().gameFolder = standin::textOf(scene.file.parent_path() / standin::pathOf(s.args[0]));
+            standin::state().gameFolder = standin::joinPath(standin::textOf(scene.file.parent_path()), s.args[0]);
         } else if (w == "map") {
             std::string why;
             const int32_t id = arg(0, 1);

@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "quillory-tune " << QUILLORY_VERSION << '\n';
+        return 0;
+    }
     tune::Setup setup;
     std::optional<std::filesystem::path> scriptFile;
     int64_t scale = 2;

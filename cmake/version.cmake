@@ -1,0 +1,47 @@
+# One version for everything shipped: project(VERSION ...) in CMakeLists.txt.
+# The tools print it with --version (QUILLORY_VERSION); on Windows,
+# quillory.dll and every program also carry it in a version resource with the
+# product name, a description, the copyright and the licence
+# (packaging/windows/version.rc.in), which the file's Properties show.
+if(WIN32)
+  enable_language(RC)
+endif()
+
+function(quillory_version target description)
+  target_compile_definitions(${target} PRIVATE QUILLORY_VERSION="${PROJECT_VERSION}")
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(output ${target} OUTPUT_NAME)
+  if(NOT output)
+    set(output ${target})
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(QUILLORY_RC_FILE "${output}.dll")
+    set(QUILLORY_RC_TYPE VFT_DLL)
+  else()
+    set(QUILLORY_RC_FILE "${output}.exe")
+    set(QUILLORY_RC_TYPE VFT_APP)
+  endif()
+  set(QUILLORY_RC_NAME ${output})
+  set(QUILLORY_RC_DESCRIPTION "${description}")
+  set(patch ${PROJECT_VERSION_PATCH})
+  if(patch STREQUAL "")
+    set(patch 0)
+  endif()
+  set(QUILLORY_RC_NUMBERS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${patch},0")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/version/${output}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version/${output}.rc)
+endfunction()
+
+if(TARGET quillory_dll)
+  quillory_version(quillory_dll "Quillory: the mode 7 view plugin for the RPG Maker 2003 player")
+endif()
+quillory_version(quillory-preview "Quillory preview: renders the mode 7 view of a game folder")
+quillory_version(quillory-lint "Quillory lint: checks the comment commands of a game")
+quillory_version(quillory-make-example "Quillory example game writer")
+if(TARGET quillory-tune)
+  quillory_version(quillory-tune "Quillory tune: the mode 7 view of a map, live, tuned with keys")
+endif()
