@@ -85,9 +85,12 @@ std::vector<uint8_t> lcfNumberBytes(uint32_t value);
 
 constexpr int32_t kCommentCode = 12410;              // a comment's first line
 constexpr int32_t kCommentContinuationCode = 22410;  // each further line of the same comment
+constexpr int32_t kEraseEventCode = 12320;           // Erase Event: the event's pages stop until the map is entered again
+constexpr int32_t kAutorunTrigger = 3, kParallelTrigger = 4;  // a page's or common event's trigger
 
 struct LcfPageScript {
     int32_t page = 0;                                // the page number, from 1
+    int32_t trigger = 0;                             // 0x21: 0 action key, 1 and 2 touch, 3 autorun, 4 parallel process
     std::vector<LcfEventCommand> commands;
 };
 
@@ -100,6 +103,7 @@ struct LcfEventScripts {
 struct LcfCommonEvent {
     int32_t id = 0;
     std::string name;
+    int32_t trigger = 5;                             // 0x0B: 3 autorun, 4 parallel process, 5 called
     std::vector<LcfEventCommand> commands;
 };
 

@@ -55,6 +55,7 @@ bool readEventScripts(Cursor& c, LcfEventScripts& e, std::string& error) {
                     const bool ok = readStruct(
                         pc,
                         [&](uint32_t field, std::span<const uint8_t> fp) {
+                            if (field == 0x21) return intField(fp, page.trigger);
                             return field != 0x34 || readCommands(fp, page.commands, error);
                         },
                         error);
@@ -110,6 +111,7 @@ bool readLcfCommonEvents(std::span<const uint8_t> file, std::vector<LcfCommonEve
                         ec,
                         [&](uint32_t field, std::span<const uint8_t> fp) {
                             if (field == 0x01) e.name = textField(fp);
+                            if (field == 0x0B) return intField(fp, e.trigger);
                             return field != 0x16 || readCommands(fp, e.commands, error);
                         },
                         error);

@@ -322,6 +322,66 @@ void writeSeededGame(const fs::path& folder) {
 
 class LintFixture : public testing_support::PluginTest {};
 
+// A parallel process or an autostart page runs over and over until
+// something ends it: load_map_to_texture or add_sprite there, outside any
+// branch and with no Erase Event, builds the map or the sprite anew every
+// frame. Pages that run once, and other plugins' words, give nothing.
+TEST_F(LintFixture, BuildingInAPageThatRunsEveryFrameIsAWarning) {
+    struct Case {
+        const char* what;
+        int32_t trigger;
+        std::vector<standin::LcfEventCommand> commands;  // comments in their place, by indent
+        bool warned;
+    };
+    const auto comment = [](const std::string& text, int32_t indent) {
+        return standin::LcfEventCommand{standin::kCommentCode, indent, text, {}};
+    };
+    const standin::LcfEventCommand erase{standin::kEraseEventCode, 0, "", {}};
+    const std::string sprite = "@add_sprite tree, \"Picture/Obelisk.png\", 32, 64, 1, 1, 1";
+    const Case cases[] = {
+        {"a parallel process", standin::kParallelTrigger, {comment("@load_map_to_texture", 0)}, true},
+        {"an autostart page", standin::kAutorunTrigger, {comment(sprite, 0)}, true},
+        {"an autostart page that erases itself", standin::kAutorunTrigger,
+         {comment("@load_map_to_texture", 0), comment(sprite, 0), erase}, false},
+        {"in a branch on a switch", standin::kParallelTrigger,
+         {{12010, 0, "", {0, 1, 0}}, comment("@load_map_to_texture", 1), {10, 1, "", {}}}, false},
+        {"the action key", 0, {comment("@load_map_to_texture", 0)}, false},
+        {"other words", standin::kParallelTrigger, {comment("@rotate_right_by 5", 0)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::LcfMap map = testing_support::plainMap(20, 15, 5000, 0xFFFF);
+        standin::LcfEvent e;
+        e.id = 1;
+        e.name = "Setup";
+        e.hasPage = true;
+        e.trigger = c.trigger;
+        e.commands = c.commands;
+        e.commands.push_back({0, 0, "", {}});
+        map.events.push_back(e);
+        testing_support::installMap(folder, 1, map, "World");
+        standin::LcfDatabase db;
+        db.chipsets[1] = {"World", "World"};
+        testing_support::writeBytes(folder / "RPG_RT.ldb", standin::writeLcfDatabase(db));
+        testing_support::writePng(folder / "ChipSet" / "World.png", testing_support::syntheticImage(480, 256));
+        testing_support::writePng(folder / "Picture" / "Obelisk.png", testing_support::syntheticImage(32, 64));
+        std::vector<lint::Finding> findings;
+        lint::Totals totals;
+        std::string error;
+        ASSERT_TRUE(lint::checkGameFolder(folder, findings, totals, error)) << error;
+        size_t warned = 0;
+        for (const lint::Finding& f : findings)
+            if (f.message.find("that nothing ends runs again and again") != std::string::npos) {
+                ++warned;
+                EXPECT_FALSE(f.error);
+                EXPECT_NE(f.message.find(c.trigger == standin::kAutorunTrigger ? "an autostart page" : "a parallel process"),
+                          std::string::npos)
+                    << f.message;
+            }
+        EXPECT_EQ(warned, c.warned ? 1u : 0u);
+    }
+}
+
 TEST_F(LintFixture, ReportsEverySeededMistakeAndNothingElse) {
     writeSeededGame(folder);
     std::vector<lint::Finding> findings;

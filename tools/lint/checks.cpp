@@ -18,6 +18,16 @@
 
 namespace lint {
 
+// A comment or message on one report line: each line break shown as " / ".
+std::string shownText(std::string_view text) {
+    std::string s;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        s += text[i] == '\n' ? std::string(" / ") : std::string(1, text[i]);
+    }
+    return s;
+}
+
 namespace {
 
 using quillory::CommandInfo;
@@ -140,15 +150,6 @@ std::optional<std::pair<int64_t, int64_t>> graphicSize(const std::filesystem::pa
     return std::pair{int64_t(image.width), int64_t(image.height)};
 }
 
-// A comment or message on one report line: each line break shown as " / ".
-std::string shownText(std::string_view text) {
-    std::string s;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        s += text[i] == '\n' ? std::string(" / ") : std::string(1, text[i]);
-    }
-    return s;
-}
 
 // ---- words near ours, by their parts
 

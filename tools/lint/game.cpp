@@ -24,6 +24,7 @@ namespace {
 struct ListComment {
     std::string text;
     size_t line = 0;
+    int32_t indent = 0;      // 0: not inside a branch or a loop
 };
 
 std::vector<ListComment> commentsOf(const std::vector<standin::LcfEventCommand>& commands) {
@@ -32,7 +33,7 @@ std::vector<ListComment> commentsOf(const std::vector<standin::LcfEventCommand>&
     for (size_t i = 0; i < commands.size(); ++i) {
         const standin::LcfEventCommand& c = commands[i];
         if (c.code == standin::kCommentCode) {
-            comments.push_back({c.text, i + 1});
+            comments.push_back({c.text, i + 1, c.indent});
             open = true;
         } else if (c.code == standin::kCommentContinuationCode && open) {
             comments.back().text += "\r\n" + c.text;
@@ -63,16 +64,35 @@ std::string firstWords(const std::string& text) {
     return words;
 }
 
+// An autorun page or parallel process runs its commands again and again
+// until something stops it; Erase Event outside any branch is the usual way.
+// Empty when the list runs once; otherwise what runs it over and over.
+std::string repeatsEveryFrame(int32_t trigger, const std::vector<standin::LcfEventCommand>& commands) {
+    if (trigger != standin::kAutorunTrigger && trigger != standin::kParallelTrigger) return {};
+    for (const standin::LcfEventCommand& c : commands)
+        if (c.code == standin::kEraseEventCode && c.indent == 0) return {};
+    return trigger == standin::kAutorunTrigger ? "an autostart page" : "a parallel process";
+}
+
 void checkList(const std::vector<ListComment>& comments, const Context& context, bool checkOrder,
-               const std::string& where, std::vector<Finding>& findings, Totals& totals) {
+               const std::string& where, std::vector<Finding>& findings, Totals& totals,
+               const std::string& repeats = {}) {
     ListState list;
     list.checkOrder = checkOrder;
     for (const ListComment& c : comments) {
         ++totals.comments;
         const LoaderComment read = readAsLoader(c.text);
         if (read.isCommand && quillory::findCommand(read.word) != nullptr) ++totals.commands;
-        checkComment(c.text, context, list, where + " line " + std::to_string(c.line) + " (\"" + firstWords(c.text) + "\")",
-                     findings);
+        const std::string place = where + " line " + std::to_string(c.line) + " (\"" + firstWords(c.text) + "\")";
+        checkComment(c.text, context, list, place, findings);
+        // Built again each time the list runs: the floor is painted anew every frame.
+        if (!repeats.empty() && c.indent == 0 && read.isCommand &&
+            (read.word == "load_map_to_texture" || read.word == "add_sprite"))
+            findings.push_back({false, place, shownText(c.text),
+                                read.word + " in " + repeats + " that nothing ends runs again and again, building " +
+                                    (read.word == "add_sprite" ? "the sprite" : "the map") +
+                                    " anew each time: end the page with Erase Event, or run it once behind a switch "
+                                    "(@is_mode7_rendering N, then a branch on switch N being off)"});
     }
 }
 
@@ -80,15 +100,16 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) { return st
 
 std::string inQuotes(const std::string& name) { return "\"" + standin::localName(name) + "\""; }
 
-// The graphics a map needs, found as the runtime finds them: its chipset (an
-// error when it is missing or cannot be read: the floor would stay black),
-// its panorama and its events' charsets (warnings: they are left out).
-// `unreadable` holds, for each chipset file read so far, why it cannot be
-// read ("" when it can): maps share chipsets.
 // What reading a chipset gave: why it does not read, or what is wrong with its size.
 struct ChipsetRead {
     std::string error, size;
 };
+
+// The graphics a map needs, found as the runtime finds them: its chipset (an
+// error when it is missing or cannot be read: the floor would stay black; a
+// warning for another size than the runtime's), its panorama and its events'
+// charsets (warnings: they are left out). `unreadable` holds what reading
+// each chipset file gave so far: maps share chipsets.
 
 void checkMapGraphics(const fs::path& folder, const char* where, const standin::LcfMap& map,
                       const standin::LcfDatabase& database, std::map<std::string, ChipsetRead>& unreadable,
@@ -242,19 +263,25 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
         if (knowsChipsets) checkMapGraphics(folder, name, map, chipsets, unreadable, findings);
 
-        std::vector<std::pair<std::string, std::vector<ListComment>>> lists;
+        struct PageList {
+            std::string where;
+            std::vector<ListComment> comments;
+            std::string repeats;
+        };
+        std::vector<PageList> lists;
         bool mapLoads = false;
         for (const standin::LcfEventScripts& e : events)
             for (const standin::LcfPageScript& page : e.pages) {
-                lists.emplace_back(std::string(name) + ": event " + std::to_string(e.id) + " " + inQuotes(e.name) +
-                                       " page " + std::to_string(page.page),
-                                   commentsOf(page.commands));
-                mapLoads = mapLoads || anyLoad(lists.back().second);
+                lists.push_back({std::string(name) + ": event " + std::to_string(e.id) + " " + inQuotes(e.name) +
+                                     " page " + std::to_string(page.page),
+                                 commentsOf(page.commands), repeatsEveryFrame(page.trigger, page.commands)});
+                mapLoads = mapLoads || anyLoad(lists.back().comments);
             }
         // The order across events is not known: it is checked within a list
         // that loads the map, and in every list of a map that nothing loads.
-        for (const auto& [where, comments] : lists)
-            checkList(comments, context, anyLoad(comments) || (!mapLoads && !commonLoads), where, findings, totals);
+        for (const PageList& l : lists)
+            checkList(l.comments, context, anyLoad(l.comments) || (!mapLoads && !commonLoads), l.where, findings, totals,
+                      l.repeats);
         ++totals.maps;
     }
 
@@ -263,7 +290,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
     for (size_t i = 0; i < common.size(); ++i)
         checkList(commonComments[i], context, anyLoad(commonComments[i]),
                   "RPG_RT.ldb: common event " + std::to_string(common[i].id) + " " + inQuotes(common[i].name),
-                  findings, totals);
+                  findings, totals, repeatsEveryFrame(common[i].trigger, common[i].commands));
     totals.commonEvents = common.size();
     return true;
 }

@@ -122,6 +122,8 @@ bool checkSentLines(const std::vector<std::string>& lines, const std::string& op
 // One finding as a line: "WHERE: COMMENT: MESSAGE" ("warning: " before a
 // warning's message).
 std::string formatFinding(const Finding& finding);
+// A comment or message on one report line: each line break shown as " / ".
+std::string shownText(std::string_view text);
 
 // ---- game.cpp ----
 struct Totals {
