@@ -401,12 +401,7 @@ protected:
         ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + game.string() + " 2>/dev/null").c_str()), 0);
         // The map without its events' set-up comments: quick mode then names
         // the map's own panorama, wherever it is found.
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
-        standin::LcfMap plain;
-        std::string why;
-        ASSERT_TRUE(standin::readLcfMap(bytes, plain, why)) << why;
-        testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(plain));
+        ASSERT_TRUE(testing_support::dropEventCommands(game / "Map0001.lmu"));
     }
     void TearDown() override {
         for (const auto& [name, value] : savedEnvironment) setEnvironment(name.c_str(), value ? value->c_str() : nullptr);

@@ -19,6 +19,7 @@
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"
+#include "support/world.h"
 #include "tools/preview/preview.h"
 
 namespace {
@@ -428,12 +429,7 @@ TEST_F(PreviewCli, QuickModeShowsTheGameAsItStarts) {
 
     // Without event comments, quick mode picks the set-up: the same map
     // written again without its events' commands.
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
-    standin::LcfMap plain;
-    std::string why;
-    ASSERT_TRUE(standin::readLcfMap(bytes, plain, why)) << why;
-    testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(plain));
+    ASSERT_TRUE(testing_support::dropEventCommands(game / "Map0001.lmu"));
 
     const fs::path trace = folder / "trace.txt";
     const ToolRun run = preview(g() + " --orbit 1 --out " + out() + " --trace " + trace.string());

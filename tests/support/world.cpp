@@ -1,3 +1,4 @@
+// The fixture files of world.h, written with the project's own writers.
 #include "support/world.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,15 @@ standin::LcfMap plainMap(int32_t width, int32_t height, uint16_t lower, uint16_t
     map.lower.assign(size_t(width) * size_t(height), lower);
     map.upper.assign(size_t(width) * size_t(height), upper);
     return map;
+}
+
+bool dropEventCommands(const std::filesystem::path& mapFile) {
+    std::vector<uint8_t> bytes;
+    standin::LcfMap plain;
+    std::string why;
+    if (!standin::readFile(mapFile.string(), bytes) || !standin::readLcfMap(bytes, plain, why)) return false;
+    writeBytes(mapFile, standin::writeLcfMap(plain));
+    return true;
 }
 
 }  // namespace testing_support

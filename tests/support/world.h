@@ -31,6 +31,11 @@ void writeSyntheticChipset(const std::filesystem::path& folder, const std::strin
 void installMap(const std::filesystem::path& folder, int32_t mapId, const standin::LcfMap& map,
                 const std::string& chipset, const std::vector<standin::LcfChunk>& extra = {});
 
+// Writes the map file again without its events' commands (the reader keeps
+// none): a game's map without the set-up comments of its event pages.
+// False when the file does not read.
+bool dropEventCommands(const std::filesystem::path& mapFile);
+
 // A map of width x height with every lower tile `lower` and every upper tile `upper`.
 standin::LcfMap plainMap(int32_t width, int32_t height, uint16_t lower, uint16_t upper);
 
