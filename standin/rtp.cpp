@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "standin/encoding.h"
 #include "standin/standin.h"
 
 namespace standin {
@@ -24,7 +25,7 @@ bool isFolder(const std::string& path) {
 // Absolute, without a trailing separator (a registry value often has one).
 std::string folderPath(const std::string& written) {
     std::error_code ec;
-    std::string path = std::filesystem::absolute(std::filesystem::path(written), ec).string();
+    std::string path = textOf(std::filesystem::absolute(pathOf(written), ec));
     if (ec) path = written;
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') && !(path.size() == 3 && path[1] == ':'))
         path.pop_back();

@@ -670,6 +670,8 @@ TEST_F(RealGame, RendersFromTheRtpWithBmpAndNamesOutsideAscii) {
     const fs::path copy = place / "Game", rtp = place / standin::pathOf("RTP \xc3\xa4");
     fs::create_directories(copy);
     fs::copy(game, copy, fs::copy_options::recursive);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(copy))  // copies of read-only files
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
     standin::IndexedPng chipset;
     std::string error;
     ASSERT_TRUE(standin::readIndexedPng(standin::textOf(copy / "ChipSet" / "World.png"), chipset, error)) << error;

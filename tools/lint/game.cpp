@@ -114,7 +114,7 @@ struct ChipsetRead {
 void checkMapGraphics(const fs::path& folder, const char* where, const standin::LcfMap& map,
                       const standin::LcfDatabase& database, std::map<std::string, ChipsetRead>& unreadable,
                       std::vector<Finding>& findings) {
-    const std::string game = folder.string();
+    const std::string game = standin::textOf(folder);
     const std::vector<standin::RtpFolder>& rtp = standin::state().rtpFolders;
     const auto chipset = database.chipsets.find(map.chipsetId);
     if (chipset != database.chipsets.end() && !chipset->second.graphic.empty()) {
@@ -352,20 +352,20 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 heroCharset = true;
             } else if (!heroCharset && !heroSheet && !heroWarned) {
                 heroWarned = true;
-                findings.push_back({false, file.string() + ":" + std::to_string(number), t,
+                findings.push_back({false, standin::textOf(file) + ":" + std::to_string(number), t,
                                     "the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
                                     "(CharSet/CHARSET.png, block INDEX)"});
             }
         } else if (word == "game" && !args.empty()) {
             std::string path = args[0];
             if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-            context.gameFolder = standin::joinPath(file.parent_path().string(), path);
+            context.gameFolder = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), path));
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
             std::string why;
             if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
             if (const std::string size = chipsetSizeWarning(*context.gameFolder, int32_t(a)); !size.empty())
-                findings.push_back({false, file.string() + ":" + std::to_string(number), t, size});
+                findings.push_back({false, standin::textOf(file) + ":" + std::to_string(number), t, size});
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;
             context.map.width = int32_t(a);

@@ -577,7 +577,7 @@ int main(int argc, char** argv) {
             if (!named.contains(o.input + ":" + std::to_string(scene.warningComments[i])))
                 std::cerr << scene.warnings[i] << '\n';
     }
-    if (!checkOutputs(o, preview::sceneInputs(scene, folder ? fs::path(o.input) : scene.file.parent_path()), error))
+    if (!checkOutputs(o, preview::sceneInputs(scene, folder ? standin::pathOf(o.input) : scene.file.parent_path()), error))
         return fail(error);
     if (o.run.texture && !paintsTexture(scene.statements))
         return fail("--texture " + o.run.texture->string() +
