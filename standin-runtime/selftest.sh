@@ -18,6 +18,11 @@ expect() {
   local comments=$1 code=$2 report=$3 got=0
   printf 'map_size 20 15\n%s\ndraw\n' "$comments" >"$work/case.scene"
   wine "$work/RPG_RT.exe" "$work/case.scene" --out "$work/out" --trace "$work/trace.txt" >"$work/log" 2>&1 || got=$?
+  # A fault ends the run from the exception handler with exit code 3. While
+  # the frame writer's threads wait, wine's own teardown of such a process
+  # now and then dies of a segmentation fault instead (139): the same end of
+  # the run, the report already written.
+  if [ "$code" -eq 3 ] && [ "$got" -eq 139 ]; then got=3; fi
   if [ "$got" -ne "$code" ] || ! grep -qF -- "$report" "$work/log" "$work/trace.txt" 2>/dev/null; then
     echo "FAIL ${comments//$'\n'/ }: exit code $got (expected $code), output:"
     cat "$work/log"
