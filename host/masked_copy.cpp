@@ -58,6 +58,22 @@ void fillImage(HostImage& image, uint8_t index) {
     std::memset(image.pixels, index, size_t(image.width) * size_t(image.height));
 }
 
+bool fillRect(HostImage& image, int64_t x, int64_t y, int32_t w, int32_t h, uint8_t index) {
+    if (!rectInside(image, x, y, w, h)) return false;
+    uint8_t* to = image.pixels + y * image.width + x;
+    for (int32_t i = 0; i < h; ++i, to += image.width) std::memset(to, index, size_t(w));
+    return true;
+}
+
+bool plainCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int32_t sx, int32_t sy, int32_t w,
+               int32_t h) {
+    if (!rectInside(dst, dx, dy, w, h) || !rectInside(src, sx, sy, w, h)) return false;
+    const uint8_t* from = src.pixels + static_cast<int64_t>(sy) * src.width + sx;
+    uint8_t* to = dst.pixels + static_cast<int64_t>(dy) * dst.width + dx;
+    for (int32_t i = 0; i < h; ++i, from += src.width, to += dst.width) std::memcpy(to, from, size_t(w));
+    return true;
+}
+
 bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int32_t sx, int32_t sy,
                 int32_t w, int32_t h, uint8_t transparent) {
     if (!rectInside(dst, dx, dy, w, h) || !rectInside(src, sx, sy, w, h)) return false;

@@ -84,14 +84,15 @@ void buildMapTexture() {
     HostImage* chipset = host::image(mapTexture.chipsetGraphic);
     HostImage* texture = host::image(mapTexture.texture);
     if (chipset == nullptr || texture == nullptr) return;
-    fillImage(*texture, 0);
     host::setImagePalette(mapTexture.texture, floorPalette(chipset->palette).data());
-    // A chipset that did not load has nothing to paint from.
-    if (!loaded) return;
-
     const int32_t w = mapTexture.widthTiles, h = mapTexture.heightTiles;
     const size_t tiles = size_t(w) * size_t(h);
-    if (mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) return;
+    // A chipset that did not load has nothing to paint from: the floor is
+    // see-through everywhere.
+    if (!loaded || mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) {
+        fillImage(*texture, 0);
+        return;
+    }
 
     // Every piece of a tile stays inside the tile's own 16 x 16 pixels, so
     // painting each tile's lower and then upper layer before the next tile
@@ -102,11 +103,16 @@ void buildMapTexture() {
             const size_t at = size_t(x) + size_t(y) * size_t(w);
             const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
+            // The lower layer writes every texel of its tile, index 0 where
+            // it is see-through or paints nothing; the upper layer leaves
+            // its index 0 out.
+            bool written = false;
             if (lower <= 4999) {
-                paintLowerTile(lower, 16 * x, 16 * y);
+                written = paintLowerTile(lower, 16 * x, 16 * y);
             } else if (lowerTileCell(lower, column, row)) {
-                copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
+                written = plainCopy(*texture, 16 * x, 16 * y, *chipset, column * 16, row * 16, 16, 16);
             }
+            if (!written) fillRect(*texture, 16 * int64_t(x), 16 * int64_t(y), 16, 16, 0);
             if (upperTileCell(upper, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
         }
     }

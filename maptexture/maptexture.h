@@ -48,8 +48,10 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
 
 void readMapLayers();
 
-// Paints lower-layer id 0..4999 at texture pixel (x, y) of mapTexture.
-void paintLowerTile(int32_t id, int32_t x, int32_t y);
+// Paints lower-layer id 0..4999 at texture pixel (x, y) of mapTexture, every
+// texel of the tile (index 0 where no piece paints); false, with the tile
+// left as it was, when the id has no pieces or one reaches outside.
+bool paintLowerTile(int32_t id, int32_t x, int32_t y);
 
 void buildMapTexture();
 void loadMapToTexture();

@@ -4,9 +4,10 @@
 // A piece is "destination offset <- source position, size". Water sources are
 // relative to the column base c (0 for the first kind, 48 for the second);
 // autotile sources are relative to the block origin (X, Y). Pieces are copied
-// in table order with index 0 transparent, so later pieces cover earlier ones.
-// A tile any of whose pieces would reach outside the chipset graphic (as
-// loaded) or the texture is not painted at all.
+// in table order with index 0 transparent, so later pieces cover earlier ones,
+// onto a tile that shows index 0 where no piece paints. A tile any of whose
+// pieces would reach outside the chipset graphic (as loaded) or the texture
+// is not painted at all.
 #include <array>
 #include <cstdint>
 
@@ -175,21 +176,30 @@ TilePieces lowerTilePieces(int id) {
 
 }  // namespace
 
-void paintLowerTile(int32_t id, int32_t x, int32_t y) {
-    if (id < 0 || id > 4999) return;
+bool paintLowerTile(int32_t id, int32_t x, int32_t y) {
+    if (id < 0 || id > 4999) return false;
     HostImage* chipset = host::image(mapTexture.chipsetGraphic);
     HostImage* texture = host::image(mapTexture.texture);
-    if (chipset == nullptr || texture == nullptr) return;
+    if (chipset == nullptr || texture == nullptr) return false;
     const TilePieces t = lowerTilePieces(id);
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
         if (!rectInside(*chipset, p.sx, p.sy, p.w, p.h) || !rectInside(*texture, x + p.dx, y + p.dy, p.w, p.h))
-            return;
+            return false;
     }
+    // The first piece of every kind is the whole tile: copied with its
+    // see-through texels, it writes what clearing the tile and copying it
+    // without them writes. The later pieces leave index 0 out.
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
-        maskedCopy(*texture, x + p.dx, y + p.dy, *chipset, p.sx, p.sy, p.w, p.h, 0);
+        if (i == 0 && p.dx == 0 && p.dy == 0 && p.w == 16 && p.h == 16) {
+            plainCopy(*texture, x, y, *chipset, p.sx, p.sy, 16, 16);
+        } else {
+            if (i == 0) fillRect(*texture, x, y, 16, 16, 0);
+            maskedCopy(*texture, x + p.dx, y + p.dy, *chipset, p.sx, p.sy, p.w, p.h, 0);
+        }
     }
+    return true;
 }
 
 }  // namespace quillory

@@ -49,6 +49,10 @@ void setBrightness(int32_t brightness) { state().brightness = brightness; }
 
 namespace host {
 
+namespace {
+constexpr uint8_t kUnclearedIndex = 0xA7;  // what a new pixel buffer holds
+}  // namespace
+
 using standin::ImageSlot;
 using standin::slot;
 using standin::state;
@@ -69,10 +73,9 @@ void setImageSize(ImageHandle image, int32_t width, int32_t height) {
     if (s == nullptr) return;
     if (width < 0 || height < 0) width = height = 0;
     // Like the runtime's allocator, the stand-in promises nothing of a new
-    // buffer's bytes: it fills them with a pattern without index 0, so that a
+    // buffer's bytes: it fills them with an index other than 0, so that a
     // texel the plugin leaves unpainted shows.
-    s->pixels.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < s->pixels.size(); ++i) s->pixels[i] = uint8_t(1 + (i * 37) % 255);
+    s->pixels.assign(size_t(width) * size_t(height), kUnclearedIndex);
     s->record.width = width;
     s->record.height = height;
     s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
