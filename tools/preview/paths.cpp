@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <memory>
 
 #include "plugin/command_table.h"
+#include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"
 
@@ -28,18 +30,24 @@ bool sameFile(const fs::path& a, const fs::path& b) {
     return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec) && !ec;
 }
 
-// A file of the game folder by its name as a comment or the database writes
-// it, found as the runtime finds it; a name without an extension with each
-// extension the runtime's loader tries.
+// A data file of the game folder (a map, the database, the map tree) by its
+// name, found as the runtime finds it, or as written when it is not there.
 void addGameFile(const fs::path& folder, const std::string& name, std::vector<fs::path>& inputs) {
     if (name.empty()) return;
-    for (const char* extension : {"", ".png", ".bmp", ".xyz"}) {
-        const std::string written = name + extension;
-        if (const std::optional<std::string> found = standin::findFile(folder.string(), written))
-            inputs.push_back(folder / *found);
-        else if (*extension == '\0')
-            inputs.push_back(folder / written);
-    }
+    const std::string base = standin::textOf(folder);
+    inputs.push_back(standin::pathOf(standin::joinPath(base, standin::findFile(base, name).value_or(name))));
+}
+
+// A graphic by its name as a comment or the database writes it: the file the
+// run reads, found as the runtime finds it (the game folder, then the RTP;
+// as written, then with each graphic extension), or the name as written in
+// the game folder when it is nowhere.
+void addGraphic(const fs::path& folder, const std::string& name, std::vector<fs::path>& inputs) {
+    if (name.empty()) return;
+    const std::optional<standin::GraphicFile> found =
+        standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name);
+    if (found) inputs.push_back(standin::pathOf(found->path()));
+    else addGameFile(folder, name, inputs);
 }
 
 struct InputWalk {
@@ -58,24 +66,24 @@ struct InputWalk {
             if (s.word == "repeat") {
                 walk(s.body);
             } else if (s.word == "game" && !s.args.empty()) {
-                game = s.args[0] == "." ? sceneFolder : sceneFolder / s.args[0];
+                game = standin::pathOf(standin::joinPath(standin::textOf(sceneFolder), s.args[0]));
                 databaseOf(game);
             } else if (s.word == "map" && !s.args.empty()) {
-                const int id = std::atoi(s.args[0].c_str());
+                const int32_t id = int32_t(intArg(s, 0, 0));
                 char name[32];
                 std::snprintf(name, sizeof name, "Map%04d.lmu", id);
                 addGameFile(game, name, inputs);
                 std::string why;
                 if (const std::optional<GameMap> map = readGameMap(game, id, why)) {
-                    addGameFile(game, "ChipSet/" + map->chipsetGraphic, inputs);
-                    if (!map->panorama.empty()) addGameFile(game, "Panorama/" + map->panorama, inputs);
+                    addGraphic(game, "ChipSet/" + map->chipsetGraphic, inputs);
+                    if (!map->panorama.empty()) addGraphic(game, "Panorama/" + map->panorama, inputs);
                     for (const standin::LcfEvent& e : map->events)
-                        if (e.hasPage && !e.charset.empty()) addGameFile(game, "CharSet/" + e.charset, inputs);
+                        if (e.hasPage && !e.charset.empty()) addGraphic(game, "CharSet/" + e.charset, inputs);
                 }
             } else if (s.word == "chipset" && !s.args.empty()) {
-                addGameFile(game, "ChipSet/" + s.args[0], inputs);
+                addGraphic(game, "ChipSet/" + s.args[0], inputs);
             } else if ((s.word == "hero" && s.args.size() > 3) || (s.word == "event" && s.args.size() > 4)) {
-                addGameFile(game, "CharSet/" + s.args[s.word == "hero" ? 3 : 4], inputs);
+                addGraphic(game, "CharSet/" + s.args[s.word == "hero" ? 3 : 4], inputs);
             } else if (s.word == "@") {
                 comment(s.comment);
             }
@@ -91,7 +99,7 @@ struct InputWalk {
         for (size_t i = 0; i < command->parameters.size() && i < size_t(parsed->parameterCount); ++i) {
             const quillory::ParameterInfo& p = command->parameters[i];
             if (p.kind == quillory::ParameterKind::Text && p.unit == "path" && parsed->parameters[i].kind != 0)
-                addGameFile(game, parsed->parameters[i].text, inputs);
+                addGraphic(game, parsed->parameters[i].text, inputs);
         }
     }
 };

@@ -241,6 +241,10 @@ struct Statement {
     int64_t count = 0;                // for repeat
 };
 
+// Argument i of a statement as a whole number (the scene reader has checked
+// its range), or `fallback` when it is not there or not one.
+int64_t intArg(const Statement& s, size_t i, int64_t fallback);
+
 struct Scene {
     std::filesystem::path file;
     std::vector<Statement> statements;

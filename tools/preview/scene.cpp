@@ -150,11 +150,6 @@ bool checkNumbers(const Statement& s, std::string& error) {
     return true;
 }
 
-int64_t intArg(const Statement& s, size_t i, int64_t fallback) {
-    int64_t v = fallback;
-    if (i < s.args.size()) toInt(s.args[i], v, INT64_MIN, INT64_MAX);
-    return v;
-}
 
 struct Parser {
     std::filesystem::path file;
@@ -202,6 +197,12 @@ struct Parser {
 };
 
 }  // namespace
+
+int64_t intArg(const Statement& s, size_t i, int64_t fallback) {
+    int64_t v = fallback;
+    if (i < s.args.size()) toInt(s.args[i], v, INT64_MIN, INT64_MAX);
+    return v;
+}
 
 std::string describeSurprise(const standin::CommentSurprise& surprise) {
     // Line breaks inside the comment are shown as the game has them.

@@ -86,10 +86,13 @@ bool checkScriptOutputs(const Setup& setup, const std::filesystem::path& script,
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs = preview::gameInputs(setup.game, setup.map, setup.sets);
     inputs.push_back(script);
-    if (!setup.heroCharset.empty()) inputs.push_back(setup.game / ("CharSet/" + setup.heroCharset + ".png"));
+    if (!setup.heroCharset.empty())
+        if (const std::optional<standin::GraphicFile> found = standin::findGraphic(
+                standin::textOf(setup.game), standin::state().rtpFolders, "CharSet/" + setup.heroCharset))
+            inputs.push_back(standin::pathOf(found->path()));
     // Keys load any graphic of these folders (N the panoramas, S the sprite lines).
     for (const char* folder : {"CharSet", "ChipSet", "Panorama", "Picture"}) {
-        const std::optional<std::string> found = standin::findFile(setup.game.string(), folder);
+        const std::optional<std::string> found = standin::findFile(standin::textOf(setup.game), folder);
         std::error_code ec;
         if (!found || !fs::is_directory(setup.game / *found, ec)) continue;
         for (const fs::directory_entry& e : fs::directory_iterator(setup.game / *found, ec)) inputs.push_back(e.path());
