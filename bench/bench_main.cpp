@@ -38,7 +38,8 @@
 #include <vector>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
+#include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"

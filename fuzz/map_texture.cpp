@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/support.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 

@@ -8,7 +8,7 @@
 
 #include "examples/example_game.h"
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/standin.h"
 
 namespace fuzzing {

@@ -14,7 +14,7 @@
 #include "host/game_file.h"
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 
 namespace quillory {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "maptexture/maptexture.h"
-#include "plugin/state.h"
+#include "core/state.h"
 
 namespace quillory {
 

@@ -16,7 +16,7 @@
 #include "host/game_file.h"
 #include "host/limits.h"
 #include "maptexture/maptexture.h"
-#include "plugin/state.h"
+#include "core/state.h"
 
 namespace quillory {
 

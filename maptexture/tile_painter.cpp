@@ -13,7 +13,7 @@
 
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
-#include "plugin/state.h"
+#include "core/state.h"
 
 namespace quillory {
 

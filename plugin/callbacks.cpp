@@ -1,7 +1,7 @@
 #include "plugin/callbacks.h"
 
 #include "plugin/commands.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "view/view.h"
 
 namespace quillory {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "maptexture/maptexture.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 #include "view/view.h"
 

@@ -1,4 +1,5 @@
-#include "plugin/state.h"
+#include "core/state.h"
+#include "sprites/sprites.h"
 
 namespace quillory {
 

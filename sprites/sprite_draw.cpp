@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/masked_copy.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 #include "view/view.h"
 

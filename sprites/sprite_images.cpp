@@ -1,8 +1,8 @@
 // Sprite images and the graphic cache: every graphic a sprite uses is loaded
 // once between two resets and kept under its file name as written.
 #include "host/game_file.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 
 namespace quillory {

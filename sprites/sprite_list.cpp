@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/state.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 
 namespace quillory {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin-runtime/play.h"
 #include "standin-runtime/runtime.h"
 #include "standin/encoding.h"

@@ -8,7 +8,7 @@
 #include "plugin/command_table.h"
 #include "plugin/commands.h"
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "support/fixture.h"
 
 using quillory::viewSettings;

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "plugin/exports.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "reference/floor_reference.h"
 #include "support/fixture.h"
 #include "view/view.h"

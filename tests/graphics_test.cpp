@@ -7,7 +7,7 @@
 #include <random>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/tool.h"

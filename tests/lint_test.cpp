@@ -6,7 +6,7 @@
 #include <set>
 #include <random>
 
-#include "plugin/state.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"

@@ -7,7 +7,8 @@
 
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
+#include "sprites/sprites.h"
 #include "support/fixture.h"
 #include "support/world.h"
 

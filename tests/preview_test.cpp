@@ -15,7 +15,7 @@
 
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "support/fixture.h"

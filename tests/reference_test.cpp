@@ -6,7 +6,7 @@
 
 #include "plugin/command_table.h"
 #include "plugin/commands.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "tools/preview/preview.h"

@@ -6,7 +6,8 @@
 #include <random>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
+#include "sprites/sprites.h"
 #include "support/fixture.h"
 #include "support/world.h"
 #include "view/view.h"

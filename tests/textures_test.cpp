@@ -1,6 +1,6 @@
 // set_background and set_boundary_texture.
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "support/fixture.h"
 #include "support/world.h"
 #include "view/view.h"

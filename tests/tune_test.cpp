@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"

@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "view/view.h"
 
 #if defined(__SSE2__)

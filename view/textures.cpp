@@ -1,8 +1,8 @@
 // The panorama above the horizon and the boundary tile outside the map.
 #include "host/game_file.h"
 #include "host/masked_copy.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "view/view.h"
 
 namespace quillory {

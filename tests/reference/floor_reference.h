@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "plugin/state.h"
+#include "core/state.h"
 
 namespace reference {
 

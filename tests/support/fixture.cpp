@@ -5,7 +5,7 @@
 #include <random>
 
 #include "plugin/exports.h"
-#include "plugin/state.h"
+#include "core/state.h"
 
 namespace testing_support {
 

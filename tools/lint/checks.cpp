@@ -8,8 +8,8 @@
 
 #include "host/limits.h"
 #include "plugin/command_table.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "sprites/sprites.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "host/limits.h"
-#include "plugin/state.h"
+#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/preview/preview.h"

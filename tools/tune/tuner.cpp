@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "plugin/exports.h"
-#include "plugin/numeric.h"
-#include "plugin/state.h"
+#include "core/numeric.h"
+#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"

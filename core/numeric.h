@@ -1,4 +1,4 @@
-// plugin/numeric.h: the conversions of numbers that the plugin's rules fix.
+// core/numeric.h: the conversions of numbers that the plugin's rules fix.
 //
 // Every conversion of a floating-point value to an integer or to a 32-bit
 // float goes through these, so that huge, infinite and NaN values give a

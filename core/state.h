@@ -1,4 +1,4 @@
-// plugin/state.h: the plugin's module-level state. It exists once, is built
+// core/state.h: the plugin's module-level state. It exists once, is built
 // when the library is loaded and torn down when it is unloaded.
 //
 // Built in this order (and torn down in reverse): mapTexture, imageCache,
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "sprites/sprites.h"
+#include "core/sprite_records.h"
 
 namespace quillory {
 
