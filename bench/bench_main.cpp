@@ -39,6 +39,7 @@
 
 #include "plugin/exports.h"
 #include "core/state.h"
+#include "plugin/compose.h"
 #include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
@@ -90,7 +91,6 @@ void floorWorld(const View& view) {
     quillory::mapTexture.widthPixels = widthTiles * 16;
     quillory::mapTexture.heightPixels = heightTiles * 16;
     quillory::mapTexture.texture = randomImage(widthTiles * 16, heightTiles * 16);
-    quillory::mapTextureImage = quillory::mapTexture.texture;
     quillory::boundaryTexture = randomImage(16, 16);
     standin::hero().record.x = widthTiles / 2;
     standin::hero().record.y = heightTiles / 2;
@@ -102,12 +102,11 @@ void floorWorld(const View& view) {
 // wrapping rule everywhere, so every offset lies inside the texture).
 std::vector<uint32_t> texelOffsets(const View& view) {
     floorWorld(view);
-    quillory::updateCamera();
-    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
-    const HostImage& texture = *host::image(quillory::mapTextureImage);
+    const quillory::FrameView frame = quillory::currentFrameView();
+    const HostImage& texture = *host::image(quillory::mapTexture.texture);
     std::vector<uint32_t> offsets(size_t(kScreenWidth) * kScreenHeight);
     for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
-        const quillory::FloorRow q = quillory::floorRowQuantities(y, sc.sine, sc.cosine, true);
+        const quillory::FloorRow q = quillory::floorRowQuantities(y, frame, true);
         for (int32_t x = 0; x < kScreenWidth; ++x) {
             const double X = q.x0 + x * q.dX, Y = q.y0 + x * q.dY;
             const int64_t u = (int64_t(std::floor(X)) % texture.width + texture.width) % texture.width;
@@ -126,9 +125,9 @@ uint16_t* screenRow(int32_t y) {
 void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
     floorWorld(view);
     quillory::setFloorPath(path);
-    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    const quillory::FrameView frame = quillory::currentFrameView();
     for (auto _ : state) {
-        quillory::drawFloor(sc.sine, sc.cosine);
+        quillory::drawFloor(frame);
         benchmark::ClobberMemory();
     }
     quillory::setFloorPath(quillory::FloorPath::Automatic);
@@ -141,7 +140,7 @@ void ColourRebuild(benchmark::State& state) {
     for (auto _ : state) {
         level = level == 100 ? 99 : 100;
         standin::setBrightness(level);
-        host::matchScreenBrightness(quillory::mapTextureImage);
+        host::matchScreenBrightness(quillory::mapTexture.texture);
         benchmark::ClobberMemory();
     }
 }
@@ -149,12 +148,12 @@ void ColourRebuild(benchmark::State& state) {
 // The floor pass of a frame in a fade: every table it reads rebuilt first.
 void FadingFloorPass(benchmark::State& state) {
     floorWorld(kViews[0]);
-    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    const quillory::FrameView frame = quillory::currentFrameView();
     int32_t level = 100;
     for (auto _ : state) {
         level = level == 100 ? 99 : 100;
         standin::setBrightness(level);
-        quillory::drawFloor(sc.sine, sc.cosine);
+        quillory::drawFloor(frame);
         benchmark::ClobberMemory();
     }
 }
@@ -162,7 +161,7 @@ void FadingFloorPass(benchmark::State& state) {
 // The texel bytes of the view, gathered and written to the screen.
 void PureGather(benchmark::State& state, View view) {
     const std::vector<uint32_t> offsets = texelOffsets(view);
-    const HostImage& texture = *host::image(quillory::mapTextureImage);
+    const HostImage& texture = *host::image(quillory::mapTexture.texture);
     for (auto _ : state) {
         for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
             uint16_t* out = screenRow(y);
@@ -176,7 +175,7 @@ void PureGather(benchmark::State& state, View view) {
 // The same texels through the colour table.
 void PlainKernel(benchmark::State& state, View view) {
     const std::vector<uint32_t> offsets = texelOffsets(view);
-    const HostImage& texture = *host::image(quillory::mapTextureImage);
+    const HostImage& texture = *host::image(quillory::mapTexture.texture);
     for (auto _ : state) {
         for (int32_t y = quillory::viewSettings.horizonRow; y < kScreenHeight; ++y) {
             uint16_t* out = screenRow(y);
@@ -194,17 +193,17 @@ void PlainKernel(benchmark::State& state, View view) {
 void skyWorld(int32_t width) {
     floorWorld(kViews[0]);
     quillory::backgroundImage = randomImage(width, kScreenHeight);
-    quillory::viewSettings.backgroundWidth = width;
-    quillory::viewSettings.backgroundPixelsPerDegree = float(double(width) / 360.0);
+    quillory::panorama.width = width;
+    quillory::panorama.pixelsPerDegree = float(double(width) / 360.0);
     quillory::viewSettings.angle = 300.0f;
     quillory::viewSettings.horizonRow = kScreenHeight;
 }
 
 void SkyPass(benchmark::State& state, int32_t width) {
     skyWorld(width);
-    const quillory::SineCosine sc = quillory::frameSineCosine(quillory::viewSettings.angle);
+    const quillory::FrameView frame = quillory::currentFrameView();
     for (auto _ : state) {
-        quillory::drawFloor(sc.sine, sc.cosine);
+        quillory::drawFloor(frame);
         benchmark::ClobberMemory();
     }
 }
@@ -339,8 +338,7 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
         quillory::viewSettings.angle = angle;
         angle = angle >= 330 ? 0 : angle + 30;
         standin::state().draws.clear();
-        const quillory::SineCosine sc = quillory::frameSineCosine(angle);
-        quillory::drawSprites(sc.sine, sc.cosine);
+        quillory::drawSprites(quillory::currentFrameView());
     }
 }
 

@@ -1,3 +1,4 @@
+// The module state's one definition of each object, and the reset of the map texture.
 #include "core/state.h"
 
 namespace quillory {
@@ -8,13 +9,13 @@ MapTexture mapTexture;
 ImageCache imageCache;
 std::vector<std::unique_ptr<SpriteEntry>> spriteList;
 SpriteImageRegistry spriteImages;
+FrameScratch frameScratch;
 
-ImageHandle chipsetImage;
-ImageHandle mapTextureImage;
+Panorama panorama;
 ImageHandle boundaryTexture;
 ImageHandle backgroundImage;
-int32_t spriteCount = 0;
 SpriteEntry* heroEntry = nullptr;
+FloorPath chosenFloorPath = FloorPath::Automatic;
 
 void destroyImage(ImageHandle& image) {
     if (!image) return;

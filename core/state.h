@@ -2,7 +2,7 @@
 // when the library is loaded and torn down when it is unloaded.
 //
 // Built in this order (and torn down in reverse): mapTexture, imageCache,
-// spriteList, spriteImages. The other objects are plain values.
+// spriteList, spriteImages, frameScratch. The other objects are plain values.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "host/host.h"
+#include "core/frame_view.h"
 #include "core/sprite_records.h"
 
 namespace quillory {
 
-// Every value the comment commands set, and the camera focus the frame derives.
-// Defaults are the values at load; nothing restores them later.
+// Every value the designer's comment commands set. Defaults are the values
+// at load; nothing restores them later.
 struct ViewSettings {
     float zValue = 90.0f;                     // camera height factor; set_z_value
     int32_t horizonOffset = 25;               // added to the row in the perspective divisor; set_horizon
@@ -26,14 +27,19 @@ struct ViewSettings {
     float angle = 270.0f;                     // degrees in [0, 360]; rotate_to, rotate_right_by, rotate_left_by
     float rotationalOffset = 100.0f;          // focus distance ahead of the eye; set_rotational_offset
     int32_t mode7PictureId = 1;               // picture whose drawing triggers the view
-    int32_t backgroundWidth = -1;             // width of backgroundImage; -1 without one
-    float backgroundPixelsPerDegree = -1.0f;  // backgroundWidth / 360; -1 without one
-    float cameraX = 160.0f;                   // camera focus in map pixels; updateCamera, every frame
-    float cameraY = 120.0f;
     bool usingBackground = true;              // rows above the horizon are filled
     bool wrapping = false;                    // the map repeats outside itself
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
 };
+
+// What set_background derives from the panorama it loads.
+struct Panorama {
+    int32_t width = -1;                       // width of backgroundImage; -1 without one
+    float pixelsPerDegree = -1.0f;            // width / 360; -1 without one
+};
+
+// The ways the floor can draw its rows; all give the same pixels.
+enum class FloorPath { Automatic, Scalar, Sse2, Avx2, Avx512 };
 
 // The current map's floor texture. Owns chipsetGraphic and texture.
 struct MapTexture {
@@ -54,16 +60,16 @@ struct MapTexture {
 };
 
 extern ViewSettings viewSettings;
+extern Panorama panorama;
 extern MapTexture mapTexture;
-extern ImageHandle chipsetImage;              // borrowed from mapTexture.chipsetGraphic
-extern ImageHandle mapTextureImage;           // borrowed from mapTexture.texture
 extern ImageHandle boundaryTexture;           // 16 x 16 tile outside the map; owned
 extern ImageHandle backgroundImage;           // panorama above the horizon; owned
 extern ImageCache imageCache;                 // graphic file name -> image; owns the images
 extern std::vector<std::unique_ptr<SpriteEntry>> spriteList;  // drawing order; owns the entries
-extern int32_t spriteCount;                   // entries in spriteList
 extern SpriteEntry* heroEntry;                // the hero's entry of the first build since the last clear
 extern SpriteImageRegistry spriteImages;
+extern FrameScratch frameScratch;
+extern FloorPath chosenFloorPath;             // Automatic until the floor's first frame or setFloorPath
 
 // Destroys an image through the host and marks the reference absent.
 void destroyImage(ImageHandle& image);
@@ -72,8 +78,8 @@ void destroyImage(ImageHandle& image);
 // layers stay.
 void resetMapTexture();
 
-// The reset after resetMapTexture: sprites, caches, the two extra textures,
-// mode7Enabled and the borrowed references. Settings stay.
+// The reset after resetMapTexture: sprites, caches, the two extra textures
+// and mode7Enabled. Settings stay.
 void resetViewState();
 
 }  // namespace quillory

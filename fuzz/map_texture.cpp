@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      "the texture is not of the host's map size");
     fuzzing::require(quillory::mapTexture.lowerLayer.size() == tiles && quillory::mapTexture.upperLayer.size() == tiles,
                      "a layer is not of the host's map size");
-    const HostImage* texture = host::image(quillory::mapTextureImage);
+    const HostImage* texture = host::image(quillory::mapTexture.texture);
     fuzzing::require(texture != nullptr && texture->width == width * 16 && texture->height == height * 16,
                      "the texture image is not 16 pixels a tile");
 

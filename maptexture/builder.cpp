@@ -15,7 +15,6 @@
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
 #include "core/state.h"
-#include "sprites/sprites.h"
 
 namespace quillory {
 
@@ -116,14 +115,6 @@ void buildMapTexture() {
             if (upperTileCell(upper, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
         }
     }
-}
-
-void loadMapToTexture() {
-    readMapLayers();
-    buildMapTexture();
-    chipsetImage = mapTexture.chipsetGraphic;
-    mapTextureImage = mapTexture.texture;
-    buildSpriteList();
 }
 
 }  // namespace quillory

@@ -4,7 +4,7 @@
 //   chipset_lookup.cpp  lookUpChipsetFile: the chipset graphic's file name from the host's block
 //   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
 //   tile_painter.cpp    paintLowerTile: water, deep water, animated tiles and autotiles
-//   builder.cpp         loadMapToTexture, buildMapTexture
+//   builder.cpp         buildMapTexture
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,6 @@ void readMapLayers();
 bool paintLowerTile(int32_t id, int32_t x, int32_t y);
 
 void buildMapTexture();
-void loadMapToTexture();
 
 // Chipset cell (column, row) of a plain tile; false when the id has none.
 bool lowerTileCell(int32_t id, int32_t& column, int32_t& row);

@@ -2,7 +2,7 @@
 
 #include "plugin/commands.h"
 #include "core/state.h"
-#include "view/view.h"
+#include "plugin/compose.h"
 
 namespace quillory {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "maptexture/maptexture.h"
+#include "plugin/compose.h"
 #include "core/numeric.h"
 #include "core/state.h"
 #include "sprites/sprites.h"

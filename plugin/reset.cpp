@@ -1,3 +1,4 @@
+// The reset of the view state that unloading a map or a new game asks for.
 #include "core/state.h"
 #include "sprites/sprites.h"
 
@@ -8,14 +9,10 @@ void resetViewState() {
     clearSpriteList();
     destroyImage(boundaryTexture);
     if (backgroundImage) {
-        viewSettings.backgroundWidth = -1;
-        viewSettings.backgroundPixelsPerDegree = -1.0f;
+        panorama = Panorama{};
         destroyImage(backgroundImage);
     }
     viewSettings.mode7Enabled = false;
-    // resetMapTexture, which always runs just before, destroyed what these referred to.
-    chipsetImage = ImageHandle{};
-    mapTextureImage = ImageHandle{};
 }
 
 }  // namespace quillory

@@ -21,7 +21,6 @@
 #include "core/numeric.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
-#include "view/view.h"
 
 namespace quillory {
 
@@ -33,8 +32,9 @@ constexpr int32_t kBlockWidth = 72, kBlockHeight = 128;
 constexpr int32_t kUpperTilesInFirstColumns = 48;
 constexpr int32_t kUpperTiles = 144;
 
-// Reused for the charset file name so that a frame allocates nothing once warm.
-std::string charsetPathScratch;
+// The charset file name is built in frameScratch.charsetPath, reused so that
+// a frame allocates nothing once warm.
+std::string& charsetPathScratch = frameScratch.charsetPath;
 
 // The image of the file named in charsetPathScratch, found earlier in the same
 // frame; absent until then. Neighbours in the drawing order often share a
@@ -69,15 +69,12 @@ struct HeroFrame {
     int64_t mapX, mapY;
 };
 
-// What the projection needs of one entry, gathered from the host first so
-// that the arithmetic of many entries can overlap: an entry's own chain of
-// host reads, conversions and divisions is long.
-struct Placement {
-    SpriteEntry* entry;
-    int64_t x, y;        // screen position plus the map scroll, shifted by the wrap
-    int32_t offX, offY;  // the sprite image's offsets
-};
-std::vector<Placement> placements;  // grows with the list; kept from frame to frame
+// What the projection needs of one entry (a SpritePlacement) is gathered
+// from the host first, so that the arithmetic of many entries can overlap:
+// an entry's own chain of host reads, conversions and divisions is long. The
+// placements (frameScratch.placements) grow with the list and are kept from
+// frame to frame.
+using Placement = SpritePlacement;
 
 // Reads the host's record and screen position of the entry's character into
 // `placement`; false (the entry not drawn) when the handle names no character.
@@ -99,11 +96,12 @@ bool place(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t s
     return true;
 }
 
-void project(const Placement& p, double sine, double cosine) {
+void project(const Placement& p, const FrameView& frame) {
     const ViewSettings& v = viewSettings;
+    const double sine = frame.sine, cosine = frame.cosine;
     SpriteEntry& entry = *p.entry;
-    const double x = double(p.x) - double(v.cameraX) + cosine * double(v.rotationalOffset) + double(p.offX);
-    const double y = double(p.y) - double(v.cameraY) + sine * double(v.rotationalOffset) + double(p.offY);
+    const double x = double(p.x) - double(frame.cameraX) + cosine * double(v.rotationalOffset) + double(p.offX);
+    const double y = double(p.y) - double(frame.cameraY) + sine * double(v.rotationalOffset) + double(p.offY);
     const SpriteProjection s = projectSprite(x, y, entry.width, entry.height, sine, cosine, v);
     entry.screenX = low16(s.screenX);
     entry.footRow = low16(s.footRow);
@@ -152,7 +150,8 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
         if (t < 0 || t >= kUpperTiles) return;
         const int32_t column = t < kUpperTilesInFirstColumns ? 18 + t % 6 : 24 + t % 6;
         const int32_t row = t < kUpperTilesInFirstColumns ? 8 + t / 6 : (t - kUpperTilesInFirstColumns) / 6;
-        if (chipsetImage) drawFrom(canvas, x, y, entry, chipsetImage, column * 16, row * 16, 16, 16);
+        if (mapTexture.chipsetGraphic)
+            drawFrom(canvas, x, y, entry, mapTexture.chipsetGraphic, column * 16, row * 16, 16, 16);
         return;
     }
 
@@ -194,19 +193,17 @@ SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height
     return s;
 }
 
-void drawSprites(float sine, float cosine) {
-    const HostMap* map = host::currentMap();
-    const int32_t scrollX = map != nullptr ? scrollPixels(map->scrollX) : 0;
-    const int32_t scrollY = map != nullptr ? scrollPixels(map->scrollY) : 0;
+void drawSprites(const FrameView& frame) {
     const CharacterHandle heroHandle = host::hero();
     const HostCharacter* heroRecord = host::character(heroHandle);
     if (heroRecord == nullptr) return;
     const HeroFrame hero{host::screenX(heroHandle), host::screenY(heroHandle), heroRecord->x, heroRecord->y};
 
+    std::vector<Placement>& placements = frameScratch.placements;
     if (placements.size() < spriteList.size()) placements.resize(spriteList.size());
     size_t placed = 0;
-    for (auto& entry : spriteList) placed += place(*entry, hero, scrollX, scrollY, placements[placed]);
-    for (size_t i = 0; i < placed; ++i) project(placements[i], sine, cosine);
+    for (auto& entry : spriteList) placed += place(*entry, hero, frame.scrollX, frame.scrollY, placements[placed]);
+    for (size_t i = 0; i < placed; ++i) project(placements[i], frame);
     sortSpritesByRow();
 
     ScreenCanvas* canvas = host::screenCanvas();

@@ -21,7 +21,6 @@ std::unique_ptr<SpriteEntry> entryFor(CharacterHandle character) {
 
 void appendSprite(std::unique_ptr<SpriteEntry> entry) {
     spriteList.push_back(std::move(entry));
-    spriteCount = int32_t(spriteList.size());
 }
 
 // The hero, then the map's events from the last to the first, ahead of the
@@ -57,15 +56,10 @@ void buildSpriteList() {
 
 namespace {
 
-// The sort's working copy of the list, kept from frame to frame: the keys and
-// the entries side by side in contiguous arrays, so that the sort compares
-// and moves without reaching into the entries. It grows with the list and
-// allocates nothing once the list stops growing.
-struct SortScratch {
-    std::vector<uint16_t> keys, swapKeys;
-    std::vector<SpriteEntry*> entries, swapEntries;
-};
-SortScratch scratch;
+// The sort's working copy of the list (frameScratch.sort) is kept from frame
+// to frame: it grows with the list and allocates nothing once the list stops
+// growing.
+SpriteSortBuffers& scratch = frameScratch.sort;
 
 // One stable counting pass on the byte of the key at `shift`, from (keys,
 // entries) to (toKeys, toEntries), with `start` the count of each byte value.
@@ -143,7 +137,7 @@ bool insertionSort(size_t n, size_t budget) {
 // would move), a radix sort does the job. Both are stable and the insertion
 // sort never reorders equal rows, so the result is the same either way.
 void sortSpritesByRow() {
-    if (spriteCount < 2) return;
+    if (spriteList.size() < 2) return;
     const size_t n = spriteList.size();
     if (scratch.keys.size() < n) {
         scratch.keys.resize(n);
@@ -171,7 +165,6 @@ void sortSpritesByRow() {
 
 void clearSpriteList() {
     spriteList.clear();
-    spriteCount = 0;
     heroEntry = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/frame_view.h"
 #include "core/sprite_records.h"
 #include "host/host.h"
 
@@ -46,6 +47,7 @@ struct SpriteProjection {
 };
 SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,
                                const ViewSettings& settings);
-void drawSprites(float sine, float cosine);
+// Projects, sorts and draws the sprite list for the frame's view.
+void drawSprites(const FrameView& frame);
 
 }  // namespace quillory

@@ -27,7 +27,8 @@
 // The previewer's runner keeps the last painted map texture for --texture;
 // the texture lives in quillory.dll here, so this handle stays absent.
 namespace quillory {
-ImageHandle mapTextureImage;
+MapTexture mapTexture;
+MapTexture::~MapTexture() = default;
 }
 
 namespace {

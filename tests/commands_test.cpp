@@ -28,20 +28,18 @@ TEST_F(Commands, DefaultsHoldBeforeAnyCommand) {
     EXPECT_EQ(v.angle, 270.0f);
     EXPECT_EQ(v.rotationalOffset, 100.0f);
     EXPECT_EQ(v.mode7PictureId, 1);
-    EXPECT_EQ(v.backgroundWidth, -1);
-    EXPECT_EQ(v.backgroundPixelsPerDegree, -1.0f);
-    EXPECT_EQ(v.cameraX, 160.0f);
-    EXPECT_EQ(v.cameraY, 120.0f);
+    EXPECT_EQ(quillory::panorama.width, -1);
+    EXPECT_EQ(quillory::panorama.pixelsPerDegree, -1.0f);
     EXPECT_TRUE(v.usingBackground);
     EXPECT_FALSE(v.wrapping);
     EXPECT_FALSE(v.mode7Enabled);
     EXPECT_EQ(quillory::mapTexture.chipsetFile, "0");
     EXPECT_EQ(quillory::mapTexture.widthPixels, 0);
-    EXPECT_FALSE(quillory::mapTextureImage);
-    EXPECT_FALSE(quillory::chipsetImage);
+    EXPECT_FALSE(quillory::mapTexture.texture);
+    EXPECT_FALSE(quillory::mapTexture.chipsetGraphic);
     EXPECT_FALSE(quillory::boundaryTexture);
     EXPECT_FALSE(quillory::backgroundImage);
-    EXPECT_EQ(quillory::spriteCount, 0);
+    EXPECT_EQ(quillory::spriteList.size(), size_t(0));
 }
 
 struct RotationCase {

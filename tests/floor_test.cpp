@@ -9,6 +9,7 @@
 #include "plugin/exports.h"
 #include "core/numeric.h"
 #include "core/state.h"
+#include "plugin/compose.h"
 #include "reference/floor_reference.h"
 #include "support/fixture.h"
 #include "view/view.h"
@@ -50,14 +51,13 @@ protected:
         quillory::mapTexture.widthPixels = w;
         quillory::mapTexture.heightPixels = h;
         quillory::mapTexture.texture = makeImage(w, h);
-        quillory::mapTextureImage = quillory::mapTexture.texture;
     }
 
     void installBackground(int32_t w, int32_t h) {
         quillory::destroyImage(quillory::backgroundImage);
         quillory::backgroundImage = makeImage(w, h);
-        viewSettings.backgroundWidth = w;
-        viewSettings.backgroundPixelsPerDegree = quillory::toFloat32(w / 360.0);
+        quillory::panorama.width = w;
+        quillory::panorama.pixelsPerDegree = quillory::toFloat32(w / 360.0);
     }
 
     // The camera focus comes out as (x, y) whatever the scroll.
@@ -70,7 +70,7 @@ protected:
         hero.moveY = int32_t(int64_t(y) - 16);
     }
 
-    const HostImage& texture() { return *host::image(quillory::mapTextureImage); }
+    const HostImage& texture() { return *host::image(quillory::mapTexture.texture); }
     uint16_t texel(int32_t u, int32_t v) { return texture().colours[texture().pixels[v * texture().width + u]]; }
 
     // drawFloor and the reference on the same scene; every pixel compared.
@@ -85,14 +85,17 @@ protected:
                                                         int64_t(y) * host::screenCanvas()->lineSize);
                 row[x] = before[size_t(y) * kScreenWidth + size_t(x)];
             }
-        const quillory::SineCosine sc = quillory::frameSineCosine(viewSettings.angle);
-        quillory::drawFloor(sc.sine, sc.cosine);
+        const quillory::FrameView frame = quillory::currentFrameView();
+        quillory::drawFloor(frame);
 
         reference::FloorScene scene;
         scene.settings = viewSettings;
-        scene.sine = sc.sine;
-        scene.cosine = sc.cosine;
-        scene.map = host::image(quillory::mapTextureImage);
+        scene.panorama = quillory::panorama;
+        scene.sine = frame.sine;
+        scene.cosine = frame.cosine;
+        scene.cameraX = frame.cameraX;
+        scene.cameraY = frame.cameraY;
+        scene.map = host::image(quillory::mapTexture.texture);
         scene.w = quillory::mapTexture.widthPixels;
         scene.h = quillory::mapTexture.heightPixels;
         scene.boundary = viewSettings.wrapping ? nullptr : host::image(quillory::boundaryTexture);
@@ -163,10 +166,10 @@ protected:
             quillory::destroyImage(quillory::boundaryTexture);
             if (random() % 4 != 0) quillory::boundaryTexture = makeImage(16, 16);
             quillory::destroyImage(quillory::backgroundImage);
-            v.backgroundWidth = -1;
-            v.backgroundPixelsPerDegree = -1;
+            quillory::panorama.width = -1;
+            quillory::panorama.pixelsPerDegree = -1;
             if (random() % 3 != 0) installBackground(1 + int32_t(random() % 800), int32_t(random() % 300));
-            if (random() % 20 == 0) v.backgroundWidth = 0;  // a background whose load failed
+            if (random() % 20 == 0) quillory::panorama.width = 0;  // a background whose load failed
 
             const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
             standin::setScreenLayout(line, random() % 2);
@@ -229,11 +232,11 @@ TEST_F(Floor, FadesShowTheScreensBrightnessOnEveryPath) {
             for (const int32_t level : {first, first, 0, 0, 200, int32_t(random() % 201), 100, 100}) {
                 const std::string what = std::string(quillory::floorPathName(path)) + " round " +
                                          std::to_string(round) + " brightness " + std::to_string(level);
-                const ImageHandle read[] = {quillory::mapTextureImage,
+                const ImageHandle read[] = {quillory::mapTexture.texture,
                                             v.wrapping ? ImageHandle{} : quillory::boundaryTexture,
                                             v.usingBackground && v.horizonRow > 0 ? quillory::backgroundImage
                                                                                   : ImageHandle{}};
-                const ImageHandle all[] = {quillory::mapTextureImage, quillory::boundaryTexture, quillory::backgroundImage};
+                const ImageHandle all[] = {quillory::mapTexture.texture, quillory::boundaryTexture, quillory::backgroundImage};
                 int64_t before[3], expected[3];
                 for (int i = 0; i < 3; ++i) {
                     before[i] = builds(all[i]);
@@ -254,9 +257,10 @@ TEST_F(Floor, FadesShowTheScreensBrightnessOnEveryPath) {
 // the rounding (GCC 12's SLP vectorizer at -O2) fails this.
 TEST_F(Floor, StepsWithoutWrappingAreRoundedToFloat) {
     for (int a = 0; a < 3600; ++a) {
-        const quillory::SineCosine sc = quillory::frameSineCosine(float(a) / 10.0f);
+        const quillory::FrameView frame = quillory::makeFrameView(float(a) / 10.0f, 160, 120, 0, 0);
+        const quillory::SineCosine sc = {frame.sine, frame.cosine};
         for (int32_t r : {50, 54, 120, 239}) {
-            const quillory::FloorRow q = quillory::floorRowQuantities(r, sc.sine, sc.cosine, false);
+            const quillory::FloorRow q = quillory::floorRowQuantities(r, frame, false);
             const double k = (90.0 * 260.0 / double(r + 25)) / 260.0;
             ASSERT_EQ(q.dX, double(float((-double(sc.sine)) * k))) << a << " " << r;
             ASSERT_EQ(q.dY, double(float(k * double(sc.cosine)))) << a << " " << r;
@@ -291,9 +295,11 @@ TEST_F(Floor, CameraIsTheHeroPlusTheScrollInWholePixels) {
     standin::setScroll(3200, -17);
     ASSERT_EQ(host::screenX(host::hero()), 152);
     ASSERT_EQ(host::screenY(host::hero()), 112);
-    quillory::updateCamera();
-    EXPECT_EQ(viewSettings.cameraX, 352.0f);
-    EXPECT_EQ(viewSettings.cameraY, 111.0f);
+    const quillory::FrameView frame = quillory::currentFrameView();
+    EXPECT_EQ(frame.cameraX, 352.0f);
+    EXPECT_EQ(frame.cameraY, 111.0f);
+    EXPECT_EQ(frame.scrollX, 200);
+    EXPECT_EQ(frame.scrollY, -1);
 }
 
 TEST_F(Floor, OnlyTheConfiguredPictureWhileEnabledDraws) {
@@ -342,8 +348,7 @@ TEST_F(Floor, RowAtUnitScaleShowsTheWorkedColumns) {
         viewSettings.wrapping = c.wrapping;
         viewSettings.rotationalOffset = c.rotationalOffset;
         placeCamera(c.cameraX, 240);
-        const quillory::SineCosine sc = quillory::frameSineCosine(0);
-        quillory::drawFloor(sc.sine, sc.cosine);
+        quillory::drawFloor(quillory::currentFrameView());
         for (int32_t x = 0; x < kScreenWidth; ++x) {
             const int32_t v = 74 + x;  // the map row under column x
             const uint16_t expected = c.expectedU >= 0
@@ -355,16 +360,14 @@ TEST_F(Floor, RowAtUnitScaleShowsTheWorkedColumns) {
 }
 
 TEST_F(Floor, DefaultViewRowsSpanTheWorkedWidths) {
-    const quillory::SineCosine sc = quillory::frameSineCosine(270);
-    viewSettings.cameraX = 300;
-    viewSettings.cameraY = 200;
-    const quillory::FloorRow focus = quillory::floorRowQuantities(209, sc.sine, sc.cosine, false);
+    const quillory::FrameView frame = quillory::makeFrameView(270, 300, 200, 0, 0);
+    const quillory::FloorRow focus = quillory::floorRowQuantities(209, frame, false);
     EXPECT_NEAR(focus.x0 + 160 * focus.dX, 300.0, 1e-3);
     EXPECT_NEAR(focus.y0 + 160 * focus.dY, 194.0, 1e-3);  // about 6 map pixels above the focus
-    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(50, sc.sine, sc.cosine, false).dX,
-                                 quillory::floorRowQuantities(50, sc.sine, sc.cosine, false).dY), 384, 1);
-    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(239, sc.sine, sc.cosine, false).dX,
-                                 quillory::floorRowQuantities(239, sc.sine, sc.cosine, false).dY), 109, 1);
+    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(50, frame, false).dX,
+                                 quillory::floorRowQuantities(50, frame, false).dY), 384, 1);
+    EXPECT_NEAR(320 * std::hypot(quillory::floorRowQuantities(239, frame, false).dX,
+                                 quillory::floorRowQuantities(239, frame, false).dY), 109, 1);
 }
 
 struct SkyCase {
@@ -391,17 +394,16 @@ TEST_F(Floor, RowsAboveTheHorizon) {
         viewSettings.angle = c.angle;
         viewSettings.horizonRow = c.horizonRow;
         quillory::destroyImage(quillory::backgroundImage);
-        viewSettings.backgroundWidth = -1;
-        viewSettings.backgroundPixelsPerDegree = -1;
+        quillory::panorama.width = -1;
+        quillory::panorama.pixelsPerDegree = -1;
         if (c.backgroundWidth > 0) installBackground(c.backgroundWidth, 240);
         standin::clearScreen(0x7777);
-        viewSettings.cameraX = 0;
         placeCamera(320, 240);
-        const quillory::SineCosine sc = quillory::frameSineCosine(c.angle);
-        quillory::drawFloor(sc.sine, sc.cosine);
-        EXPECT_EQ(viewSettings.cameraX, 320.0f) << c.what;  // the camera is updated in every case
+        const quillory::FrameView frame = quillory::currentFrameView();
+        EXPECT_EQ(frame.cameraX, 320.0f) << c.what;
+        quillory::drawFloor(frame);
         const HostImage* bg = host::image(quillory::backgroundImage);
-        const int32_t off = bg != nullptr ? int32_t(viewSettings.backgroundPixelsPerDegree * c.angle) : 0;
+        const int32_t off = bg != nullptr ? int32_t(quillory::panorama.pixelsPerDegree * c.angle) : 0;
         for (int32_t r = 0; r < std::min(c.horizonRow, kScreenHeight); ++r) {
             for (int32_t x : {0, 179, 180, 319}) {
                 uint16_t expected = 0x7777;
@@ -420,7 +422,7 @@ TEST_F(Floor, RowsAboveTheHorizon) {
     // The worked columns of the 720-wide panorama at 270.
     viewSettings.angle = 270;
     viewSettings.horizonRow = 50;
-    EXPECT_EQ(int32_t(viewSettings.backgroundPixelsPerDegree * 270.0f), 540);
+    EXPECT_EQ(int32_t(quillory::panorama.pixelsPerDegree * 270.0f), 540);
 }
 
 TEST_F(Floor, NothingIsDrawnWithoutAMapTexture) {
@@ -430,7 +432,6 @@ TEST_F(Floor, NothingIsDrawnWithoutAMapTexture) {
     EXPECT_TRUE(drawPicture(1));
     EXPECT_EQ(standin::screenPixel(0, 0), 0x1111);
     EXPECT_EQ(standin::screenPixel(160, 200), 0x1111);
-    EXPECT_EQ(viewSettings.cameraX, 40.0f);
 }
 
 TEST_F(Floor, WithoutABoundaryTileOutsideIsBlack) {
@@ -438,8 +439,7 @@ TEST_F(Floor, WithoutABoundaryTileOutsideIsBlack) {
     placeCamera(5000, 5000);
     viewSettings.horizonRow = 0;
     standin::clearScreen(0x2222);
-    const quillory::SineCosine sc = quillory::frameSineCosine(270);
-    quillory::drawFloor(sc.sine, sc.cosine);
+    quillory::drawFloor(quillory::currentFrameView());
     EXPECT_EQ(standin::screenPixel(0, 0), 0);
     EXPECT_EQ(standin::screenPixel(319, 239), 0);
 }

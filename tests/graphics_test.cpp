@@ -320,7 +320,7 @@ TEST_F(GraphicLookup, ChipsetInTheRtpPaintsTheSameTexture) {
             EXPECT_EQ(fs::path(found).lexically_normal(), (rtp1 / "ChipSet" / "Synth.bmp").lexically_normal());
         testing_support::installMap(folder, 1, testing_support::plainMap(4, 3, 5000, 10000), "Synth");
         comment("@load_map_to_texture");
-        const HostImage* texture = host::image(quillory::mapTextureImage);
+        const HostImage* texture = host::image(quillory::mapTexture.texture);
         ASSERT_NE(texture, nullptr);
         ASSERT_NE(texture->pixels, nullptr);
         painted[i].assign(texture->pixels, texture->pixels + size_t(texture->width) * size_t(texture->height));

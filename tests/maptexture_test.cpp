@@ -34,7 +34,7 @@ std::vector<uint8_t> expectedTile(const std::vector<Piece>& pieces) {
 }
 
 std::vector<uint8_t> textureTile(int tx, int ty) {
-    const HostImage* t = host::image(quillory::mapTextureImage);
+    const HostImage* t = host::image(quillory::mapTexture.texture);
     std::vector<uint8_t> tile(256);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
@@ -105,7 +105,7 @@ TEST_F(MapTexture, WorkedIdsPaintTheirPieces) {
         map.upper[i] = cases[i].upper;
     }
     load(map);
-    ASSERT_TRUE(quillory::mapTextureImage);
+    ASSERT_TRUE(quillory::mapTexture.texture);
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(textureTile(int(i) % width, int(i) / width), expectedTile(cases[i].pieces)) << cases[i].what;
     }
@@ -115,7 +115,7 @@ TEST_F(MapTexture, PlainTileLandsAtItsTile) {
     standin::LcfMap map = testing_support::plainMap(4, 3, kNothing, kNothing);
     map.lower[2 + 1 * 4] = 5000;
     load(map);
-    const HostImage* t = host::image(quillory::mapTextureImage);
+    const HostImage* t = host::image(quillory::mapTexture.texture);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width, 64);
     EXPECT_EQ(t->height, 48);
@@ -327,10 +327,10 @@ TEST_F(MapTexture, RefusedLookupAfterAResetShowsBothMessages) {
               "different tileset index");
     EXPECT_EQ(m[1].caption, "Quillory");
     EXPECT_EQ(m[1].text, "There was an error while trying to load map texture.\nPlease load the map first");
-    EXPECT_FALSE(quillory::mapTextureImage);
-    EXPECT_FALSE(quillory::chipsetImage);
+    EXPECT_FALSE(quillory::mapTexture.texture);
+    EXPECT_FALSE(quillory::mapTexture.chipsetGraphic);
     // The sprite list is built all the same.
-    EXPECT_EQ(quillory::spriteCount, 1);
+    EXPECT_EQ(quillory::spriteList.size(), size_t(1));
 }
 
 TEST_F(MapTexture, RefusedLookupKeepsTheEarlierChipset) {
@@ -339,7 +339,7 @@ TEST_F(MapTexture, RefusedLookupKeepsTheEarlierChipset) {
     EXPECT_FALSE(comment("@load_map_to_texture"));
     EXPECT_EQ(standin::state().messages.size(), 1u);
     EXPECT_EQ(mapTexture.chipsetFile, "Synth.png");
-    EXPECT_TRUE(quillory::mapTextureImage);
+    EXPECT_TRUE(quillory::mapTexture.texture);
 }
 
 // ---------------------------------------------------------------- builder
@@ -353,11 +353,11 @@ TEST_F(MapTexture, SecondLoadRereadsResizesAndReplacesTheSprites) {
         first.events.push_back(e);
     }
     load(first);
-    const HostImage* t = host::image(quillory::mapTextureImage);
+    const HostImage* t = host::image(quillory::mapTexture.texture);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width, 320);
     EXPECT_EQ(t->height, 240);
-    ASSERT_EQ(quillory::spriteCount, 4);
+    ASSERT_EQ(quillory::spriteList.size(), size_t(4));
     // Hero, then the events from the last to the first.
     EXPECT_EQ(quillory::spriteList[0]->character, host::hero());
     EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());
@@ -369,18 +369,18 @@ TEST_F(MapTexture, SecondLoadRereadsResizesAndReplacesTheSprites) {
     standin::LcfMap second = testing_support::plainMap(30, 10, 5001, kNothing);
     second.events = first.events;
     testing_support::installMap(folder, 1, second, "Synth");
-    const ImageHandle before = quillory::mapTextureImage;
+    const ImageHandle before = quillory::mapTexture.texture;
     const quillory::SpriteEntry* hero = quillory::heroEntry;
     EXPECT_FALSE(comment("@load_map_to_texture"));
-    EXPECT_EQ(quillory::mapTextureImage, before);
-    t = host::image(quillory::mapTextureImage);
+    EXPECT_EQ(quillory::mapTexture.texture, before);
+    t = host::image(quillory::mapTexture.texture);
     EXPECT_EQ(t->width, 480);
     EXPECT_EQ(t->height, 160);
     EXPECT_EQ(mapTexture.lowerLayer.size(), 300u);
     EXPECT_EQ(textureTile(29, 9), expectedTile({{0, 0, 13 * 16, 0, 16, 16}}));
     // The second build's entries replace the first's: the hero (the same
     // entry), then the events.
-    ASSERT_EQ(quillory::spriteCount, 4);
+    ASSERT_EQ(quillory::spriteList.size(), size_t(4));
     EXPECT_EQ(quillory::heroEntry, quillory::spriteList[0].get());
     EXPECT_EQ(hero, quillory::heroEntry);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(quillory::spriteList[size_t(1 + i)]->character, standin::state().events[size_t(2 - i)]);
@@ -388,7 +388,7 @@ TEST_F(MapTexture, SecondLoadRereadsResizesAndReplacesTheSprites) {
 
 TEST_F(MapTexture, MapOfSize500x500Builds) {
     load(testing_support::plainMap(500, 500, 4050, 10001));
-    const HostImage* t = host::image(quillory::mapTextureImage);
+    const HostImage* t = host::image(quillory::mapTexture.texture);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width, 8000);
     EXPECT_EQ(t->height, 8000);
@@ -402,7 +402,7 @@ TEST_F(MapTexture, MapOfSize500x500Builds) {
         EXPECT_EQ(mapTexture.widthTiles, 0) << w << " x " << h;
         EXPECT_EQ(mapTexture.widthPixels, 0) << w << " x " << h;
         EXPECT_EQ(mapTexture.heightPixels, 0) << w << " x " << h;
-        EXPECT_EQ(host::image(quillory::mapTextureImage)->width, 0);
+        EXPECT_EQ(host::image(quillory::mapTexture.texture)->width, 0);
     }
 }
 
@@ -499,12 +499,12 @@ TEST_F(MapTexture, SeeThroughTexelsShowBlackOnTheFloorAndOutsideIt) {
     standin::LcfMap map = testing_support::plainMap(2, 1, 5000, kNothing);
     map.lower[1] = 5288;  // column 30 lies outside the chipset: nothing paints this tile
     load(map);
-    const HostImage* texture = host::image(quillory::mapTextureImage);
+    const HostImage* texture = host::image(quillory::mapTexture.texture);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->palette[0], 0u);
     EXPECT_EQ(texture->colours[0], 0u);
     EXPECT_EQ(texture->palette[1], chipset.palette[1]);
-    EXPECT_EQ(host::image(quillory::chipsetImage)->palette[0], kKey);
+    EXPECT_EQ(host::image(quillory::mapTexture.chipsetGraphic)->palette[0], kKey);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(textureTile(0, 0)[size_t(y * 16 + x)], 0) << x << ", " << y;
     EXPECT_EQ(textureTile(1, 0), expectedTile({}));

@@ -616,11 +616,11 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
         comment("@init_mode7 true");
         EXPECT_TRUE(standin::state().messages.empty()) << id;
         EXPECT_EQ(quillory::mapTexture.chipsetFile, map->chipsetGraphic + ".png");
-        const HostImage* texture = host::image(quillory::mapTextureImage);
+        const HostImage* texture = host::image(quillory::mapTexture.texture);
         ASSERT_NE(texture, nullptr) << id;
         EXPECT_EQ(texture->width, map->width * 16);
         EXPECT_EQ(texture->height, map->height * 16);
-        EXPECT_EQ(quillory::spriteCount, 1 + int(map->events.size()));
+        EXPECT_EQ(quillory::spriteList.size(), size_t(1 + int(map->events.size())));
         standin::state().draws.clear();
         standin::clearScreen(0xF81F);
         drawPicture(1);

@@ -217,7 +217,7 @@ TEST_F(Sprites, AddedSpritesKindsCellsAndOffsets) {
     comment("@add_sprite rows, \"Picture/tree.png\", 40, 60, 1, 2, 2");     // kind 1
     comment("@add_sprite both, \"Picture/sheet.png\", 32, 48, 8, 3, 2");    // kind 3
     comment("@add_sprite nobody, \"Picture/tree.png\", 40, 60, 1, 1, 99");  // no such event: no entry
-    ASSERT_EQ(quillory::spriteCount, 3 + 4);
+    ASSERT_EQ(quillory::spriteList.size(), size_t(3 + 4));
     EXPECT_EQ(quillory::imageCache.size(), 2u);  // each file loaded once
     const uint16_t kinds[] = {2, 0, 1, 3};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(quillory::spriteList[size_t(3 + i)]->image->kind, kinds[i]);
@@ -433,7 +433,7 @@ TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
         quillory::imageCache.at("CharSet/Hero.png").id, quillory::imageCache.at("CharSet/People.png").id,
         quillory::imageCache.at("Picture/sheet.png").id, quillory::imageCache.at("Picture/tree.png").id,
         quillory::boundaryTexture.id, quillory::backgroundImage.id};
-    EXPECT_EQ(viewSettings.backgroundWidth, 720);
+    EXPECT_EQ(quillory::panorama.width, 720);
 
     standin::state().destroyed.clear();
     const HostScriptLine other{10820};
@@ -443,17 +443,17 @@ TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
     EXPECT_TRUE(onEventCommand(&transfer));
     EXPECT_EQ(standin::state().destroyed, expected);
 
-    EXPECT_EQ(quillory::spriteCount, 0);
+    EXPECT_EQ(quillory::spriteList.size(), size_t(0));
     EXPECT_TRUE(quillory::spriteList.empty());
     EXPECT_EQ(quillory::heroEntry, nullptr);
     EXPECT_TRUE(quillory::imageCache.empty());
     EXPECT_TRUE(quillory::spriteImages.byName.empty());
     EXPECT_TRUE(quillory::spriteImages.owned.empty());
-    EXPECT_FALSE(quillory::mapTextureImage || quillory::chipsetImage || quillory::boundaryTexture ||
+    EXPECT_FALSE(quillory::mapTexture.texture || quillory::mapTexture.chipsetGraphic || quillory::boundaryTexture ||
                  quillory::backgroundImage);
     EXPECT_FALSE(viewSettings.mode7Enabled);
-    EXPECT_EQ(viewSettings.backgroundWidth, -1);
-    EXPECT_EQ(viewSettings.backgroundPixelsPerDegree, -1.0f);
+    EXPECT_EQ(quillory::panorama.width, -1);
+    EXPECT_EQ(quillory::panorama.pixelsPerDegree, -1.0f);
     EXPECT_EQ(quillory::mapTexture.chipsetFile, "0");
     EXPECT_EQ(viewSettings.angle, 45.0f);
     EXPECT_TRUE(viewSettings.wrapping);
@@ -461,11 +461,11 @@ TEST_F(Sprites, ResetDestroysEverythingInOrderAndKeepsTheSettings) {
 
     // A second reset, and the two other callbacks, change nothing more.
     standin::state().destroyed.clear();
-    viewSettings.backgroundWidth = 5;
+    quillory::panorama.width = 5;
     onNewGame();
     onLoadGame(0, nullptr, 0);
     EXPECT_TRUE(standin::state().destroyed.empty());
-    EXPECT_EQ(viewSettings.backgroundWidth, 5);  // no background image: left as it is
+    EXPECT_EQ(quillory::panorama.width, 5);  // no background image: left as it is
 
     // Nothing is drawn until init_mode7 again, even after a new build.
     comment("@load_map_to_texture");

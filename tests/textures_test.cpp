@@ -27,7 +27,7 @@ protected:
         return std::vector<uint8_t>(b->pixels, b->pixels + 256);
     }
     std::vector<uint8_t> mapTile(int column, int row) {
-        const HostImage* t = host::image(quillory::mapTextureImage);
+        const HostImage* t = host::image(quillory::mapTexture.texture);
         std::vector<uint8_t> out;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) out.push_back(t->pixels[(row * 16 + y) * t->width + column * 16 + x]);
@@ -40,8 +40,8 @@ TEST_F(Textures, BackgroundWidthGivesPixelsPerDegree) {
     for (const auto& [width, perDegree] : cases) {
         testing_support::writePng(folder / "Panorama" / "sky.png", testing_support::syntheticImage(width, 100));
         EXPECT_FALSE(comment("@set_background \"Panorama/sky.png\""));
-        EXPECT_EQ(viewSettings.backgroundWidth, width);
-        EXPECT_EQ(viewSettings.backgroundPixelsPerDegree, perDegree);
+        EXPECT_EQ(quillory::panorama.width, width);
+        EXPECT_EQ(quillory::panorama.pixelsPerDegree, perDegree);
         const HostImage* bg = host::image(quillory::backgroundImage);
         ASSERT_NE(bg, nullptr);
         EXPECT_FALSE(bg->maskIndexZero);
@@ -58,14 +58,14 @@ TEST_F(Textures, SecondBackgroundReplacesTheFirst) {
     EXPECT_EQ(host::image(first), nullptr);
     ASSERT_EQ(standin::state().destroyed.size(), 1u);
     EXPECT_EQ(standin::state().destroyed[0], first.id);
-    EXPECT_EQ(viewSettings.backgroundWidth, 720);
+    EXPECT_EQ(quillory::panorama.width, 720);
 }
 
 TEST_F(Textures, BackgroundThatFailsToLoadDrawsBlackSky) {
     loadMap();
     comment("@set_background \"Panorama/none.png\"");
-    EXPECT_EQ(viewSettings.backgroundWidth, 0);
-    EXPECT_EQ(viewSettings.backgroundPixelsPerDegree, 0.0f);
+    EXPECT_EQ(quillory::panorama.width, 0);
+    EXPECT_EQ(quillory::panorama.pixelsPerDegree, 0.0f);
     EXPECT_FALSE(standin::state().diagnostics.empty());
     comment("@init_mode7 1");
     standin::clearScreen(0x5555);
@@ -82,7 +82,7 @@ TEST_F(Textures, BoundaryTileIsACopyOfAMapTile) {
     const HostImage* b = host::image(image);
     EXPECT_EQ(b->width, 16);
     EXPECT_FALSE(b->maskIndexZero);
-    EXPECT_EQ(b->palette[9], host::image(quillory::mapTextureImage)->palette[9]);
+    EXPECT_EQ(b->palette[9], host::image(quillory::mapTexture.texture)->palette[9]);
     comment("@set_boundary_texture 3, 2");
     EXPECT_EQ(quillory::boundaryTexture, image);  // the same image, the new tile
     EXPECT_EQ(boundaryPixels(), mapTile(3, 2));

@@ -245,11 +245,10 @@ struct RowGroup {
 // made; they go to rows, one buffer row per lane (a fixed offset, no row
 // address loaded per pixel), copied to the screen after the pass.
 // `Lanes`: the rows of the group, `lanes` for a full one, 0 for g.count.
-struct ColumnTexels {
-    alignas(32) int32_t index[kScreenWidth * kMaxLanes];
-    uint8_t inside[kScreenWidth];
-    alignas(64) uint16_t rows[kMaxLanes][kScreenWidth];  // the pixels, copied to the screen after the pass
-};
+// The column buffer of a group (FloorColumns, in frameScratch): the pixels
+// in `rows` are copied to the screen after the pass.
+using ColumnTexels = FloorColumns;
+static_assert(kMaxFloorLanes == kMaxLanes);
 
 constexpr int32_t kLag = 8;
 
@@ -718,14 +717,12 @@ FloorPath automaticPath() {
     return widestPath();
 }
 
-FloorPath chosenPath = FloorPath::Automatic;
-
 void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const ViewSettings& v = viewSettings;
     const HostImage* bg = host::image(backgroundImage);
-    const bool usable = bg != nullptr && bg->pixels != nullptr && bg->width > 0 && bg->width == v.backgroundWidth;
+    const bool usable = bg != nullptr && bg->pixels != nullptr && bg->width > 0 && bg->width == panorama.width;
     if (usable) host::matchScreenBrightness(backgroundImage);  // a fade may have changed it since the last frame
-    const int64_t off = usable ? toInt64(double(v.backgroundPixelsPerDegree) * double(v.angle)) : 0;
+    const int64_t off = usable ? toInt64(double(panorama.pixelsPerDegree) * double(v.angle)) : 0;
     // Column x shows panorama column (off + x) mod width: from the first
     // column a run to the panorama's right edge, then runs from its left edge,
     // each a plain lookup without a test per pixel (two runs for a panorama
@@ -783,16 +780,17 @@ bool floorPathAvailable(FloorPath path) {
 }
 
 void setFloorPath(FloorPath path) {
-    chosenPath = path == FloorPath::Automatic || !floorPathAvailable(path) ? automaticPath() : path;
+    chosenFloorPath = path == FloorPath::Automatic || !floorPathAvailable(path) ? automaticPath() : path;
 }
 
 FloorPath floorPath() {
-    if (chosenPath == FloorPath::Automatic) chosenPath = automaticPath();
-    return chosenPath;
+    if (chosenFloorPath == FloorPath::Automatic) chosenFloorPath = automaticPath();
+    return chosenFloorPath;
 }
 
-FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping) {
+FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
     const ViewSettings& v = viewSettings;
+    const float sine = frame.sine, cosine = frame.cosine;
     const double L = double(int64_t(r) + v.horizonOffset);
     const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
     const double k = D / double(v.textureScaleX);
@@ -805,16 +803,15 @@ FloorRow floorRowQuantities(int32_t r, float sine, float cosine, bool wrapping) 
         q.dY = double(toFloat32(k * double(cosine)));
     }
     const double ahead = D - double(v.rotationalOffset);
-    q.x0 = ((double(cosine) * ahead) + double(v.cameraX)) + (q.dX * -160.0);
-    q.y0 = (((double(sine) * ahead) + double(v.cameraY)) + (-160.0 * q.dY)) - 6.0;
+    q.x0 = ((double(cosine) * ahead) + double(frame.cameraX)) + (q.dX * -160.0);
+    q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
     return q;
 }
 
-void drawFloor(float sine, float cosine) {
-    updateCamera();
+void drawFloor(const FrameView& frame) {
     const ViewSettings& v = viewSettings;
     const ScreenCanvas* canvas = host::screenCanvas();
-    const HostImage* tex = host::image(mapTextureImage);
+    const HostImage* tex = host::image(mapTexture.texture);
     const int32_t w = mapTexture.widthPixels, h = mapTexture.heightPixels;
     if (canvas == nullptr || canvas->row0 == nullptr) return;
     if (tex == nullptr || tex->pixels == nullptr || w <= 0 || h <= 0 || tex->width != w || tex->height != h) return;
@@ -831,7 +828,7 @@ void drawFloor(float sine, float cosine) {
     // The rows below write colours from these tables straight into the
     // screen: they must be those of the screen's brightness now, which fades
     // and flashes change. Each is rebuilt (by the host) only after a change.
-    host::matchScreenBrightness(mapTextureImage);
+    host::matchScreenBrightness(mapTexture.texture);
     if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
 
     // The vector paths interleave rows, which needs rows that do not overlap.
@@ -842,10 +839,10 @@ void drawFloor(float sine, float cosine) {
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
-    static ColumnTexels texels;  // 15 KiB: kept off the host's stack
+    ColumnTexels& texels = frameScratch.floorColumns;
 
     for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
-        const Row q = floorRowQuantities(r, sine, cosine, v.wrapping);
+        const Row q = floorRowQuantities(r, frame, v.wrapping);
         uint16_t* out = rowAddress(*canvas, r);
         const bool fast = rowIsFast(q);
         if (lanes > 1 && fast && (!v.wrapping || wrapStepsShort(q, map))) {

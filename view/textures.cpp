@@ -12,12 +12,12 @@ void setBackground(const std::string& path) {
     backgroundImage = host::createImage();
     host::loadImage(backgroundImage, graphicFileName(path).c_str(), true, true);
     const HostImage* image = host::image(backgroundImage);
-    viewSettings.backgroundWidth = image != nullptr ? image->width : 0;
-    viewSettings.backgroundPixelsPerDegree = toFloat32(double(viewSettings.backgroundWidth) / 360.0);
+    panorama.width = image != nullptr ? image->width : 0;
+    panorama.pixelsPerDegree = toFloat32(double(panorama.width) / 360.0);
 }
 
 void setBoundaryTexture(int32_t column, int32_t row) {
-    const HostImage* map = host::image(mapTextureImage);
+    const HostImage* map = host::image(mapTexture.texture);
     // Nothing to copy from, or a tile that is not wholly inside the map texture.
     if (map == nullptr || !rectInside(*map, int64_t(column) * 16, int64_t(row) * 16, 16, 16)) return;
     if (!boundaryTexture) boundaryTexture = host::createImage();

@@ -23,10 +23,10 @@ int32_t wrapped(double v, int32_t m) {
 
 uint16_t skyPixel(const FloorScene& s, int32_t r, int32_t x) {
     const HostImage* bg = s.background;
-    if (bg == nullptr || bg->pixels == nullptr || bg->width <= 0 || bg->width != s.settings.backgroundWidth ||
+    if (bg == nullptr || bg->pixels == nullptr || bg->width <= 0 || bg->width != s.panorama.width ||
         r >= bg->height)
         return 0;
-    const double product = double(s.settings.backgroundPixelsPerDegree) * double(s.settings.angle);
+    const double product = double(s.panorama.pixelsPerDegree) * double(s.settings.angle);
     const int64_t off = int64_t(std::trunc(product));
     const int64_t column = ((x + off) % bg->width + bg->width) % bg->width;
     return bg->colours[bg->pixels[int64_t(r) * bg->width + column]];
@@ -65,9 +65,9 @@ void drawFloor(const FloorScene& s, std::vector<uint16_t>& screen) {
             dX = round32(dX);
             dY = round32(dY);
         }
-        const double X0 = ((double(s.cosine) * (D - double(v.rotationalOffset))) + double(v.cameraX)) + (dX * -160.0);
+        const double X0 = ((double(s.cosine) * (D - double(v.rotationalOffset))) + double(s.cameraX)) + (dX * -160.0);
         const double Y0 =
-            (((double(s.sine) * (D - double(v.rotationalOffset))) + double(v.cameraY)) + (-160.0 * dY)) - 6.0;
+            (((double(s.sine) * (D - double(v.rotationalOffset))) + double(s.cameraY)) + (-160.0 * dY)) - 6.0;
 
         double X = X0, Y = Y0;
         for (int32_t x = 0; x < kScreenWidth; ++x) {

@@ -12,8 +12,10 @@
 namespace reference {
 
 struct FloorScene {
-    quillory::ViewSettings settings;   // cameraX, cameraY as this frame's update left them
+    quillory::ViewSettings settings;
+    quillory::Panorama panorama;
     float sine = 0, cosine = 0;
+    float cameraX = 0, cameraY = 0;    // the camera focus of this frame
     const HostImage* map = nullptr;    // absent: nothing is drawn
     int32_t w = 0, h = 0;              // the map's size in pixels
     const HostImage* boundary = nullptr;

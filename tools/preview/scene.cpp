@@ -341,7 +341,7 @@ struct Runner {
     }
 
     void snapshotTexture() {
-        const HostImage* t = host::image(quillory::mapTextureImage);
+        const HostImage* t = host::image(quillory::mapTexture.texture);
         if (t == nullptr || t->pixels == nullptr) return;
         standin::IndexedPng png;
         png.width = t->width;
