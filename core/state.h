@@ -78,8 +78,4 @@ void destroyImage(ImageHandle& image);
 // layers stay.
 void resetMapTexture();
 
-// The reset after resetMapTexture: sprites, caches, the two extra textures
-// and mode7Enabled. Settings stay.
-void resetViewState();
-
 }  // namespace quillory

@@ -1,3 +1,4 @@
+// The fuzz targets' shared helpers: the world each input runs in, and the checks after it.
 #include "fuzz/support.h"
 
 #include <unistd.h>

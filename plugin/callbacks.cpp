@@ -1,8 +1,10 @@
+// The callbacks' bodies: each runs its job and turns a failure into the reset state.
 #include "plugin/callbacks.h"
 
 #include "plugin/commands.h"
 #include "core/state.h"
 #include "plugin/compose.h"
+#include "plugin/reset.h"
 
 namespace quillory {
 

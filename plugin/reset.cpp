@@ -1,4 +1,6 @@
 // The reset of the view state that unloading a map or a new game asks for.
+#include "plugin/reset.h"
+
 #include "core/state.h"
 #include "sprites/sprites.h"
 

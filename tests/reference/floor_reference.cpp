@@ -1,3 +1,5 @@
+// The literal floor: every pixel worked out on its own, in doubles, as the
+// floor's rules read, with nothing shared with the fast code.
 #include "reference/floor_reference.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The plugin test fixture: a fresh state and world, and the game folder it makes.
 #include "support/fixture.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Runs a program of the project through the shell and captures what it prints.
 #include "support/tool.h"
 
 #ifndef _WIN32

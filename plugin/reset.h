@@ -1,0 +1,11 @@
+// plugin/reset.h: the reset of the view that a new game, a loaded game and a
+// transfer to another map run.
+#pragma once
+
+namespace quillory {
+
+// The reset after resetMapTexture: sprites, caches, the two extra textures
+// and mode7Enabled. Settings stay.
+void resetViewState();
+
+}  // namespace quillory
