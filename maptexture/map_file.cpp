@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/game_file.h"
+#include "host/game_data.h"
 #include "host/limits.h"
 #include "maptexture/maptexture.h"
 #include "core/state.h"
@@ -57,12 +58,6 @@ void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
 }
 
 }  // namespace
-
-std::string mapFileName(int32_t mapId) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(mapId));
-    return name;
-}
 
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height) {
     MapLayers layers;
@@ -115,7 +110,7 @@ void readMapLayers() {
     std::vector<uint8_t> bytes;
     const HostCharacter* hero = host::character(host::hero());
     const std::string path =
-        std::string(host::gameFolder()) + "/" + gameFileName(mapFileName(hero != nullptr ? hero->mapId : 0));
+        std::string(host::gameFolder()) + "/" + gameFileName(host::mapFileName(hero != nullptr ? hero->mapId : 0));
     std::ifstream file(path, std::ios::binary);
     if (file) {
         file.seekg(0, std::ios::end);

@@ -33,9 +33,6 @@ inline constexpr int kChipsetFirstTextOffset = 668;
 
 void lookUpChipsetFile();
 
-// "Map" + id in at least four digits + ".lmu".
-std::string mapFileName(int32_t mapId);
-
 // The two layers of a map file's bytes, each width * height tiles, row-major.
 // Tiles the file does not supply hold kUnsuppliedTile.
 struct MapLayers {
