@@ -27,7 +27,6 @@ constexpr uint32_t kLowerLayerChunk = 0x47;
 constexpr uint32_t kUpperLayerChunk = 0x48;
 constexpr std::string_view kMapHeader = "LcfMapUnit";
 constexpr std::streamoff kMaxMapFileBytes = host::kMaxMapFileBytes;
-using host::kMaxMapTiles;
 
 struct Reader {
     std::span<const uint8_t> data;
@@ -61,7 +60,8 @@ void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
 
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height) {
     MapLayers layers;
-    const size_t tiles = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+    size_t tiles = 0;
+    if (!host::checkedArea(width, height, host::kMaxMapTiles, tiles)) tiles = 0;
     layers.lower.assign(tiles, kUnsuppliedTile);
     layers.upper.assign(tiles, kUnsuppliedTile);
 
@@ -99,7 +99,8 @@ void readMapLayers() {
     const MapSize size = host::mapSize();
     int64_t width = size.width, height = size.height;
     int64_t widthPixels = width * 16, heightPixels = height * 16;
-    if (width < 0 || height < 0 || width * height > kMaxMapTiles || widthPixels > INT32_MAX ||
+    size_t tiles = 0;
+    if (!host::checkedArea(width, height, host::kMaxMapTiles, tiles) || widthPixels > INT32_MAX ||
         heightPixels > INT32_MAX)
         width = height = widthPixels = heightPixels = 0;
     mapTexture.widthTiles = int32_t(width);

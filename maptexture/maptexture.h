@@ -33,7 +33,8 @@ inline constexpr int kChipsetFirstTextOffset = 668;
 
 void lookUpChipsetFile();
 
-// The two layers of a map file's bytes, each width * height tiles, row-major.
+// The two layers of a map file's bytes, each width * height tiles, row-major
+// (none for a size beyond host::kMaxMapTiles).
 // Tiles the file does not supply hold kUnsuppliedTile.
 struct MapLayers {
     std::vector<uint16_t> lower;

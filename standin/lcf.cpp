@@ -1,5 +1,6 @@
 #include "standin/lcf.h"
 
+#include "host/limits.h"
 #include "standin/lcf_chunks.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool readLcfMap(std::span<const uint8_t> file, LcfMap& map, std::string& error) 
     if (!upper) return error = "the file is cut short: it ends before the upper layer (chunk 0x48)", false;
     if (!events) return error = "the file is cut short: it ends before the events (chunk 0x51)", false;
     if (!ended) return error = "the file is cut short: it lacks the map's final 0 byte", false;
-    if (m.width < 0 || m.height < 0 || m.width > 100000 || m.height > 100000)
+    if (m.width < 0 || m.height < 0 || m.width > host::kMaxLcfMapSide || m.height > host::kMaxLcfMapSide)
         return error = "map size out of range", false;
     map = std::move(m);
     return true;
