@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/game_file.h"
+#include "host/lcf_chunks.h"
 #include "host/game_data.h"
 #include "host/limits.h"
 #include "maptexture/maptexture.h"
@@ -23,33 +24,9 @@ namespace quillory {
 
 namespace {
 
-constexpr uint32_t kLowerLayerChunk = 0x47;
-constexpr uint32_t kUpperLayerChunk = 0x48;
-constexpr std::string_view kMapHeader = "LcfMapUnit";
+using host::lcf::kMapLowerLayerChunk;
+using host::lcf::kMapUpperLayerChunk;
 constexpr std::streamoff kMaxMapFileBytes = host::kMaxMapFileBytes;
-
-struct Reader {
-    std::span<const uint8_t> data;
-    size_t at = 0;
-
-    size_t left() const { return data.size() - at; }
-
-    // A variable-length number of at most five bytes.
-    bool number(uint32_t& value) {
-        uint64_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (at >= data.size()) return false;
-            const uint8_t byte = data[at++];
-            v = (v << 7) | (byte & 0x7Fu);
-            if ((byte & 0x80u) == 0) {
-                if (v > 0xFFFFFFFFu) return false;
-                value = uint32_t(v);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
     const size_t tiles = std::min(layer.size(), chunk.size() / 2);
@@ -65,22 +42,19 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
     layers.lower.assign(tiles, kUnsuppliedTile);
     layers.upper.assign(tiles, kUnsuppliedTile);
 
-    Reader in{file};
-    uint32_t headerLength = 0;
-    if (!in.number(headerLength) || headerLength != kMapHeader.size() || in.left() < headerLength) return layers;
-    if (std::string_view(reinterpret_cast<const char*>(file.data() + in.at), headerLength) != kMapHeader)
-        return layers;
-    in.at += headerLength;
+    host::lcf::Cursor in{file};
+    std::string headerError;
+    if (!host::lcf::readHeader(in, host::lcf::kMapHeader, headerError)) return layers;
 
     while (!(layers.foundLower && layers.foundUpper)) {
         uint32_t id = 0, length = 0;
         if (!in.number(id) || id == 0 || !in.number(length)) break;
         const size_t available = std::min<size_t>(length, in.left());
         const std::span<const uint8_t> chunk = file.subspan(in.at, available);
-        if (id == kLowerLayerChunk && !layers.foundLower) {
+        if (id == kMapLowerLayerChunk && !layers.foundLower) {
             readLayer(chunk, layers.lower);
             layers.foundLower = true;
-        } else if (id == kUpperLayerChunk && !layers.foundUpper) {
+        } else if (id == kMapUpperLayerChunk && !layers.foundUpper) {
             readLayer(chunk, layers.upper);
             layers.foundUpper = true;
         }
