@@ -22,18 +22,18 @@ constexpr uint32_t kCommonEventScriptChunk = 0x16;
 
 // The actor's name first: the database's list of names reads that field only.
 constexpr Field<LcfActor> kActorFields[] = {
-    {.id = 0x01, .text = &LcfActor::name},
-    {.id = 0x03, .text = &LcfActor::charset},
-    {.id = 0x04, .number = &LcfActor::charsetIndex},
+    field<&LcfActor::name>(0x01),
+    field<&LcfActor::charset>(0x03),
+    field<&LcfActor::charsetIndex>(0x04),
 };
 constexpr std::span<const Field<LcfActor>> kActorNameField = std::span(kActorFields).first(1);
 constexpr Field<LcfChipset> kChipsetFields[] = {
-    {.id = 0x01, .text = &LcfChipset::name},
-    {.id = 0x02, .text = &LcfChipset::graphic},
+    field<&LcfChipset::name>(0x01),
+    field<&LcfChipset::graphic>(0x02),
 };
 constexpr Field<LcfCommonEvent> kCommonEventFields[] = {
-    {.id = 0x01, .text = &LcfCommonEvent::name},
-    {.id = 0x0B, .number = &LcfCommonEvent::trigger},
+    field<&LcfCommonEvent::name>(0x01),
+    field<&LcfCommonEvent::trigger>(0x0B),
 };
 
 }  // namespace

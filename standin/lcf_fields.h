@@ -20,15 +20,66 @@ namespace standin::lcf_fields {
 
 using namespace host::lcf;
 
-// One chunk of a record: a number, a text, or a truth value stored as a
-// number (written as 1 when true). Exactly one member is set.
+// Which fields a writer writes: all of them, or only those that differ from
+// the record's default (as the editor leaves defaults out).
+enum class Written { all, unlessDefault };
+
+inline void putText(std::vector<uint8_t>& out, uint32_t id, const std::string& text) {
+    putLcfChunk(out, id, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+inline void putInt(std::vector<uint8_t>& out, uint32_t id, int32_t value) {
+    putLcfChunk(out, id, lcfNumberBytes(uint32_t(value)));
+}
+
+// One chunk of a record, made by field<&Record::member>(id): a number, a
+// text, or a truth value stored as a number (written as 1 when true). Each
+// field reads and writes its own member, of its own type.
 template <typename Record>
 struct Field {
     uint32_t id;
-    int32_t Record::*number = nullptr;
-    std::string Record::*text = nullptr;
-    bool Record::*flag = nullptr;
+    bool (*read)(Record& record, std::span<const uint8_t> payload);  // false: the number cannot be read
+    void (*write)(std::vector<uint8_t>& out, uint32_t id, const Record& record, Written written);
 };
+
+template <typename Member>
+struct MemberOf;
+template <typename Record, typename Value>
+struct MemberOf<Value Record::*> {
+    using RecordType = Record;
+    using ValueType = Value;
+};
+
+template <auto member>
+constexpr Field<typename MemberOf<decltype(member)>::RecordType> field(uint32_t id) {
+    using Record = typename MemberOf<decltype(member)>::RecordType;
+    using Value = typename MemberOf<decltype(member)>::ValueType;
+    static_assert(std::is_same_v<Value, int32_t> || std::is_same_v<Value, std::string> || std::is_same_v<Value, bool>);
+    return {id,
+            [](Record& record, std::span<const uint8_t> payload) {
+                if constexpr (std::is_same_v<Value, std::string>) {
+                    record.*member = textField(payload);
+                    return true;
+                } else if constexpr (std::is_same_v<Value, bool>) {
+                    int32_t on = 0;
+                    if (!intField(payload, on)) return false;
+                    record.*member = on != 0;
+                    return true;
+                } else {
+                    return intField(payload, record.*member);
+                }
+            },
+            [](std::vector<uint8_t>& out, uint32_t chunk, const Record& record, Written written) {
+                static const Record defaults{};
+                if (written == Written::unlessDefault && record.*member == defaults.*member) return;
+                if constexpr (std::is_same_v<Value, std::string>)
+                    putText(out, chunk, record.*member);
+                else if constexpr (std::is_same_v<Value, bool>)
+                    putInt(out, chunk, record.*member ? 1 : 0);
+                else
+                    putInt(out, chunk, record.*member);
+            }};
+}
 
 // A table, or a part of one; the record's type is taken from the record.
 template <typename Record>
@@ -37,20 +88,10 @@ using Fields = std::type_identity_t<std::span<const Field<Record>>>;
 // Reads chunk `id` into `record` when the table has it: true when it does,
 // with `ok` false for a number that cannot be read.
 template <typename Record>
-bool readField(Fields<Record> fields, Record& record, uint32_t id, std::span<const uint8_t> payload,
-               bool& ok) {
+bool readField(Fields<Record> fields, Record& record, uint32_t id, std::span<const uint8_t> payload, bool& ok) {
     for (const Field<Record>& f : fields) {
         if (f.id != id) continue;
-        ok = true;
-        if (f.number != nullptr) {
-            ok = intField(payload, record.*f.number);
-        } else if (f.text != nullptr) {
-            record.*f.text = textField(payload);
-        } else {
-            int32_t on = 0;
-            ok = intField(payload, on);
-            if (ok) record.*f.flag = on != 0;
-        }
+        ok = f.read(record, payload);
         return true;
     }
     return false;
@@ -108,37 +149,15 @@ bool readFileArray(std::span<const uint8_t> file, std::string_view header, uint3
 
 // ---------------------------------------------------------------- writing
 
-inline void putText(std::vector<uint8_t>& out, uint32_t id, const std::string& text) {
-    putLcfChunk(out, id, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-inline void putInt(std::vector<uint8_t>& out, uint32_t id, int32_t value) {
-    putLcfChunk(out, id, lcfNumberBytes(uint32_t(value)));
-}
-
 inline void putHeader(std::vector<uint8_t>& out, std::string_view header) {
     putLcfNumber(out, uint32_t(header.size()));
     out.insert(out.end(), header.begin(), header.end());
 }
 
-// Which fields a writer writes: all of them, or only those that differ from
-// the record's default (as the editor leaves defaults out).
-enum class Written { all, unlessDefault };
-
 // The table's fields of `record`, in the table's order.
 template <typename Record>
-void writeFields(std::vector<uint8_t>& out, Fields<Record> fields, const Record& record,
-                 Written written) {
-    static const Record defaults{};
-    for (const Field<Record>& f : fields) {
-        if (f.number != nullptr) {
-            if (written == Written::all || record.*f.number != defaults.*f.number) putInt(out, f.id, record.*f.number);
-        } else if (f.text != nullptr) {
-            if (written == Written::all || record.*f.text != defaults.*f.text) putText(out, f.id, record.*f.text);
-        } else if (written == Written::all || record.*f.flag != defaults.*f.flag) {
-            putInt(out, f.id, record.*f.flag ? 1 : 0);
-        }
-    }
+void writeFields(std::vector<uint8_t>& out, Fields<Record> fields, const Record& record, Written written) {
+    for (const Field<Record>& f : fields) f.write(out, f.id, record, written);
 }
 
 // ---------------------------------------------------------------- event commands

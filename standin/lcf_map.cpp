@@ -25,27 +25,27 @@ constexpr uint32_t kPageScriptLengthChunk = 0x33;
 constexpr uint32_t kPageScriptChunk = 0x34;
 
 constexpr Field<LcfMap> kMapFields[] = {
-    {.id = 0x01, .number = &LcfMap::chipsetId},
-    {.id = 0x02, .number = &LcfMap::width},
-    {.id = 0x03, .number = &LcfMap::height},
-    {.id = 0x0B, .number = &LcfMap::scrollType},
-    {.id = 0x1F, .flag = &LcfMap::panorama},
-    {.id = 0x20, .text = &LcfMap::panoramaName},
+    field<&LcfMap::chipsetId>(0x01),
+    field<&LcfMap::width>(0x02),
+    field<&LcfMap::height>(0x03),
+    field<&LcfMap::scrollType>(0x0B),
+    field<&LcfMap::panorama>(0x1F),
+    field<&LcfMap::panoramaName>(0x20),
 };
 constexpr Field<LcfEvent> kEventFields[] = {
-    {.id = 0x01, .text = &LcfEvent::name},
-    {.id = 0x02, .number = &LcfEvent::x},
-    {.id = 0x03, .number = &LcfEvent::y},
+    field<&LcfEvent::name>(0x01),
+    field<&LcfEvent::x>(0x02),
+    field<&LcfEvent::y>(0x03),
 };
 // The first page's graphic (the trigger and the script are written only).
 constexpr Field<LcfEvent> kPageFields[] = {
-    {.id = 0x15, .text = &LcfEvent::charset},
-    {.id = 0x16, .number = &LcfEvent::charsetIndex},
-    {.id = 0x17, .number = &LcfEvent::direction},
-    {.id = 0x18, .number = &LcfEvent::pattern},
+    field<&LcfEvent::charset>(0x15),
+    field<&LcfEvent::charsetIndex>(0x16),
+    field<&LcfEvent::direction>(0x17),
+    field<&LcfEvent::pattern>(0x18),
 };
-constexpr Field<LcfEventScripts> kEventScriptFields[] = {{.id = 0x01, .text = &LcfEventScripts::name}};
-constexpr Field<LcfPageScript> kPageScriptFields[] = {{.id = kPageTriggerChunk, .number = &LcfPageScript::trigger}};
+constexpr Field<LcfEventScripts> kEventScriptFields[] = {field<&LcfEventScripts::name>(0x01)};
+constexpr Field<LcfPageScript> kPageScriptFields[] = {field<&LcfPageScript::trigger>(kPageTriggerChunk)};
 
 std::vector<uint16_t> layer(std::span<const uint8_t> payload) {
     std::vector<uint16_t> tiles(payload.size() / 2);

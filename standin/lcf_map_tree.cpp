@@ -10,15 +10,15 @@ namespace {
 using namespace lcf_fields;
 
 constexpr Field<LcfMapInfo> kMapInfoFields[] = {
-    {.id = 0x01, .text = &LcfMapInfo::name},
-    {.id = 0x02, .number = &LcfMapInfo::parent},
-    {.id = 0x04, .number = &LcfMapInfo::type},
+    field<&LcfMapInfo::name>(0x01),
+    field<&LcfMapInfo::parent>(0x02),
+    field<&LcfMapInfo::type>(0x04),
 };
 // The start position's struct, after the tree order and the active node.
 constexpr Field<LcfMapTree> kStartFields[] = {
-    {.id = 0x01, .number = &LcfMapTree::startMap},
-    {.id = 0x02, .number = &LcfMapTree::startX},
-    {.id = 0x03, .number = &LcfMapTree::startY},
+    field<&LcfMapTree::startMap>(0x01),
+    field<&LcfMapTree::startX>(0x02),
+    field<&LcfMapTree::startY>(0x03),
 };
 
 }  // namespace
