@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "host/game_file.h"
+#include "host/lcf_chunks.h"
+#include "host/game_data.h"
 #include "host/limits.h"
 #include "maptexture/maptexture.h"
 #include "core/state.h"
@@ -22,34 +24,9 @@ namespace quillory {
 
 namespace {
 
-constexpr uint32_t kLowerLayerChunk = 0x47;
-constexpr uint32_t kUpperLayerChunk = 0x48;
-constexpr std::string_view kMapHeader = "LcfMapUnit";
+using host::lcf::kMapLowerLayerChunk;
+using host::lcf::kMapUpperLayerChunk;
 constexpr std::streamoff kMaxMapFileBytes = host::kMaxMapFileBytes;
-using host::kMaxMapTiles;
-
-struct Reader {
-    std::span<const uint8_t> data;
-    size_t at = 0;
-
-    size_t left() const { return data.size() - at; }
-
-    // A variable-length number of at most five bytes.
-    bool number(uint32_t& value) {
-        uint64_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (at >= data.size()) return false;
-            const uint8_t byte = data[at++];
-            v = (v << 7) | (byte & 0x7Fu);
-            if ((byte & 0x80u) == 0) {
-                if (v > 0xFFFFFFFFu) return false;
-                value = uint32_t(v);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
     const size_t tiles = std::min(layer.size(), chunk.size() / 2);
@@ -58,34 +35,26 @@ void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
 
 }  // namespace
 
-std::string mapFileName(int32_t mapId) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(mapId));
-    return name;
-}
-
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height) {
     MapLayers layers;
-    const size_t tiles = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
+    size_t tiles = 0;
+    if (!host::checkedArea(width, height, host::kMaxMapTiles, tiles)) tiles = 0;
     layers.lower.assign(tiles, kUnsuppliedTile);
     layers.upper.assign(tiles, kUnsuppliedTile);
 
-    Reader in{file};
-    uint32_t headerLength = 0;
-    if (!in.number(headerLength) || headerLength != kMapHeader.size() || in.left() < headerLength) return layers;
-    if (std::string_view(reinterpret_cast<const char*>(file.data() + in.at), headerLength) != kMapHeader)
-        return layers;
-    in.at += headerLength;
+    host::lcf::Cursor in{file};
+    std::string headerError;
+    if (!host::lcf::readHeader(in, host::lcf::kMapHeader, headerError)) return layers;
 
     while (!(layers.foundLower && layers.foundUpper)) {
         uint32_t id = 0, length = 0;
         if (!in.number(id) || id == 0 || !in.number(length)) break;
         const size_t available = std::min<size_t>(length, in.left());
         const std::span<const uint8_t> chunk = file.subspan(in.at, available);
-        if (id == kLowerLayerChunk && !layers.foundLower) {
+        if (id == kMapLowerLayerChunk && !layers.foundLower) {
             readLayer(chunk, layers.lower);
             layers.foundLower = true;
-        } else if (id == kUpperLayerChunk && !layers.foundUpper) {
+        } else if (id == kMapUpperLayerChunk && !layers.foundUpper) {
             readLayer(chunk, layers.upper);
             layers.foundUpper = true;
         }
@@ -104,7 +73,8 @@ void readMapLayers() {
     const MapSize size = host::mapSize();
     int64_t width = size.width, height = size.height;
     int64_t widthPixels = width * 16, heightPixels = height * 16;
-    if (width < 0 || height < 0 || width * height > kMaxMapTiles || widthPixels > INT32_MAX ||
+    size_t tiles = 0;
+    if (!host::checkedArea(width, height, host::kMaxMapTiles, tiles) || widthPixels > INT32_MAX ||
         heightPixels > INT32_MAX)
         width = height = widthPixels = heightPixels = 0;
     mapTexture.widthTiles = int32_t(width);
@@ -115,7 +85,7 @@ void readMapLayers() {
     std::vector<uint8_t> bytes;
     const HostCharacter* hero = host::character(host::hero());
     const std::string path =
-        std::string(host::gameFolder()) + "/" + gameFileName(mapFileName(hero != nullptr ? hero->mapId : 0));
+        std::string(host::gameFolder()) + "/" + gameFileName(host::mapFileName(hero != nullptr ? hero->mapId : 0));
     std::ifstream file(path, std::ios::binary);
     if (file) {
         file.seekg(0, std::ios::end);

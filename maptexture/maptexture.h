@@ -33,10 +33,8 @@ inline constexpr int kChipsetFirstTextOffset = 668;
 
 void lookUpChipsetFile();
 
-// "Map" + id in at least four digits + ".lmu".
-std::string mapFileName(int32_t mapId);
-
-// The two layers of a map file's bytes, each width * height tiles, row-major.
+// The two layers of a map file's bytes, each width * height tiles, row-major
+// (none for a size beyond host::kMaxMapTiles).
 // Tiles the file does not supply hold kUnsuppliedTile.
 struct MapLayers {
     std::vector<uint16_t> lower;

@@ -3,15 +3,13 @@
 
 #include "plugin/commands.h"
 #include "core/state.h"
+#include "host/game_data.h"
 #include "plugin/compose.h"
 #include "plugin/reset.h"
 
 namespace quillory {
 
 namespace {
-
-constexpr int32_t kTransferToPlace = 10810;
-constexpr int32_t kTransferToMemorisedPlace = 10830;
 
 void reset() {
     resetMapTexture();
@@ -60,7 +58,7 @@ void newGameCallback() {
 void loadGameCallback() { newGameCallback(); }
 
 bool eventCommandCallback(int32_t commandCode) {
-    if (commandCode != kTransferToPlace && commandCode != kTransferToMemorisedPlace) return true;
+    if (!host::isMapTransfer(commandCode)) return true;
     try {
         reset();
     } catch (...) {

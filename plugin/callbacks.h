@@ -13,6 +13,10 @@
 
 namespace quillory {
 
+// The plugin loader's interface version, exported as linkVersion by both
+// exports.
+inline constexpr int32_t kLinkVersion = 2;
+
 // One event-script comment as the host parsed it (may be null). Returns false
 // when the command word is one of the plugin's, true otherwise.
 bool commentCallback(const ParsedComment* parsed);

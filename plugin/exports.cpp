@@ -5,7 +5,7 @@
 
 extern "C" {
 
-const int32_t linkVersion = 2;
+const int32_t linkVersion = quillory::kLinkVersion;
 
 bool onComment(const char* /*text*/, const ParsedComment* parsed, const HostScriptLine* /*nextLine*/,
                const void* /*scriptData*/, int32_t /*eventId*/, int32_t /*pageId*/, int32_t /*lineId*/,

@@ -90,9 +90,9 @@ bool hasBuffer(const Image* image, int32_t width, int32_t height) {
 
 // Bytes of a width x height buffer, or 0 when it could not be addressed here.
 size_t bufferBytes(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return 0;
-    const uint64_t bytes = uint64_t(width) * uint64_t(height);
-    return bytes <= 0x7FFFFFFFu ? size_t(bytes) : 0;
+    size_t bytes = 0;
+    if (width <= 0 || height <= 0 || !host::checkedArea(width, height, host::kMaxRuntimeBufferBytes, bytes)) return 0;
+    return bytes;
 }
 
 // A runtime string holding `text` for the length of one call (kStringMake,
@@ -384,8 +384,7 @@ const HostMap* currentMap() {
     const DList* list = map->events != nullptr ? map->events->list : nullptr;
     if (list != nullptr) {
         eventHandles.clear();
-        // No map holds a million events; a larger count is not a list to walk.
-        const int32_t count = list->items != nullptr && list->count <= (1 << 20) ? list->count : 0;
+        const int32_t count = list->items != nullptr && list->count <= host::kMaxMapEvents ? list->count : 0;
         for (int32_t i = 0; i < count; ++i) {
             const Character* event = list->items[i];
             if (event != nullptr && event->eventId > 0) eventHandles.push_back(CharacterHandle{uint32_t(event->eventId)});

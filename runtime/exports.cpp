@@ -13,7 +13,7 @@
 extern "C" {
 
 extern const int32_t linkVersion;
-const int32_t linkVersion = 2;
+const int32_t linkVersion = quillory::kLinkVersion;
 
 QUILLORY_CALLBACK bool onComment(const char* /*text*/, const ParsedComment* parsed,
                                  const runtime::EventScriptLine* /*nextLine*/, const void* /*scriptData*/,

@@ -3,6 +3,11 @@
 // with the DynRPG loader), each with its address or offset and meaning.
 // Only what the adapter reads or writes is declared; everything else is
 // padding. Every offset is checked at compile time. 32-bit Windows only.
+//
+// The stand-in runtime's standin-runtime/objects.h is a second transcription
+// of the same facts, made apart from this one and kept apart on purpose: the
+// stand-in checks the adapter, so a misread offset shared by both would pass
+// unseen. Do not make one include the other or both come from one table.
 #pragma once
 
 #include <cstddef>

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plugin/exports.h"
+#include "host/game_data.h"
 #include "core/state.h"
 #include "standin-runtime/play.h"
 #include "standin-runtime/runtime.h"
@@ -305,7 +306,7 @@ bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, i
         result = (callPlugin(plugin.eventCommand, {word(&record), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0;
     });
     if (nextLine != -1) rt::report("onEventCommand changed the next line");
-    if (line->command == 10810 || line->command == 10830) checkReset("onEventCommand with a map transfer");
+    if (host::isMapTransfer(line->command)) checkReset("onEventCommand with a map transfer");
     return result;
 }
 

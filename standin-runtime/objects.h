@@ -3,6 +3,11 @@
 // for the runtime reads and writes them at the same offsets. Only the fields
 // the stand-in fills or checks are named; the rest is padding. Every named
 // offset is checked at compile time. 32-bit Windows only.
+//
+// This is a transcription of its own, made from the runtime's facts apart
+// from the adapter's runtime/records.h, and kept apart on purpose: the
+// stand-in checks the adapter, so a misread offset shared by both would pass
+// unseen. Do not make one include the other or both come from one table.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +17,9 @@ static_assert(sizeof(void*) == 4, "the stand-in runtime is a 32-bit Windows prog
 
 namespace rt {
 
-// The fixed addresses: the runtime's address space the exe keeps free
-// (standin-runtime/space.S), the global slots and the functions in it.
+// The fixed addresses: the runtime's address space the exe keeps free (the
+// section .rtspace of standin-runtime/rpg_rt.cpp), the global slots and the
+// functions in it.
 constexpr uintptr_t kSpaceBegin = 0x401000;
 constexpr uintptr_t kSpaceEnd = 0x4D0000;
 

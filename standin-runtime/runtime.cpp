@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/limits.h"
 #include "standin-runtime/runtime.h"
 #include "standin/standin.h"
 
@@ -33,7 +34,7 @@ constexpr uint32_t kImageVtable = 0x4667B0;     // vtables: addresses in the ran
 constexpr uint32_t kHeroVtable = 0x4AAB00;
 constexpr int32_t kCanvasWidth = kScreenWidth;
 constexpr int32_t kCanvasHeight = kScreenHeight;
-constexpr size_t kLargestBlock = size_t(64) << 20;  // no image or array the plugin asks for needs more
+constexpr size_t kLargestBlock = size_t(host::kMaxRuntimeBlockBytes);
 
 std::vector<std::string> reported;
 bool unloading = false;
@@ -157,14 +158,14 @@ bool setSize(Image& image, int32_t width, int32_t height, const char* what) {
         report(std::string(what) + ": size " + std::to_string(width) + " x " + std::to_string(height));
         return false;
     }
-    const uint64_t bytes = uint64_t(width) * uint64_t(height);
-    if (bytes > kLargestBlock) {
-        report(std::string(what) + ": " + std::to_string(bytes) + " bytes asked for");
+    size_t bytes = 0;
+    if (!host::checkedArea(width, height, host::kMaxRuntimeBlockBytes, bytes)) {
+        report(std::string(what) + ": " + std::to_string(uint64_t(width) * uint64_t(height)) + " bytes asked for");
         return false;
     }
     if (bytes > 0) {
         // Not cleared: the runtime's allocator promises nothing of a new buffer.
-        image.pixels = static_cast<uint8_t*>(allocate(size_t(bytes), kUnclearedByte));
+        image.pixels = static_cast<uint8_t*>(allocate(bytes, kUnclearedByte));
         image.width = width;
         image.height = height;
     }

@@ -9,14 +9,13 @@
 #include <cstring>
 #include <limits>
 
+#include "host/limits.h"
 #include "standin/standin.h"
 
 namespace standin {
 
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
-constexpr int64_t kMaxSide = int64_t(1) << 20;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kXyzMagic[4] = {'X', 'Y', 'Z', '1'};
 constexpr size_t kXyzHeader = 8;
@@ -140,7 +139,9 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
     if (topRowFirst && runLengths) return refuse(error, "a run-length coded BMP stored top row first");
     if (topRowFirst) height = -height;
     if (width <= 0 || height <= 0) return refuse(error, "empty image");
-    if (width > kMaxSide || height > kMaxSide || uint64_t(width) * uint64_t(height) > kMaxPixels)
+    size_t area = 0;
+    if (width > host::kMaxDecodedSide || height > host::kMaxDecodedSide ||
+        !host::checkedArea(width, height, host::kMaxImageBufferPixels, area))
         return refuse(error, "image too large");
 
     const uint64_t indexable = uint64_t(1) << bits;
@@ -158,7 +159,7 @@ bool decodeIndexedBmp(const uint8_t* data, size_t size, IndexedPng& image, std::
     IndexedPng read;
     read.width = int32_t(width);
     read.height = int32_t(height);
-    read.pixels.resize(size_t(width) * size_t(height));
+    read.pixels.resize(area);
     for (uint64_t i = 0; i < entries; ++i) {
         const uint8_t* e = data + paletteAt + i * entrySize;
         read.palette[size_t(i)] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
@@ -193,8 +194,9 @@ bool decodeXyz(const uint8_t* data, size_t size, IndexedPng& image, std::string&
     if (size < kXyzHeader || std::memcmp(data, kXyzMagic, sizeof kXyzMagic) != 0) return refuse(error, "not an XYZ file");
     const uint32_t width = u16(data + 4), height = u16(data + 6);
     if (width == 0 || height == 0) return refuse(error, "empty image");
-    if (uint64_t(width) * height > kMaxPixels) return refuse(error, "image too large");
-    std::vector<uint8_t> unpacked(kXyzPalette + size_t(width) * height);
+    size_t area = 0;
+    if (!host::checkedArea(width, height, host::kMaxImageBufferPixels, area)) return refuse(error, "image too large");
+    std::vector<uint8_t> unpacked(kXyzPalette + area);
 
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return refuse(error, "out of memory");
@@ -297,10 +299,7 @@ bool encodeXyz(const IndexedPng& image, std::vector<uint8_t>& bytes) {
 
 bool readIndexedImage(const std::string& path, IndexedPng& image, std::string& error) {
     std::vector<uint8_t> bytes;
-    // The largest image read holds 2^28 pixels; a BMP of that many has rows
-    // of up to 3 bytes of padding besides.
-    constexpr size_t kLimit = (size_t(1) << 28) + (size_t(1) << 22);
-    if (!readFile(path, bytes, kLimit)) return refuse(error, "file not found: " + path);
+    if (!readFile(path, bytes, size_t(host::kMaxGraphicFileBytes))) return refuse(error, "file not found: " + path);
     const size_t n = bytes.size();
     if (n >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0)
         return readIndexedPng(path, image, error);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "host/limits.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 
@@ -72,10 +73,14 @@ void setImageSize(ImageHandle image, int32_t width, int32_t height) {
     ImageSlot* s = slot(image);
     if (s == nullptr) return;
     if (width < 0 || height < 0) width = height = 0;
+    // A buffer beyond the largest the plugin makes (the largest map's
+    // texture) is not made: its allocation fails.
+    size_t area = 0;
+    if (!host::checkedArea(width, height, host::kMaxImageBufferPixels, area)) throw std::bad_alloc();
     // Like the runtime's allocator, the stand-in promises nothing of a new
     // buffer's bytes: it fills them with an index other than 0, so that a
     // texel the plugin leaves unpainted shows.
-    s->pixels.assign(size_t(width) * size_t(height), kUnclearedIndex);
+    s->pixels.assign(area, kUnclearedIndex);
     s->record.width = width;
     s->record.height = height;
     s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();

@@ -1,10 +1,10 @@
-// standin/lcf.h: the runtime's chunk format (map files, the database), read
-// and written by the stand-in host and the tools.
-//
-// Numbers are big-endian base 128 (bit 7 set on every byte but the last, at
-// most 5 bytes). A file starts with a header string; a struct is a run of
-// chunks (id, length, data) ending at an id 0 or at the end of its data.
-// The reader trusts nothing: every length is checked against what is left.
+// standin/lcf.h: the runtime's data files (map files, the database, the map
+// tree) as records, read and written by the stand-in host and the tools: one
+// source file a format (lcf_map.cpp, lcf_database.cpp, lcf_map_tree.cpp; what
+// the map and the database share in lcf_common.cpp). The chunk format itself
+// is in host/lcf_chunks.h; each record's chunks in a table of fields beside
+// its reader and writer (standin/lcf_fields.h), its defaults those below.
+// The readers trust nothing: every length is checked against what is left.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,7 @@ void putLcfNumber(std::vector<uint8_t>& out, uint32_t value);
 void putLcfChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& data);
 std::vector<uint8_t> lcfNumberBytes(uint32_t value);
 
-// ---- event scripts, the map tree, the party (lcf_game.cpp) ----
+// ---- event scripts (lcf_map.cpp, lcf_database.cpp), the map tree (lcf_map_tree.cpp), the party ----
 
 constexpr int32_t kCommentCode = 12410;              // a comment's first line
 constexpr int32_t kCommentContinuationCode = 22410;  // each further line of the same comment

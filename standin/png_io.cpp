@@ -47,7 +47,8 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
-    png_set_user_limits(png, 1u << 20, 1u << 20);  // the size is checked against the caps below, with its numbers
+    // The size is checked against the caps below, with its numbers.
+    png_set_user_limits(png, uint32_t(host::kMaxDecodedSide), uint32_t(host::kMaxDecodedSide));
     // Only IHDR, PLTE, tRNS, IDAT and IEND are read. Every other chunk
     // (text, profiles, histograms) is skipped unread: libpng would read a
     // known one whole into memory first, so a chunk length of 2 GB in a
@@ -59,8 +60,9 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     if (colourType != PNG_COLOR_TYPE_PALETTE) png_error(png, "not a paletted PNG");
+    size_t area = 0;
     if (width > uint32_t(host::kMaxImageSide) || height > uint32_t(host::kMaxImageSide) ||
-        uint64_t(width) * height > uint64_t(host::kMaxImagePixels)) {
+        !host::checkedArea(width, height, host::kMaxImagePixels, area)) {
         sink.tooLarge = true;
         sink.tooLargeWidth = width;
         sink.tooLargeHeight = height;
@@ -75,7 +77,7 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    pixels = static_cast<uint8_t*>(std::calloc(size_t(width) * height + 1, 1));
+    pixels = static_cast<uint8_t*>(std::calloc(area + 1, 1));
     rows = static_cast<png_bytep*>(std::calloc(size_t(height) + 1, sizeof(png_bytep)));
     if (pixels == nullptr || rows == nullptr) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * width;
@@ -83,7 +85,7 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
 
     image.width = int32_t(width);
     image.height = int32_t(height);
-    image.pixels.assign(pixels, pixels + size_t(width) * height);
+    image.pixels.assign(pixels, pixels + area);
     image.palette.fill(0);
     for (int i = 0; i < entries && i < 256; ++i)
         image.palette[size_t(i)] = (uint32_t(plte[i].red) << 16) | (uint32_t(plte[i].green) << 8) | plte[i].blue;

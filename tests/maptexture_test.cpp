@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 
+#include "host/game_data.h"
 #include "host/masked_copy.h"
 
 #include "maptexture/maptexture.h"
@@ -253,11 +254,11 @@ TEST(MapFile, UnsuppliedTilesPaintNothing) {
 }
 
 TEST(MapFile, FileNameHasAtLeastFourDigits) {
-    EXPECT_EQ(quillory::mapFileName(1), "Map0001.lmu");
-    EXPECT_EQ(quillory::mapFileName(7), "Map0007.lmu");
-    EXPECT_EQ(quillory::mapFileName(123), "Map0123.lmu");
-    EXPECT_EQ(quillory::mapFileName(2000), "Map2000.lmu");
-    EXPECT_EQ(quillory::mapFileName(12345), "Map12345.lmu");
+    EXPECT_EQ(host::mapFileName(1), "Map0001.lmu");
+    EXPECT_EQ(host::mapFileName(7), "Map0007.lmu");
+    EXPECT_EQ(host::mapFileName(123), "Map0123.lmu");
+    EXPECT_EQ(host::mapFileName(2000), "Map2000.lmu");
+    EXPECT_EQ(host::mapFileName(12345), "Map12345.lmu");
 }
 
 // ---------------------------------------------------------------- chipset lookup

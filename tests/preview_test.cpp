@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/game_data.h"
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
 #include "core/state.h"
@@ -646,9 +647,7 @@ TEST_F(RealGame, CutRealFilesGiveAnErrorNotACrash) {
     std::mt19937 random(9);
     for (int id = 1; id <= 72; id += 7) {
         std::vector<uint8_t> bytes;
-        char name[32];
-        std::snprintf(name, sizeof name, "Map%04d.lmu", id);
-        ASSERT_TRUE(standin::readFile((game / name).string(), bytes));
+        ASSERT_TRUE(standin::readFile((game / host::mapFileName(id)).string(), bytes));
         for (int round = 0; round < 40; ++round) {
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(random() % bytes.size()));
             standin::LcfMap map;

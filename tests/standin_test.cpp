@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <iterator>
+#include <new>
 
+#include "host/limits.h"
 #include "reference/floor_reference.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
@@ -127,6 +129,53 @@ TEST_F(StandIn, FilesThatCannotBeLoadedLeaveTheImageAndNameTheFile) {
         EXPECT_EQ(host::image(image)->height, 4);
     }
     EXPECT_NE(standin::state().diagnostics[0].find("none.png"), std::string::npos);
+}
+
+// A buffer past the largest the plugin makes (the texture of the largest map
+// painted) is not made, whatever its sides: on 32 bits their product would
+// wrap to a small buffer under a large record.
+TEST_F(StandIn, ImageBuffersBeyondTheCapFailAsAnAllocation) {
+    const ImageHandle image = host::createImage();
+    host::setImageSize(image, 3, 4);
+    const int32_t sizes[][2] = {{16385, 16384}, {65536, 65537}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 2}};
+    for (const auto& size : sizes) {
+        EXPECT_THROW(host::setImageSize(image, size[0], size[1]), std::bad_alloc) << size[0] << " x " << size[1];
+        EXPECT_EQ(host::image(image)->width, 3);
+        EXPECT_EQ(host::image(image)->height, 4);
+    }
+    host::setImageSize(image, INT32_MAX, 0);
+    EXPECT_EQ(host::image(image)->pixels, nullptr);
+}
+
+// The one size check every reader and buffer goes through.
+TEST(Limits, CheckedAreaHoldsTheCapWithoutOverflow) {
+    struct Case {
+        int64_t width, height, cap;
+        bool fits;
+        size_t area;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, 0},
+        {3, 4, 12, true, 12},
+        {3, 4, 11, false, 0},
+        {0, INT64_MAX, 5, true, 0},
+        {INT64_MAX, 0, 5, true, 0},
+        {-1, 4, 100, false, 0},
+        {4, -1, 100, false, 0},
+        {INT64_MAX, INT64_MAX, INT64_MAX, false, 0},
+        {int64_t(1) << 32, int64_t(1) << 32, INT64_MAX, false, 0},
+        {INT32_MAX, INT32_MAX, host::kMaxRuntimeBufferBytes, false, 0},
+        {16384, 16384, host::kMaxImageBufferPixels, true, size_t(1) << 28},
+        {16385, 16384, host::kMaxImageBufferPixels, false, 0},
+        {8000, 8000, host::kMaxImagePixels, true, 64000000},
+        {8000, 8001, host::kMaxImagePixels, false, 0},
+        {5, 5, -1, false, 0},
+    };
+    for (const Case& c : cases) {
+        size_t area = 99;
+        EXPECT_EQ(host::checkedArea(c.width, c.height, c.cap, area), c.fits) << c.width << " x " << c.height;
+        EXPECT_EQ(area, c.area) << c.width << " x " << c.height;
+    }
 }
 
 // Joined paths read tidily in messages and are the same files.

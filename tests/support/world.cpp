@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/game_data.h"
 #include "support/fixture.h"
 
 namespace testing_support {
@@ -45,9 +46,7 @@ void writeSyntheticChipset(const std::filesystem::path& folder, const std::strin
 
 void installMap(const std::filesystem::path& folder, int32_t mapId, const standin::LcfMap& map,
                 const std::string& chipset, const std::vector<standin::LcfChunk>& extra) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(mapId));
-    writeBytes(folder / name, standin::writeLcfMap(map, extra));
+    writeBytes(folder / host::mapFileName(mapId), standin::writeLcfMap(map, extra));
     standin::setMap(mapId, map.width, map.height);
     standin::setChipsetBlock(standin::makeChipsetBlock(chipset));
     standin::removeEvents();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/limits.h"
+#include "host/game_data.h"
 #include "plugin/command_table.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
@@ -165,8 +166,7 @@ void checkMapGraphics(const fs::path& folder, const char* where, const standin::
 // For a scene's map statement: what is wrong with the size of the map's
 // chipset, found as the runtime finds it; "" when it is right or not found.
 std::string chipsetSizeWarning(const fs::path& game, int32_t id) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    const std::string name = host::mapFileName(id);
     std::vector<uint8_t> bytes, database;
     standin::LcfMap map;
     standin::LcfDatabase db;
@@ -212,8 +212,7 @@ std::string notAGameFolder(const fs::path& file, bool sceneTaken) {
 }
 
 bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string& error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    const std::string name = host::mapFileName(id);
     const std::string path = standin::folderFile(standin::textOf(game), name);
     std::vector<uint8_t> bytes;
     standin::LcfMap read;
@@ -252,8 +251,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         standin::LcfMap map;
         std::vector<standin::LcfEventScripts> events;
         std::string why;
-        char name[32];
-        std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+        const std::string name = host::mapFileName(id);
         if (!readBytes(path, bytes) || !standin::readLcfMap(bytes, map, why) ||
             !standin::readLcfMapScripts(bytes, events, why)) {
             findings.push_back({true, name, "", "the map file cannot be read: " + (why.empty() ? "no access" : why)});
@@ -261,7 +259,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
         }
         context.map = {true, id, map.width, map.height, {}};
         for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
-        if (knowsChipsets) checkMapGraphics(folder, name, map, chipsets, unreadable, findings);
+        if (knowsChipsets) checkMapGraphics(folder, name.c_str(), map, chipsets, unreadable, findings);
 
         struct PageList {
             std::string where;
@@ -373,7 +371,7 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
         } else if (word == "event" && number_(0, a)) {
             context.map.eventIds.insert(int32_t(a));
         } else if (word == "new_game" || word == "load_game" ||
-                   (word == "event_command" && number_(0, a) && (a == 10810 || a == 10830))) {
+                   (word == "event_command" && number_(0, a) && host::isMapTransfer(a))) {
             list.mapLoaded = false;
         }
     }

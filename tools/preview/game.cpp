@@ -7,6 +7,7 @@
 #include <map>
 
 #include "host/limits.h"
+#include "host/game_data.h"
 #include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
@@ -50,8 +51,7 @@ void findSetup(const std::vector<standin::LcfEventScripts>& events, GameMap& map
 }  // namespace
 
 std::optional<GameMap> readGameMap(const std::filesystem::path& folder, int32_t id, std::string& error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Map%04d.lmu", int(id));
+    const std::string name = host::mapFileName(id);
     std::vector<uint8_t> bytes;
     const std::string path = standin::folderFile(standin::textOf(folder), name);
     error.clear();

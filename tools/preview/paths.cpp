@@ -6,6 +6,7 @@
 #include <optional>
 #include <memory>
 
+#include "host/game_data.h"
 #include "plugin/command_table.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
@@ -70,9 +71,7 @@ struct InputWalk {
                 databaseOf(game);
             } else if (s.word == "map" && !s.args.empty()) {
                 const int32_t id = int32_t(intArg(s, 0, 0));
-                char name[32];
-                std::snprintf(name, sizeof name, "Map%04d.lmu", id);
-                addGameFile(game, name, inputs);
+                addGameFile(game, host::mapFileName(id), inputs);
                 std::string why;
                 if (const std::optional<GameMap> map = readGameMap(game, id, why)) {
                     addGraphic(game, "ChipSet/" + map->chipsetGraphic, inputs);

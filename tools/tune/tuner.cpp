@@ -8,6 +8,7 @@
 #include "plugin/exports.h"
 #include "core/numeric.h"
 #include "core/state.h"
+#include "host/game_data.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -23,7 +24,6 @@ constexpr double kTurnSteps[] = {1, 5, 15, 45, 90};
 constexpr int kTurnStepCount = int(std::size(kTurnSteps));
 constexpr int kWalkFrames = 8;                 // frames per tile, 2 pixels a frame
 constexpr int kFadeFrames = 15;                // frames of a fade-out, and as many of the fade-in
-constexpr int32_t kTransferToPlace = 10810;    // the event command that moves the party: the plugin resets
 constexpr const char* kFacing[4] = {"up", "right", "down", "left"};
 
 bool sameKey(std::string_view a, std::string_view b) {
@@ -363,7 +363,7 @@ void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
     const Build old = build_.any() ? build_ : resetBuild_;
     const bool mode7 = quillory::viewSettings.mode7Enabled;
     // As when the party enters the map again: the transfer's reset, then the map's lines.
-    const HostScriptLine transfer{kTransferToPlace};
+    const HostScriptLine transfer{host::kTransferToPlace};
     onEventCommand(&transfer);
     build_ = Build{};
     std::string problem;

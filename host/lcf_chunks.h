@@ -1,5 +1,12 @@
-// standin/lcf_chunks.h: the chunk format's building blocks for the readers in
-// lcf.cpp and lcf_game.cpp (not for other users).
+// host/lcf_chunks.h: the reading side of the runtime's chunk format (its map
+// files, database and map tree), for the plugin's map reader and the stand-in
+// host's readers of every data file alike.
+//
+// Numbers are big-endian base 128 (bit 7 set on every byte but the last, at
+// most 5 bytes). A file starts with its kind's name, length first; a struct
+// is a run of chunks (id, length, data) ending at an id 0 or at the end of its
+// data. Nothing here trusts the bytes: every length is checked against what
+// is left before it is used.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +15,17 @@
 #include <string>
 #include <string_view>
 
-namespace standin::lcf_detail {
+namespace host::lcf {
+
+// The names the runtime's data files open with.
+constexpr std::string_view kMapHeader = "LcfMapUnit";
+constexpr std::string_view kDatabaseHeader = "LcfDataBase";
+constexpr std::string_view kMapTreeHeader = "LcfMapTree";
+
+// A map file's two tile layers: little-endian 16-bit tile ids, row-major.
+constexpr uint32_t kMapLowerLayerChunk = 0x47;
+constexpr uint32_t kMapUpperLayerChunk = 0x48;
+
 
 struct Cursor {
     std::span<const uint8_t> data;
@@ -107,4 +124,4 @@ inline bool readHeader(Cursor& c, std::string_view expected, std::string& error)
     return true;
 }
 
-}  // namespace standin::lcf_detail
+}  // namespace host::lcf
