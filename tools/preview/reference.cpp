@@ -81,7 +81,7 @@ std::string commandsMarkdown() {
         std::string parameters;
         for (const ParameterInfo& p : c.parameters) parameters += (parameters.empty() ? "" : "; ") + describe(p);
         s += "| `" + usage(c) + "` | " + (parameters.empty() ? "none" : parameters) + " | " +
-             (c.defaults.empty() ? "" : std::string(c.defaults)) + " | " + std::string(c.effect) + " | " +
+             quillory::defaultsOf(c) + " | " + std::string(c.effect) + " | " +
              std::string(c.lasts) + " |\n";
     }
     return s;
@@ -90,7 +90,7 @@ std::string commandsMarkdown() {
 std::string commandText(const CommandInfo& c) {
     std::string s = usage(c) + "\n";
     for (const ParameterInfo& p : c.parameters) s += "    " + describe(p) + "\n";
-    if (!c.defaults.empty()) s += "    default: " + std::string(c.defaults) + "\n";
+    if (const std::string defaults = quillory::defaultsOf(c); !defaults.empty()) s += "    default: " + defaults + "\n";
     s += wrap(c.effect, 74, "    ");
     s += wrap("When: " + std::string(c.lasts) + ".", 74, "    ");
     return s;
