@@ -153,7 +153,7 @@ constexpr CommandInfo kTable[] = {
      [](const ParsedComment& c) { viewSettings.mode7Enabled = truth(c, 0); }},
     {"load_boundary_texture", {}, "nothing (kept for old scripts)", kPlaceholder, "no effect", MapNeed::None, false,
      ignore},
-    {"is_mode7_rendering", kSwitch, "writes whether the view is on into a switch",
+    {"is_mode7_rendering", kSwitch, "whether the view is on, into a switch",
      "Turns game switch SWITCH on when the view is on (init_mode7 true; also while it pauses in a battle or the "
      "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing, and so "
      "does SWITCH above 1048576 (2^20, the most switches the game keeps).",
@@ -170,7 +170,8 @@ constexpr CommandInfo kTable[] = {
      "the first time the hero is drawn. After load_map_to_texture.",
      kBuilt, MapNeed::Built, false,
      [](const ParsedComment& c) { changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3)); }},
-    {"add_sprite", kSprite, "a picture (or a strip of CELLS views around it) standing on an event",
+    {"add_sprite", kSprite, "a picture (or a strip of CELLS views around it) standing on an event; the same NAME on the same event "
+     "again replaces it",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "
      "views chosen by the view angle (ROWS 1); ROWS other than 1 draws nothing. OFFSET_X and OFFSET_Y shift it, "
      "read only when the comment has more than 7 parameters (give both). The same NAME for the same EVENT again "
@@ -181,7 +182,8 @@ constexpr CommandInfo kTable[] = {
          addSprite(text(c, 0), text(c, 1), integer(c, 2), integer(c, 3), integer(c, 4), integer(c, 5),
                    integer(c, 6), offsets ? integer(c, 7) : 0, offsets ? integer(c, 8) : 0);
      }},
-    {"set_background", kPanorama, "panorama above the horizon",
+    {"set_background", kPanorama, "panorama above the horizon (a 360-degree picture; folder and name, found in the game folder, then the RTP; "
+     "the extension may be left out)",
      "Loads the panorama shown above the horizon, a folder and file name (\"Panorama/Sky.png\"), found in the game "
      "folder, then in the RTP; without an extension .png, .bmp and .xyz are tried. It turns with the view; its "
      "whole width is one full turn.",

@@ -1,5 +1,6 @@
 // The command table against the interpreter, the settings' defaults and the
 // README's "Commands" section.
+#include <algorithm>
 #include <fstream>
 #include <type_traits>
 #include <variant>
@@ -163,6 +164,27 @@ TEST(CommandReference, ReadmeSectionIsTheTable) {
     EXPECT_EQ(got, expected) << "regenerate it with: quillory-preview commands --markdown";
     for (const quillory::CommandInfo& c : quillory::commandTable())
         EXPECT_NE(section.find("`@" + std::string(c.word)), std::string::npos) << c.word;
+}
+
+// The bundle README's "All commands" list, from the heading to the first
+// blank line, is the table's list.
+TEST(CommandReference, BundleReadmeListIsTheTable) {
+    std::ifstream file(QUILLORY_BUNDLE_README, std::ios::binary);
+    ASSERT_TRUE(file) << QUILLORY_BUNDLE_README;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string readme = text.str();
+    readme.erase(std::remove(readme.begin(), readme.end(), '\r'), readme.end());
+    const std::string heading = "All commands\n------------\n\n";
+    const size_t start = readme.find(heading);
+    ASSERT_NE(start, std::string::npos) << "the bundle README has no list of commands";
+    const size_t from = start + heading.size();
+    const size_t end = readme.find("\n\n", from);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(readme.substr(from, end + 1 - from), preview::commandsListText())
+        << "write preview::commandsListText() there";
+    for (const quillory::CommandInfo& c : quillory::commandTable())
+        EXPECT_NE(readme.find("  @" + std::string(c.word) + " ", from), std::string::npos) << c.word;
 }
 
 }  // namespace
