@@ -121,10 +121,21 @@ std::optional<bool> truthOf(const LoaderParameter& p) {
 }
 
 // Whether the parameter sets this setting.
-bool sets(const ParameterInfo& p, int32_t quillory::ViewSettings::*field) {
-    const auto* set = std::get_if<int32_t quillory::ViewSettings::*>(&p.setting);
+template <class T>
+bool sets(const ParameterInfo& p, T quillory::ViewSettings::*field) {
+    const auto* set = std::get_if<T quillory::ViewSettings::*>(&p.setting);
     return set != nullptr && *set == field;
 }
+
+// The settings the hero's place depends on (the angle aside: the hero stands
+// at the focus whatever it is), and the field of HeroView that follows each.
+constexpr std::pair<float quillory::ViewSettings::*, float HeroView::*> kHeroFloats[] = {
+    {&quillory::ViewSettings::zValue, &HeroView::zValue},
+    {&quillory::ViewSettings::textureScaleX, &HeroView::textureScale},
+    {&quillory::ViewSettings::rotationalOffset, &HeroView::rotationalOffset}};
+constexpr std::pair<int32_t quillory::ViewSettings::*, int32_t HeroView::*> kHeroIntegers[] = {
+    {&quillory::ViewSettings::horizonRow, &HeroView::horizonRow},
+    {&quillory::ViewSettings::horizonOffset, &HeroView::horizonOffset}};
 
 // Whether a known, finite value breaks one of the table's limits; an
 // integer parameter's value is truncated first.
@@ -487,18 +498,32 @@ struct Checker {
     // leaves, by the sprite projection: the eye stands the rotational offset
     // behind the hero, so the hero is that far ahead whatever the angle.
     void placeHero(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        const std::string_view w = command.word;
         HeroView& v = list.view;
-        const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
-        if (w == "change_hero_sprite") {
-            if (const auto height = valueOf(ps, 2)) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
+        if (command.word == "change_hero_sprite") {
+            const auto height = valueOf(ps, quillory::parameterIndex(command, "HEIGHT"));
+            if (height) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
             return;
         }
-        if (w == "set_z_value" && v0) v.zValue = quillory::toFloat32(*v0);
-        else if (w == "set_texture_scale" && v0) v.textureScale = quillory::toFloat32(*v0);
-        else if (w == "set_rotational_offset" && v0) v.rotationalOffset = quillory::toFloat32(*v0);
-        else if (w == "set_horizon" && v0 && v1) v.horizonRow = quillory::toInt32(*v0), v.horizonOffset = quillory::toInt32(*v1);
-        else return;
+        // The settings of the hero's place this command sets, each once all of them are known.
+        HeroView placed = v;
+        bool places = false;
+        for (size_t i = 0; i < command.parameters.size(); ++i) {
+            const auto value = valueOf(ps, i);
+            for (const auto& [field, kept] : kHeroFloats)
+                if (sets(command.parameters[i], field)) {
+                    if (!value) return;
+                    placed.*kept = quillory::toFloat32(*value);
+                    places = true;
+                }
+            for (const auto& [field, kept] : kHeroIntegers)
+                if (sets(command.parameters[i], field)) {
+                    if (!value) return;
+                    placed.*kept = quillory::toInt32(*value);
+                    places = true;
+                }
+        }
+        if (!places) return;
+        v = placed;
         const HeroPlace place = lint::heroPlace(v);
         const int64_t foot = place.footRow, height = place.height;
         const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
