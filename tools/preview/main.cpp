@@ -480,7 +480,9 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
 bool paintsTexture(const std::vector<preview::Statement>& statements) {
     for (const preview::Statement& s : statements) {
         if (s.word == "repeat" && paintsTexture(s.body)) return true;
-        if (s.word == "@" && lint::readAsLoader(s.comment).word == "load_map_to_texture") return true;
+        if (s.word != "@") continue;
+        const quillory::CommandInfo* command = quillory::findCommand(lint::readAsLoader(s.comment).word);
+        if (command != nullptr && command->map == quillory::MapNeed::Builds) return true;
     }
     return false;
 }
