@@ -1,110 +1,206 @@
+// The command table's rows and their handlers, and the lookups and
+// defaults that tools read from it.
 #include "plugin/command_table.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "core/numeric.h"
+#include "host/limits.h"
+#include "maptexture/maptexture.h"
+#include "plugin/commands.h"
+#include "plugin/compose.h"
+#include "sprites/sprites.h"
+#include "view/view.h"
 
 namespace quillory {
 
 namespace {
 
+// ---- reading a comment's parameters, as the handlers do
+
+const CommentParameter& parameter(const ParsedComment& c, int i) { return c.parameters[i]; }
+double number(const ParsedComment& c, int i) { return parameter(c, i).number; }
+int32_t integer(const ParsedComment& c, int i) { return toInt32(number(c, i)); }
+float float32(const ParsedComment& c, int i) { return toFloat32(number(c, i)); }
+bool truth(const ParsedComment& c, int i) { return parameterToBool(parameter(c, i)); }
+std::string text(const ParsedComment& c, int i) {
+    const char* t = parameter(c, i).text;
+    return std::string(t, strnlen(t, kCommentTextSize));
+}
+
+void writeRenderingSwitch(int32_t id) {
+    if (id < 1) return;
+    HostSwitches* switches = host::switches();
+    if (switches == nullptr) return;
+    if (id > switches->count) {
+        const int32_t oldCount = switches->count < 0 ? 0 : switches->count;
+        if (!host::growSwitches(id)) return;
+        for (int32_t i = oldCount; i < id; ++i) switches->entries[i] = 0;
+        switches->count = id;
+    }
+    switches->entries[id - 1] = viewSettings.mode7Enabled ? 1 : 0;
+}
+
+void ignore(const ParsedComment&) {}
+
+// ---- the rows
+
 using K = ParameterKind;
+using V = ViewSettings;
 
 constexpr std::string_view kSetting =
     "from the next drawn frame; kept through map changes, new games and loaded games (never saved)";
 constexpr std::string_view kBuilt =
     "at once; thrown away by a map change, a new game or a loaded game: run it again on the new map";
+constexpr std::string_view kPlaceholder = "Does nothing; taken so that scripts written with it keep working.";
 
-constexpr ParameterInfo kDegrees[] = {{"DEGREES", K::Number, "degrees"}};
-constexpr ParameterInfo kScale[] = {{"SCALE", K::Number, ""}};
-constexpr ParameterInfo kHeight[] = {{"HEIGHT", K::Number, ""}};
-constexpr ParameterInfo kHorizon[] = {{"ROW", K::Integer, "screen rows"}, {"OFFSET", K::Integer, "rows"}};
-constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels"}};
-constexpr ParameterInfo kTruth[] = {{"ON", K::Truth, ""}};
-constexpr ParameterInfo kPicture[] = {{"PICTURE", K::Integer, "picture id"}};
-constexpr ParameterInfo kSwitch[] = {{"SWITCH", K::Integer, "switch id"}};
+constexpr Limit kUsable = {Limit::AtMost, 0, true,
+                           "{named} {value} leaves the view unusable: the floor needs a value above 0"};
+constexpr Limit kOneOrMore = {Limit::Below, 1, true, "{named} {value} must be 1 or more", true, true};
+
+constexpr ParameterInfo kAngle[] = {{"DEGREES", K::Number, "degrees", false, &V::angle}};
+constexpr ParameterInfo kTurn[] = {{"DEGREES", K::Number, "degrees"}};
+constexpr ParameterInfo kScale[] = {{"SCALE", K::Number, "", false, &V::textureScaleX, Names::Nothing, {kUsable}}};
+constexpr ParameterInfo kHeight[] = {{"HEIGHT", K::Number, "", false, &V::zValue, Names::Nothing, {kUsable}}};
+constexpr ParameterInfo kHorizon[] = {
+    {"ROW", K::Integer, "screen rows", false, &V::horizonRow, Names::Nothing,
+     {{Limit::Above, 239, true, "{name} {whole} is below the screen (rows 0 to 239): no floor is drawn"},
+      {Limit::Below, 0, true, "{name} {whole} is above the screen (rows 0 to 239)"}}},
+    {"OFFSET", K::Integer, "rows", false, &V::horizonOffset}};
+constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels", false, &V::rotationalOffset}};
+constexpr ParameterInfo kWrapping[] = {{"ON", K::Truth, "", false, &V::wrapping}};
+constexpr ParameterInfo kEnabled[] = {{"ON", K::Truth, "", false, &V::mode7Enabled}};
+constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBackground}};
+constexpr ParameterInfo kPicture[] = {{"PICTURE", K::Integer, "picture id", false, &V::mode7PictureId}};
+constexpr ParameterInfo kSwitch[] = {
+    {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,
+     {{Limit::Above, double(host::kMaxSwitches), false,
+       "{name} {whole} is above {bound}, the most switches the game keeps: the command does nothing"}}}};
 constexpr ParameterInfo kHeroSprite[] = {
-    {"FILE", K::Text, "path"}, {"WIDTH", K::Integer, "pixels"}, {"HEIGHT", K::Integer, "pixels"},
-    {"CELLS", K::Integer, ""}};
+    {"FILE", K::Text, "path", false, {}, Names::GameFile},
+    {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
+    {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
+    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}}};
 constexpr ParameterInfo kSprite[] = {
-    {"NAME", K::Text, ""},          {"FILE", K::Text, "path"},        {"WIDTH", K::Integer, "pixels"},
-    {"HEIGHT", K::Integer, "pixels"}, {"CELLS", K::Integer, ""},       {"ROWS", K::Integer, ""},
-    {"EVENT", K::Integer, "event id"}, {"OFFSET_X", K::Integer, "pixels", true},
+    {"NAME", K::Text, ""},
+    {"FILE", K::Text, "path", false, {}, Names::GameFile},
+    {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
+    {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
+    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
+    {"ROWS", K::Integer, "", false, {}, Names::Nothing,
+     {{Limit::Other, 1, false, "{name} {value}: a sprite with other than 1 row is not drawn", true,
+       true}}},
+    {"EVENT", K::Integer, "event id", false, {}, Names::MapEvent},
+    {"OFFSET_X", K::Integer, "pixels", true},
     {"OFFSET_Y", K::Integer, "pixels", true}};
-constexpr ParameterInfo kFile[] = {{"FILE", K::Text, "path"}};
-constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles"}, {"ROW", K::Integer, "tiles"}};
+constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
+constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
+                                   {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
 
 constexpr CommandInfo kTable[] = {
-    {"rotate_to", kDegrees, "270",
+    {"rotate_to", kAngle, "view angle",
      "Turns the view to DEGREES: 0 looks east (toward growing x), 90 south, 180 west, 270 north (the map as the "
      "editor shows it). Angles are brought into 0 to 360 by whole turns.",
-     kSetting},
-    {"rotate_right_by", kDegrees, "",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) { viewSettings.angle = normalizeAngle(float32(c, 0)); }},
+    {"rotate_right_by", kTurn, "turn the view clockwise",
      "Turns the view clockwise (as the map is seen from above) by DEGREES; a parallel-process event that runs it "
      "every frame makes the view turn.",
-     kSetting},
-    {"rotate_left_by", kDegrees, "", "Turns the view counter-clockwise by DEGREES.", kSetting},
-    {"swap_tile", {}, "", "Does nothing; taken so that scripts written with it keep working.", "no effect"},
-    {"set_texture_scale", kScale, "260",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) + number(c, 0)));
+     }},
+    {"rotate_left_by", kTurn, "turn the view counter-clockwise", "Turns the view counter-clockwise by DEGREES.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) - number(c, 0)));
+     }},
+    {"swap_tile", {}, "nothing (kept for old scripts)", kPlaceholder, "no effect", MapNeed::None, false, ignore},
+    {"set_texture_scale", kScale, "floor scale",
      "Depth scale of the floor, horizontal and vertical alike: the larger it is, the farther ahead each screen row "
      "looks, and the lower on the screen the hero stands (row 209 at the defaults). 0 or less leaves the view "
      "unusable.",
-     kSetting},
-    {"set_z_value", kHeight, "90",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) { viewSettings.textureScaleX = viewSettings.textureScaleY = float32(c, 0); }},
+    {"set_z_value", kHeight, "camera height",
      "Camera height: the larger it is, the smaller each tile looks and the lower on the screen the hero stands. 0 "
      "or less leaves the view unusable.",
-     kSetting},
-    {"set_horizon", kHorizon, "50, 25",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.zValue = float32(c, 0); }},
+    {"set_horizon", kHorizon, "first floor row of the screen",
      "ROW: the first screen row of the floor (0 to 239); the rows above it show the background. OFFSET: added to "
      "the row number in the perspective divisor; larger values flatten the floor.",
-     kSetting},
-    {"set_rotational_offset", kDistance, "100",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.horizonRow = integer(c, 0);
+         viewSettings.horizonOffset = integer(c, 1);
+     }},
+    {"set_rotational_offset", kDistance, "turn centre ahead of the camera",
      "How far ahead of the eye the view turns: the eye stands DISTANCE map pixels behind the hero, so the hero "
      "keeps its place on the screen while the view turns.",
-     kSetting},
-    {"set_wrapping", kTruth, "false",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) { viewSettings.rotationalOffset = float32(c, 0); }},
+    {"set_wrapping", kWrapping, "repeat the map outside its edges",
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
      "of set_boundary_texture.",
-     kSetting},
-    {"set_mode7_picture_id", kPicture, "1",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.wrapping = truth(c, 0); }},
+    {"set_mode7_picture_id", kPicture, "the picture that triggers the view",
      "The picture whose drawing draws the view: the game shows this picture (any image), and the view covers the "
      "screen each time it is drawn.",
-     kSetting},
-    {"init_mode7", kTruth, "false",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.mode7PictureId = integer(c, 0); }},
+    {"init_mode7", kEnabled, "turn the view on or off",
      "Starts (true) or stops (false) drawing the view. Run it after load_map_to_texture.",
-     "from the next drawn frame; cleared by a map change, a new game and a loaded game"},
-    {"load_boundary_texture", {}, "", "Does nothing; taken so that scripts written with it keep working.", "no effect"},
-    {"is_mode7_rendering", kSwitch, "",
+     "from the next drawn frame; cleared by a map change, a new game and a loaded game", MapNeed::ShowsBuilt, false,
+     [](const ParsedComment& c) { viewSettings.mode7Enabled = truth(c, 0); }},
+    {"load_boundary_texture", {}, "nothing (kept for old scripts)", kPlaceholder, "no effect", MapNeed::None, false,
+     ignore},
+    {"is_mode7_rendering", kSwitch, "whether the view is on, into a switch",
      "Turns game switch SWITCH on when the view is on (init_mode7 true; also while it pauses in a battle or the "
      "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing, and so "
      "does SWITCH above 1048576 (2^20, the most switches the game keeps).",
-     "at once (the switch holds the value of that moment)"},
-    {"usingBackground", kTruth, "true",
+     "at once (the switch holds the value of that moment)", MapNeed::None, false,
+     [](const ParsedComment& c) { writeRenderingSwitch(integer(c, 0)); }},
+    {"usingBackground", kBackground, "fill the rows above the horizon",
      "true: the rows above the horizon show the background of set_background, or black without one; false: they "
      "keep what the game drew there. The one mixed-case word: the loader hands it over lowered, as "
      "usingbackground, and both are taken.",
-     kSetting},
-    {"change_hero_sprite", kHeroSprite, "",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.usingBackground = truth(c, 0); }},
+    {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating sheet",
      "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle. "
      "FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); the plugin loads it "
      "the first time the hero is drawn. After load_map_to_texture.",
-     kBuilt},
-    {"add_sprite", kSprite, "",
+     kBuilt, MapNeed::Built, false,
+     [](const ParsedComment& c) { changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3)); }},
+    {"add_sprite", kSprite, "a picture (or a strip of CELLS views around it) standing on an event; the same NAME on the same event "
+     "again replaces it",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "
      "views chosen by the view angle (ROWS 1); ROWS other than 1 draws nothing. OFFSET_X and OFFSET_Y shift it, "
      "read only when the comment has more than 7 parameters (give both). The same NAME for the same EVENT again "
      "replaces that sprite; another NAME adds one. After load_map_to_texture.",
-     kBuilt},
-    {"set_background", kFile, "",
+     kBuilt, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         const bool offsets = c.parameterCount > 7;
+         addSprite(text(c, 0), text(c, 1), integer(c, 2), integer(c, 3), integer(c, 4), integer(c, 5),
+                   integer(c, 6), offsets ? integer(c, 7) : 0, offsets ? integer(c, 8) : 0);
+     }},
+    {"set_background", kPanorama, "panorama above the horizon (a 360-degree picture; folder and name, found in the game folder, then the RTP; "
+     "the extension may be left out)",
      "Loads the panorama shown above the horizon, a folder and file name (\"Panorama/Sky.png\"), found in the game "
      "folder, then in the RTP; without an extension .png, .bmp and .xyz are tried. It turns with the view; its "
      "whole width is one full turn.",
-     kBuilt},
-    {"load_map_to_texture", {}, "",
+     kBuilt, MapNeed::None, false, [](const ParsedComment& c) { setBackground(text(c, 0)); }},
+    {"load_map_to_texture", {}, "read the current map and paint its floor",
      "Reads the current map and paints its floor, and lists the hero and the map's events as sprites. Run it on "
      "every map, before init_mode7 true. Run again, it replaces the sprites it listed before (the hero keeps its "
      "sheet; add_sprite sprites stay).",
-     kBuilt},
-    {"set_boundary_texture", kTile, "",
+     kBuilt, MapNeed::Builds, false, [](const ParsedComment&) { loadMapToTexture(); }},
+    {"set_boundary_texture", kTile, "the map tile shown outside the map",
      "The tile shown outside the map while wrapping is off: the map's tile at COLUMN, ROW (0, 0 the top-left), as "
      "painted. Needs exactly 2 parameters; after load_map_to_texture.",
-     kBuilt, true},
+     kBuilt, MapNeed::Built, true,
+     [](const ParsedComment& c) {
+         if (c.parameterCount == 2) setBoundaryTexture(integer(c, 0), integer(c, 1));
+     }},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -114,6 +210,23 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
+}
+
+// `word` is `ours` with its capitals lowered, or `ours` itself.
+bool equalOrLowered(std::string_view word, std::string_view ours) {
+    if (word.size() != ours.size()) return false;
+    bool same = true, lowered = true;
+    for (size_t i = 0; i < word.size(); ++i) {
+        same = same && word[i] == ours[i];
+        lowered = lowered && word[i] == lower(ours[i]);
+    }
+    return same || lowered;
+}
+
+std::string formatFloat(float value) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
 }
 
 }  // namespace
@@ -126,11 +239,46 @@ const CommandInfo* findCommand(std::string_view word) {
     return nullptr;
 }
 
-size_t parametersRead(const CommandInfo& command, size_t given) {
+const CommandInfo* dispatchedCommand(std::string_view word) {
+    for (const CommandInfo& c : kTable)
+        if (equalOrLowered(word, c.word)) return &c;
+    return nullptr;
+}
+
+size_t requiredParameters(const CommandInfo& command) {
     size_t required = 0;
     for (const ParameterInfo& p : command.parameters)
         if (!p.optional) ++required;
+    return required;
+}
+
+size_t parametersRead(const CommandInfo& command, size_t given) {
+    const size_t required = requiredParameters(command);
     return given > required ? command.parameters.size() : required;
+}
+
+size_t parameterIndex(const CommandInfo& command, std::string_view name) {
+    for (size_t i = 0; i < command.parameters.size(); ++i)
+        if (command.parameters[i].name == name) return i;
+    return std::string_view::npos;
+}
+
+std::optional<std::string> parameterDefault(const ParameterInfo& parameter) {
+    static const ViewSettings atLoad;
+    struct Format {
+        std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
+        std::optional<std::string> operator()(float ViewSettings::*f) const { return formatFloat(atLoad.*f); }
+        std::optional<std::string> operator()(int32_t ViewSettings::*f) const { return std::to_string(atLoad.*f); }
+        std::optional<std::string> operator()(bool ViewSettings::*f) const { return atLoad.*f ? "true" : "false"; }
+    };
+    return std::visit(Format{}, parameter.setting);
+}
+
+std::string defaultsOf(const CommandInfo& command) {
+    std::string s;
+    for (const ParameterInfo& p : command.parameters)
+        if (const std::optional<std::string> value = parameterDefault(p)) s += (s.empty() ? "" : ", ") + *value;
+    return s;
 }
 
 std::string_view kindName(ParameterKind kind) {

@@ -1,4 +1,5 @@
-// plugin/commands.h: the comment-command interpreter.
+// plugin/commands.h: the comment-command interpreter and the conversions its
+// handlers share. The words and their handlers are plugin/command_table.h's rows.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 namespace quillory {
 
-// A truth value: a number is true when not 0; a text when it starts with T, t, Y or y.
+// A parameter's truth value, by the one rule of command_table.h's truthValue.
 bool parameterToBool(const CommentParameter& parameter);
 
 // Brings an angle into [0, 360] by whole turns (360 stays 360, 720 gives 360,
@@ -16,7 +17,8 @@ bool parameterToBool(const CommentParameter& parameter);
 // infinities and NaN give 0.
 float normalizeAngle(double degrees);
 
-// Runs one comment. False when the command word is one of the plugin's.
+// Runs one comment: the handler of the table's row for its word. False when
+// the command word is one of the plugin's.
 bool interpretComment(const ParsedComment& comment);
 
 }  // namespace quillory

@@ -242,14 +242,14 @@ bool deliver(const char* word, bool withParameter) {
 }
 
 TEST_F(Commands, OnlyTheExactCommandWordsAreCommands) {
-    const char* words[] = {"rotate_to", "rotate_right_by", "rotate_left_by", "swap_tile", "set_texture_scale",
-                           "set_z_value", "set_horizon", "set_rotational_offset", "set_wrapping",
-                           "set_mode7_picture_id", "init_mode7", "load_boundary_texture", "is_mode7_rendering",
-                           "usingBackground", "usingbackground", "change_hero_sprite", "add_sprite",
-                           "set_background", "load_map_to_texture", "set_boundary_texture"};
-    for (const char* word : words) {
-        viewSettings.horizonRow = 50;
-        EXPECT_FALSE(deliver(word, false)) << word;
+    // Each row's word, as written and lowered as the loader hands it over.
+    for (const quillory::CommandInfo& c : quillory::commandTable()) {
+        std::string lowered(c.word);
+        for (char& ch : lowered) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (const std::string& word : {std::string(c.word), lowered}) {
+            viewSettings.horizonRow = 50;
+            EXPECT_FALSE(deliver(word.c_str(), false)) << word;
+        }
     }
     viewSettings = quillory::ViewSettings{};
     standin::state().messages.clear();

@@ -1,6 +1,9 @@
 // The command table against the interpreter, the settings' defaults and the
 // README's "Commands" section.
+#include <algorithm>
 #include <fstream>
+#include <type_traits>
+#include <variant>
 #include <set>
 #include <sstream>
 
@@ -22,63 +25,124 @@ ParsedComment withWord(std::string_view word) {
     return c;
 }
 
+std::string lowered(std::string_view word) {
+    std::string s(word);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The words the interpreter must take: each row's word as written and as the
+// loader hands it over, lowered.
+std::set<std::string> tableWords() {
+    std::set<std::string> words;
+    for (const quillory::CommandInfo& c : quillory::commandTable()) {
+        words.insert(std::string(c.word));
+        words.insert(lowered(c.word));
+    }
+    return words;
+}
+
+// Words near the table's: other letter cases, a letter more or less, parts
+// run together, another line taken in; and words of no row at all.
+std::vector<std::string> nearWords() {
+    std::vector<std::string> near = {"", "rotate", "foo", "sethorizon", "set_horizen", "mode7", "usingBACKGROUND"};
+    for (const quillory::CommandInfo& c : quillory::commandTable()) {
+        const std::string w(c.word);
+        std::string upper = w, capital = w;
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+        capital[0] = upper[0];
+        for (const std::string& v : {upper, capital, w + "_", w + "s", w.substr(0, w.size() - 1), w.substr(1),
+                                     " " + w, w + " ", w + "\r\n@init_mode7", w + "1"})
+            near.push_back(v);
+    }
+    return near;
+}
+
+// Both directions: every row's word runs that row's handler, and every word
+// the interpreter takes is a row's.
 TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
     std::set<std::string_view> words;
     for (const quillory::CommandInfo& c : quillory::commandTable()) {
         EXPECT_TRUE(words.insert(c.word).second) << c.word;
-        EXPECT_FALSE(quillory::interpretComment(withWord(c.word))) << c.word << " is not a command";
+        EXPECT_NE(c.run, nullptr) << c.word;
+        for (const std::string& written : {std::string(c.word), lowered(c.word)}) {
+            EXPECT_EQ(quillory::dispatchedCommand(written), &c) << written;
+            EXPECT_FALSE(quillory::interpretComment(withWord(written))) << written << " is not a command";
+        }
         EXPECT_EQ(quillory::findCommand(c.word), &c);
         EXPECT_FALSE(c.effect.empty()) << c.word;
         EXPECT_FALSE(c.lasts.empty()) << c.word;
+        EXPECT_FALSE(c.summary.empty()) << c.word;
     }
     EXPECT_EQ(words.size(), 19u);
-    // Near misses are no command, of the table or of the interpreter.
-    for (const char* word : {"set_horizen", "rotate", "", "sethorizon"}) {
-        EXPECT_EQ(quillory::findCommand(word), nullptr) << word;
-        EXPECT_TRUE(quillory::interpretComment(withWord(word))) << word;
+    const std::set<std::string> taken = tableWords();
+    for (const std::string& word : nearWords()) {
+        const bool ours = taken.contains(word);
+        EXPECT_EQ(quillory::interpretComment(withWord(word)), !ours) << word;
+        const quillory::CommandInfo* row = quillory::dispatchedCommand(word);
+        EXPECT_EQ(row != nullptr, ours) << word;
+        if (row != nullptr) {
+            EXPECT_TRUE(word == row->word || word == lowered(row->word)) << word;
+        }
     }
+    // Near misses are no command of the table either; the table's lookup ignores letter case.
+    for (const char* word : {"set_horizen", "rotate", "", "sethorizon"})
+        EXPECT_EQ(quillory::findCommand(word), nullptr) << word;
     EXPECT_NE(quillory::findCommand("USINGBACKGROUND"), nullptr);  // the loader lowers what is written
+}
+
+// A comment that sets each of a row's settings to something other than its default.
+std::string awayLine(const quillory::CommandInfo& c) {
+    std::string line = "@" + std::string(c.word);
+    for (size_t i = 0; i < c.parameters.size(); ++i) {
+        const bool truth = c.parameters[i].kind == quillory::ParameterKind::Truth;
+        const std::string value = truth ? (quillory::parameterDefault(c.parameters[i]) == "true" ? "false" : "true")
+                                        : "7";
+        line += (i == 0 ? " " : ", ") + value;
+    }
+    return line;
+}
+
+// Whether the setting of `p` holds the same value in both.
+bool same(const quillory::ParameterInfo& p, const quillory::ViewSettings& a, const quillory::ViewSettings& b) {
+    return std::visit(
+        [&](auto field) {
+            if constexpr (std::is_same_v<decltype(field), std::monostate>) return true;
+            else return a.*field == b.*field;
+        },
+        p.setting);
 }
 
 TEST_F(CommandTable, DefaultsAreTheSettingsAtLoad) {
     const quillory::ViewSettings atLoad;
     int checked = 0;
     for (const quillory::CommandInfo& c : quillory::commandTable()) {
-        if (c.defaults.empty()) continue;
+        const std::string defaults = quillory::defaultsOf(c);
+        if (defaults.empty()) continue;
         ++checked;
         quillory::viewSettings = {};
         // Every setting moved away from its default first, so that the
         // default comment has to bring it back.
-        for (const char* away : {"@rotate_to 10", "@set_texture_scale 7", "@set_z_value 7", "@set_horizon 7, 7",
-                                 "@set_rotational_offset 7", "@set_wrapping 1", "@set_mode7_picture_id 7",
-                                 "@init_mode7 1", "@usingBackground 0"})
-            comment(away);
-        const std::string line = "@" + std::string(c.word) + " " + std::string(c.defaults);
+        for (const quillory::CommandInfo& other : quillory::commandTable())
+            if (!quillory::defaultsOf(other).empty()) comment(awayLine(other));
+        for (const quillory::ParameterInfo& p : c.parameters)
+            EXPECT_FALSE(same(p, quillory::viewSettings, atLoad)) << awayLine(c) << " leaves " << p.name;
+        const std::string line = "@" + std::string(c.word) + " " + defaults;
         comment(line);
-        const quillory::ViewSettings& s = quillory::viewSettings;
-        using V = quillory::ViewSettings;
-        const std::pair<std::string_view, bool (*)(const V&, const V&)> fields[] = {
-            {"rotate_to", [](const V& a, const V& b) { return a.angle == b.angle; }},
-            {"set_texture_scale",
-             [](const V& a, const V& b) { return a.textureScaleX == b.textureScaleX && a.textureScaleY == b.textureScaleY; }},
-            {"set_z_value", [](const V& a, const V& b) { return a.zValue == b.zValue; }},
-            {"set_horizon",
-             [](const V& a, const V& b) { return a.horizonRow == b.horizonRow && a.horizonOffset == b.horizonOffset; }},
-            {"set_rotational_offset", [](const V& a, const V& b) { return a.rotationalOffset == b.rotationalOffset; }},
-            {"set_wrapping", [](const V& a, const V& b) { return a.wrapping == b.wrapping; }},
-            {"set_mode7_picture_id", [](const V& a, const V& b) { return a.mode7PictureId == b.mode7PictureId; }},
-            {"init_mode7", [](const V& a, const V& b) { return a.mode7Enabled == b.mode7Enabled; }},
-            {"usingBackground", [](const V& a, const V& b) { return a.usingBackground == b.usingBackground; }},
-        };
-        bool found = false;
-        for (const auto& [word, same] : fields) {
-            if (word != c.word) continue;
-            found = true;
-            EXPECT_TRUE(same(s, atLoad)) << line << " does not give the setting at load";
+        for (const quillory::ParameterInfo& p : c.parameters)
+            EXPECT_TRUE(same(p, quillory::viewSettings, atLoad)) << line << " does not give " << p.name << " at load";
+        if (c.word == "set_texture_scale") {
+            EXPECT_EQ(quillory::viewSettings.textureScaleY, atLoad.textureScaleY);
         }
-        EXPECT_TRUE(found) << c.word << " has a default but no setting is checked";
     }
     EXPECT_EQ(checked, 9);
+    // The defaults as the reference shows them.
+    const std::pair<std::string_view, std::string_view> shown[] = {
+        {"rotate_to", "270"}, {"set_horizon", "50, 25"}, {"set_wrapping", "false"}, {"usingBackground", "true"},
+        {"set_z_value", "90"}, {"rotate_right_by", ""}};
+    for (const auto& [word, text] : shown) EXPECT_EQ(quillory::defaultsOf(*quillory::findCommand(word)), text);
 }
 
 TEST(CommandReference, ReadmeSectionIsTheTable) {
@@ -100,6 +164,27 @@ TEST(CommandReference, ReadmeSectionIsTheTable) {
     EXPECT_EQ(got, expected) << "regenerate it with: quillory-preview commands --markdown";
     for (const quillory::CommandInfo& c : quillory::commandTable())
         EXPECT_NE(section.find("`@" + std::string(c.word)), std::string::npos) << c.word;
+}
+
+// The bundle README's "All commands" list, from the heading to the first
+// blank line, is the table's list.
+TEST(CommandReference, BundleReadmeListIsTheTable) {
+    std::ifstream file(QUILLORY_BUNDLE_README, std::ios::binary);
+    ASSERT_TRUE(file) << QUILLORY_BUNDLE_README;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string readme = text.str();
+    readme.erase(std::remove(readme.begin(), readme.end(), '\r'), readme.end());
+    const std::string heading = "All commands\n------------\n\n";
+    const size_t start = readme.find(heading);
+    ASSERT_NE(start, std::string::npos) << "the bundle README has no list of commands";
+    const size_t from = start + heading.size();
+    const size_t end = readme.find("\n\n", from);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(readme.substr(from, end + 1 - from), preview::commandsListText())
+        << "write preview::commandsListText() there";
+    for (const quillory::CommandInfo& c : quillory::commandTable())
+        EXPECT_NE(readme.find("  @" + std::string(c.word) + " ", from), std::string::npos) << c.word;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "core/state.h"
 #include "standin/encoding.h"
@@ -199,6 +200,25 @@ TEST_F(Tune, EveryKeyChangesWhatTheKeyMapSaysAndNothingElse) {
     EXPECT_FALSE(tuner.press("F7", false));
     EXPECT_TRUE(tune::inKeyMap("escape") && tune::inKeyMap("LEFT") && !tune::inKeyMap("Shift"));
     for (const std::string& line : tune::keyMapLines()) EXPECT_LE(line.size(), size_t(tune::kTextColumns)) << line;
+}
+
+// The key map names the commands by the command table's words: a key that
+// sends a command shows its row's word first, the rest of its text after it.
+TEST(TuneKeyMap, NamesTheCommandsByTheTablesWords) {
+    size_t commands = 0;
+    for (const tune::Binding& b : tune::keyMap()) {
+        SCOPED_TRACE(b.keys[0]);
+        const char first = b.text[0];
+        const bool continues = first == ' ' || first == ':' || first == '/';
+        EXPECT_EQ(b.command.empty(), !continues) << "the text \"" << b.text << "\" follows no command word";
+        if (b.command.empty()) continue;
+        ++commands;
+        const quillory::CommandInfo* row = quillory::findCommand(b.command);
+        ASSERT_NE(row, nullptr) << b.command;
+        EXPECT_EQ(row->word, b.command);
+        EXPECT_TRUE(tune::bindingText(b).starts_with(std::string(row->word) + b.text));
+    }
+    EXPECT_GT(commands, 0u);
 }
 
 // The tuner starts only where quillory-preview's quick mode would: --set lines

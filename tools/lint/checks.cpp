@@ -117,9 +117,65 @@ bool looksFalse(std::string_view text) {
 // The truth value a parameter gives, when it is known before the game runs.
 std::optional<bool> truthOf(const LoaderParameter& p) {
     if (p.variable) return std::nullopt;
-    if (p.kind == Kind::Number) return p.number != 0.0;
-    const char first = p.text.empty() ? '\0' : p.text[0];
-    return first == 'T' || first == 't' || first == 'Y' || first == 'y';
+    return quillory::truthValue(p.kind != Kind::Number, p.number, p.text);
+}
+
+// Whether the parameter sets this setting.
+template <class T>
+bool sets(const ParameterInfo& p, T quillory::ViewSettings::*field) {
+    const auto* set = std::get_if<T quillory::ViewSettings::*>(&p.setting);
+    return set != nullptr && *set == field;
+}
+
+// The settings the hero's place depends on (the angle aside: the hero stands
+// at the focus whatever it is), and the field of HeroView that follows each.
+constexpr std::pair<float quillory::ViewSettings::*, float HeroView::*> kHeroFloats[] = {
+    {&quillory::ViewSettings::zValue, &HeroView::zValue},
+    {&quillory::ViewSettings::textureScaleX, &HeroView::textureScale},
+    {&quillory::ViewSettings::rotationalOffset, &HeroView::rotationalOffset}};
+constexpr std::pair<int32_t quillory::ViewSettings::*, int32_t HeroView::*> kHeroIntegers[] = {
+    {&quillory::ViewSettings::horizonRow, &HeroView::horizonRow},
+    {&quillory::ViewSettings::horizonOffset, &HeroView::horizonOffset}};
+
+// Whether a known, finite value breaks one of the table's limits; an
+// integer parameter's value is truncated first.
+bool broken(const quillory::Limit& limit, ParameterKind kind, double value) {
+    const double v = kind == ParameterKind::Integer ? std::trunc(value) : value;
+    switch (limit.test) {
+        case quillory::Limit::None: return false;
+        case quillory::Limit::AtMost: return v <= limit.bound;
+        case quillory::Limit::Below: return v < limit.bound;
+        case quillory::Limit::Above: return v > limit.bound;
+        case quillory::Limit::Other: return v != limit.bound;
+    }
+    return false;
+}
+
+// A limit's message with its {named}, {name}, {value}, {whole} and {bound} filled in.
+std::string limitMessage(const quillory::Limit& limit, const CommandInfo& command, size_t i, double value) {
+    const std::pair<std::string_view, std::string> fields[] = {
+        {"{named}", named(command, i)},
+        {"{name}", std::string(command.parameters[i].name)},
+        {"{value}", formatNumber(value)},
+        {"{whole}", formatNumber(std::trunc(value))},
+        {"{bound}", formatNumber(limit.bound)},
+    };
+    std::string s;
+    for (std::string_view rest = limit.message; !rest.empty();) {
+        bool filled = false;
+        for (const auto& [field, text] : fields)
+            if (rest.starts_with(field)) {
+                s += text;
+                rest.remove_prefix(field.size());
+                filled = true;
+                break;
+            }
+        if (!filled) {
+            s += rest[0];
+            rest.remove_prefix(1);
+        }
+    }
+    return s;
 }
 
 // The graphic, found as the runtime finds it: the game folder, then the RTP
@@ -335,46 +391,50 @@ struct Checker {
         return ps[i].number;
     }
 
+    // Every parameter's limits of the table, then what the map says of the
+    // events and tiles the comment names.
     void values(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        const std::string_view w = command.word;
-        const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
-        for (size_t i = 0; i < std::min(ps.size(), command.parameters.size()); ++i)
+        const size_t n = std::min(ps.size(), command.parameters.size());
+        for (size_t i = 0; i < n; ++i)
             if (const auto v = valueOf(ps, i); v && !std::isfinite(*v))
                 add(true, named(command, i) + " is not a finite number");
-        if ((w == "set_z_value" || w == "set_texture_scale") && v0 && std::isfinite(*v0) && *v0 <= 0)
-            add(true, named(command, 0) + " " + formatNumber(*v0) +
-                          " leaves the view unusable: the floor needs a value above 0");
-        if (w == "set_horizon" && v0 && std::isfinite(*v0)) {
-            const double row = std::trunc(*v0);
-            if (row >= 240)
-                add(true, "ROW " + formatNumber(row) + " is below the screen (rows 0 to 239): no floor is drawn");
-            else if (row < 0)
-                add(true, "ROW " + formatNumber(row) + " is above the screen (rows 0 to 239)");
-            else if (v1 && std::isfinite(*v1) && row + std::trunc(*v1) <= 0)
-                add(true, "ROW + OFFSET is " + formatNumber(row + std::trunc(*v1)) +
+        const bool complete = command.exactCount ? ps.size() == command.parameters.size()
+                                                 : ps.size() >= quillory::requiredParameters(command);
+        size_t row = SIZE_MAX, offset = SIZE_MAX, column = SIZE_MAX, tileRow = SIZE_MAX;
+        bool rowBroken = false;
+        for (size_t i = 0; i < n; ++i) {
+            const ParameterInfo& p = command.parameters[i];
+            const auto v = valueOf(ps, i);
+            for (const quillory::Limit& limit : p.limits) {
+                if (limit.test == quillory::Limit::None || !v || (!limit.infinite && !std::isfinite(*v)) ||
+                    (limit.whole && !complete))
+                    continue;
+                if (broken(limit, p.kind, *v)) {
+                    add(limit.error, limitMessage(limit, command, i, *v));
+                    rowBroken = rowBroken || sets(p, &quillory::ViewSettings::horizonRow);
+                    break;
+                }
+            }
+            if (sets(p, &quillory::ViewSettings::horizonRow)) row = i;
+            if (sets(p, &quillory::ViewSettings::horizonOffset)) offset = i;
+            if (p.names == quillory::Names::MapColumn) column = i;
+            if (p.names == quillory::Names::MapRow) tileRow = i;
+            if (p.names == quillory::Names::MapEvent && complete && v && context.map.known &&
+                !context.map.eventIds.contains(int32_t(std::clamp(*v, -1e9, 1e9))))
+                add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*v)));
+        }
+        // The horizon's row and offset together: the perspective divisor of the first rows.
+        if (row != SIZE_MAX && offset != SIZE_MAX && !rowBroken) {
+            const auto r = valueOf(ps, row), o = valueOf(ps, offset);
+            if (r && std::isfinite(*r) && o && std::isfinite(*o) && std::trunc(*r) + std::trunc(*o) <= 0)
+                add(true, "ROW + OFFSET is " + formatNumber(std::trunc(*r) + std::trunc(*o)) +
                               ": the top floor rows fall at or behind the eye; keep ROW + OFFSET above 0");
         }
-        if (w == "add_sprite" && ps.size() >= 7) {
-            for (size_t i : {size_t(2), size_t(3), size_t(4)})
-                if (const auto v = valueOf(ps, i); v && *v < 1)
-                    add(true, named(command, i) + " " + formatNumber(*v) + " must be 1 or more");
-            if (const auto rows = valueOf(ps, 5); rows && std::trunc(*rows) != 1)
-                add(false, "ROWS " + formatNumber(*rows) + ": a sprite with other than 1 row is not drawn");
-            if (const auto event = valueOf(ps, 6); event && context.map.known &&
-                                                   !context.map.eventIds.contains(int32_t(std::clamp(*event, -1e9, 1e9))))
-                add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*event)));
-        }
-        if (w == "is_mode7_rendering" && v0 && std::isfinite(*v0) && std::trunc(*v0) > host::kMaxSwitches)
-            add(false, "SWITCH " + formatNumber(std::trunc(*v0)) + " is above " + std::to_string(host::kMaxSwitches) +
-                           ", the most switches the game keeps: the command does nothing");
-        if (w == "change_hero_sprite" && ps.size() >= 4)
-            for (size_t i : {size_t(1), size_t(2), size_t(3)})
-                if (const auto v = valueOf(ps, i); v && *v < 1)
-                    add(true, named(command, i) + " " + formatNumber(*v) + " must be 1 or more");
-        if (w == "set_boundary_texture" && ps.size() == 2 && v0 && v1 && context.map.known) {
-            const double column = std::trunc(*v0), row = std::trunc(*v1);
-            if (column < 0 || row < 0 || column >= context.map.width || row >= context.map.height)
-                add(true, "tile " + formatNumber(column) + ", " + formatNumber(row) + " is outside the map (" +
+        const auto c = valueOf(ps, column), t = valueOf(ps, tileRow);
+        if (complete && c && t && context.map.known) {
+            const double x = std::trunc(*c), y = std::trunc(*t);
+            if (x < 0 || y < 0 || x >= context.map.width || y >= context.map.height)
+                add(true, "tile " + formatNumber(x) + ", " + formatNumber(y) + " is outside the map (" +
                               std::to_string(context.map.width) + " x " + std::to_string(context.map.height) +
                               " tiles: columns 0 to " + std::to_string(context.map.width - 1) + ", rows 0 to " +
                               std::to_string(context.map.height - 1) + "); the command does nothing");
@@ -383,8 +443,9 @@ struct Checker {
 
     void files(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
         if (!context.gameFolder) return;
-        const std::string_view w = command.word;
-        const size_t at = w == "set_background" || w == "change_hero_sprite" ? 0 : w == "add_sprite" ? 1 : SIZE_MAX;
+        size_t at = SIZE_MAX;
+        for (size_t i = 0; i < command.parameters.size() && at == SIZE_MAX; ++i)
+            if (command.parameters[i].names == quillory::Names::GameFile) at = i;
         if (at >= ps.size() || ps[at].kind == Kind::Number || ps[at].actorName || ps[at].text.empty()) return;
         const std::string& name = ps[at].text;
         if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
@@ -403,12 +464,14 @@ struct Checker {
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
     // high as the image; the plugin skips a cell that runs past the image.
     void sheetCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name) {
-        const bool hero = command.word == "change_hero_sprite";
-        const size_t first = hero ? 1 : 2;
-        const auto width = valueOf(ps, first), cells = valueOf(ps, first + 2);
-        if (!width || !cells || (!hero && ps.size() < 7)) return;
+        // A sheet of rows (add_sprite's) is judged only when the comment gives all it reads.
+        const size_t rowsAt = quillory::parameterIndex(command, "ROWS");
+        const bool hero = rowsAt == std::string_view::npos;
+        const auto width = valueOf(ps, quillory::parameterIndex(command, "WIDTH"));
+        const auto cells = valueOf(ps, quillory::parameterIndex(command, "CELLS"));
+        if (!width || !cells || (!hero && ps.size() < quillory::requiredParameters(command))) return;
         if (!hero) {
-            const auto rows = valueOf(ps, 5);
+            const auto rows = valueOf(ps, rowsAt);
             if (!rows || quillory::toInt32(*rows) != 1 || quillory::toInt32(*cells) == 1) return;  // no sheet
         }
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
@@ -435,18 +498,32 @@ struct Checker {
     // leaves, by the sprite projection: the eye stands the rotational offset
     // behind the hero, so the hero is that far ahead whatever the angle.
     void placeHero(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        const std::string_view w = command.word;
         HeroView& v = list.view;
-        const auto v0 = valueOf(ps, 0), v1 = valueOf(ps, 1);
-        if (w == "change_hero_sprite") {
-            if (const auto height = valueOf(ps, 2)) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
+        if (command.word == "change_hero_sprite") {
+            const auto height = valueOf(ps, quillory::parameterIndex(command, "HEIGHT"));
+            if (height) v.heroHeight = int32_t(uint16_t(quillory::toInt32(*height)));
             return;
         }
-        if (w == "set_z_value" && v0) v.zValue = quillory::toFloat32(*v0);
-        else if (w == "set_texture_scale" && v0) v.textureScale = quillory::toFloat32(*v0);
-        else if (w == "set_rotational_offset" && v0) v.rotationalOffset = quillory::toFloat32(*v0);
-        else if (w == "set_horizon" && v0 && v1) v.horizonRow = quillory::toInt32(*v0), v.horizonOffset = quillory::toInt32(*v1);
-        else return;
+        // The settings of the hero's place this command sets, each once all of them are known.
+        HeroView placed = v;
+        bool places = false;
+        for (size_t i = 0; i < command.parameters.size(); ++i) {
+            const auto value = valueOf(ps, i);
+            for (const auto& [field, kept] : kHeroFloats)
+                if (sets(command.parameters[i], field)) {
+                    if (!value) return;
+                    placed.*kept = quillory::toFloat32(*value);
+                    places = true;
+                }
+            for (const auto& [field, kept] : kHeroIntegers)
+                if (sets(command.parameters[i], field)) {
+                    if (!value) return;
+                    placed.*kept = quillory::toInt32(*value);
+                    places = true;
+                }
+        }
+        if (!places) return;
+        v = placed;
         const HeroPlace place = lint::heroPlace(v);
         const int64_t foot = place.footRow, height = place.height;
         const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
@@ -467,18 +544,19 @@ struct Checker {
                            std::to_string(height) + " rows tall" + settings);
     }
 
+    // What the command needs of the built map, against what this list has built.
     void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        const std::string_view w = command.word;
-        if (w == "load_map_to_texture") {
+        const std::string w(command.word);
+        if (command.map == quillory::MapNeed::Builds) {
             list.mapLoaded = true;
             return;
         }
         if (!list.checkOrder || list.mapLoaded) return;
-        if (w == "init_mode7" && !ps.empty() && truthOf(ps[0]) == true)
-            add(false, "init_mode7 true before load_map_to_texture on this map: nothing is drawn until the map is "
-                       "painted; run load_map_to_texture first");
-        else if (w == "set_boundary_texture" || w == "change_hero_sprite")
-            add(false, std::string(w) + " before load_map_to_texture on this map does nothing; run it after");
+        if (command.map == quillory::MapNeed::ShowsBuilt && !ps.empty() && truthOf(ps[0]) == true)
+            add(false, w + " true before load_map_to_texture on this map: nothing is drawn until the map is "
+                           "painted; run load_map_to_texture first");
+        else if (command.map == quillory::MapNeed::Built)
+            add(false, w + " before load_map_to_texture on this map does nothing; run it after");
     }
 
     void run(std::string_view text) {

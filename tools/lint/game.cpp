@@ -47,7 +47,8 @@ std::vector<ListComment> commentsOf(const std::vector<standin::LcfEventCommand>&
 
 bool isLoad(const ListComment& c) {
     const LoaderComment read = readAsLoader(c.text);
-    return read.isCommand && read.word == "load_map_to_texture";
+    const quillory::CommandInfo* command = read.isCommand ? quillory::findCommand(read.word) : nullptr;
+    return command != nullptr && command->map == quillory::MapNeed::Builds;
 }
 
 bool anyLoad(const std::vector<ListComment>& comments) { return std::any_of(comments.begin(), comments.end(), isLoad); }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/state.h"
+
 namespace lint {
 
 // ---- reading.cpp ----
@@ -60,10 +62,10 @@ struct MapContext {
 // The settings that place the hero on the screen, as the comments of a list
 // set them; the values at load until they do.
 struct HeroView {
-    float zValue = 90.0f;
-    float textureScale = 260.0f;
-    int32_t horizonRow = 50, horizonOffset = 25;
-    float rotationalOffset = 100.0f;
+    float zValue = quillory::ViewSettings{}.zValue;
+    float textureScale = quillory::ViewSettings{}.textureScaleX;
+    int32_t horizonRow = quillory::ViewSettings{}.horizonRow, horizonOffset = quillory::ViewSettings{}.horizonOffset;
+    float rotationalOffset = quillory::ViewSettings{}.rotationalOffset;
     int32_t heroHeight = 32;             // the hero's sprite height: a charset cell's, or change_hero_sprite's
 };
 

@@ -371,12 +371,6 @@ std::string completeSweep(const std::string& line, const std::vector<std::string
     if (command == nullptr) return line;
     const size_t given = swept.parameters.size();
     const size_t needed = quillory::parametersRead(*command, given);
-    std::vector<std::string> defaults;
-    for (std::string_view d = command->defaults; !d.empty();) {
-        const size_t comma = d.find(", ");
-        defaults.emplace_back(d.substr(0, comma));
-        d = comma == std::string_view::npos ? std::string_view() : d.substr(comma + 2);
-    }
     std::string completed = line;
     for (size_t i = given; i < needed; ++i) {
         std::optional<std::string> value;
@@ -384,7 +378,7 @@ std::string completeSweep(const std::string& line, const std::vector<std::string
             const lint::LoaderComment c = lint::readAsLoader(set);
             if (c.word == swept.word && i < c.parameters.size()) value = c.parameters[i].written;
         }
-        if (!value && i < defaults.size()) value = defaults[i];
+        if (!value && i < command->parameters.size()) value = quillory::parameterDefault(command->parameters[i]);
         if (!value) break;  // no current value known: the lint names what is missing
         completed += ", " + *value;
         note += std::string(note.empty() ? "--sweep: " : ", ") + std::string(command->parameters[i].name) +
@@ -486,7 +480,9 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
 bool paintsTexture(const std::vector<preview::Statement>& statements) {
     for (const preview::Statement& s : statements) {
         if (s.word == "repeat" && paintsTexture(s.body)) return true;
-        if (s.word == "@" && lint::readAsLoader(s.comment).word == "load_map_to_texture") return true;
+        if (s.word != "@") continue;
+        const quillory::CommandInfo* command = quillory::findCommand(lint::readAsLoader(s.comment).word);
+        if (command != nullptr && command->map == quillory::MapNeed::Builds) return true;
     }
     return false;
 }

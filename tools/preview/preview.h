@@ -223,6 +223,9 @@ std::string traceMessage(const std::string& caption, const std::string& text);
 std::string commandsMarkdown();
 std::string commandsText();
 std::string commandText(const quillory::CommandInfo& command);
+// The bundle README's list of commands: each form as a designer types it and
+// what it does in a few words, with the default; two-space indent.
+std::string commandsListText();
 
 // ---- frame.cpp ----
 // A frame as the host draws it: the scroll centred on the hero when asked,

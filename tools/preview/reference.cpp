@@ -1,6 +1,7 @@
 // The command reference, made from the plugin's command table: as Markdown
 // for the README and as plain text for the terminal.
 #include <sstream>
+#include <vector>
 
 #include "plugin/command_table.h"
 #include "tools/preview/preview.h"
@@ -81,7 +82,7 @@ std::string commandsMarkdown() {
         std::string parameters;
         for (const ParameterInfo& p : c.parameters) parameters += (parameters.empty() ? "" : "; ") + describe(p);
         s += "| `" + usage(c) + "` | " + (parameters.empty() ? "none" : parameters) + " | " +
-             (c.defaults.empty() ? "" : std::string(c.defaults)) + " | " + std::string(c.effect) + " | " +
+             quillory::defaultsOf(c) + " | " + std::string(c.effect) + " | " +
              std::string(c.lasts) + " |\n";
     }
     return s;
@@ -90,7 +91,7 @@ std::string commandsMarkdown() {
 std::string commandText(const CommandInfo& c) {
     std::string s = usage(c) + "\n";
     for (const ParameterInfo& p : c.parameters) s += "    " + describe(p) + "\n";
-    if (!c.defaults.empty()) s += "    default: " + std::string(c.defaults) + "\n";
+    if (const std::string defaults = quillory::defaultsOf(c); !defaults.empty()) s += "    default: " + defaults + "\n";
     s += wrap(c.effect, 74, "    ");
     s += wrap("When: " + std::string(c.lasts) + ".", 74, "    ");
     return s;
@@ -111,6 +112,47 @@ std::string commandsText() {
         }
     }
     for (const CommandInfo& c : quillory::commandTable()) s += "\n" + commandText(c);
+    return s;
+}
+
+std::string commandsListText() {
+    constexpr size_t kColumn = 39, kWidth = 79;  // where the summaries start, the longest line
+    const std::string indent(kColumn, ' ');
+    std::string s;
+    for (const CommandInfo& c : quillory::commandTable()) {
+        // The form as a designer types it: texts in quotes, truth values as
+        // true|false, the optional parameters together in brackets.
+        std::vector<std::string> parts;
+        std::string optional;
+        for (const ParameterInfo& p : c.parameters) {
+            const std::string form = p.kind == quillory::ParameterKind::Text    ? "\"" + std::string(p.name) + "\""
+                                     : p.kind == quillory::ParameterKind::Truth ? std::string("true|false")
+                                                                                : std::string(p.name);
+            if (!p.optional) parts.push_back((parts.empty() ? " " : ", ") + form);
+            else optional += (optional.empty() ? (parts.empty() ? " [" : "[, ") : ", ") + form;
+        }
+        if (!optional.empty()) parts.push_back(optional + "]");
+        std::string line = "  @" + std::string(c.word);
+        const std::string continued(line.size() + 1, ' ');
+        for (const std::string& part : parts) {
+            if (line.size() + part.size() > kWidth) {
+                const bool comma = part.starts_with(", ");
+                s += line + (comma ? "," : "") + "\n";
+                line = continued + part.substr(comma ? 2 : part.starts_with(" ") ? 1 : 0);
+            } else {
+                line += part;
+            }
+        }
+        std::string summary(c.summary);
+        if (const std::string defaults = quillory::defaultsOf(c); !defaults.empty()) summary += " (" + defaults + ")";
+        std::string wrapped = wrap(summary, kWidth - kColumn, indent);
+        if (line.size() + 1 <= kColumn) {
+            line.resize(kColumn, ' ');
+            s += line + wrapped.substr(kColumn);
+        } else {
+            s += line + "\n" + wrapped;
+        }
+    }
     return s;
 }
 

@@ -67,10 +67,13 @@ struct Setup {
 class Tuner;
 
 // One line of the key map: one key, or a key for less and a key for more
-// (the action gets -1 or +1), its text, and what it changes, as a comma
-// separated list of names (the tests check each key against it).
+// (the action gets -1 or +1), the command table's word it sends (shown
+// first; "" for a key that sends no command), the rest of its text, and what
+// it changes, as a comma separated list of names (the tests check each key
+// against it).
 struct Binding {
     const char* keys[2];
+    std::string_view command;
     const char* text;
     const char* changes;
     void (Tuner::*act)(int direction, bool shift);
@@ -79,6 +82,8 @@ struct Binding {
 const std::vector<Binding>& keyMap();
 // Whether a key name (letter case ignored) is one of the key map's.
 bool inKeyMap(std::string_view key);
+// A binding's text as shown: its command's word, then the rest.
+std::string bindingText(const Binding& binding);
 // The key map as it is shown: one line per binding, at most kTextColumns wide.
 std::vector<std::string> keyMapLines();
 

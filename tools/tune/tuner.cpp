@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "core/numeric.h"
 #include "core/state.h"
@@ -82,41 +83,56 @@ std::string formatNumber(float value) {
     return shortest;
 }
 
+// The word of the command table's row; a word the table does not hold is
+// left out, and the tests name it.
+std::string_view tableWord(std::string_view word) {
+    const quillory::CommandInfo* command = quillory::findCommand(word);
+    return command != nullptr ? command->word : std::string_view();
+}
+
 const std::vector<Binding>& keyMap() {
     static const std::vector<Binding> bindings = {
-        {{"Left", "Right"}, "walk the hero a tile west / east", "hero", &Tuner::walkX, true},
-        {{"Up", "Down"}, "walk the hero a tile north / south", "hero", &Tuner::walkY, true},
-        {{"Q", "E"}, "rotate_left_by/_right_by step, Shift: 1/10", "angle", &Tuner::turn, true},
-        {{"1", "2"}, "the turn step: 1 5 15 45 90 degrees", "step", &Tuner::changeStep, false},
-        {{"R", nullptr}, "rotate_to the next quarter turn", "angle", &Tuner::quarterTurn, true},
-        {{"Z", "X"}, "set_z_value -5 / +5 (Shift: 1)", "z", &Tuner::zValue, true},
-        {{"T", "G"}, "set_horizon row -5 / +5 (Shift: 1)", "horizon row", &Tuner::horizonRow, true},
-        {{"Y", "H"}, "set_horizon offset -5 / +5 (Shift: 1)", "horizon offset", &Tuner::horizonOffset, true},
-        {{"C", "V"}, "set_texture_scale -10 / +10 (Shift: 1)", "scale", &Tuner::textureScale, true},
-        {{"U", "J"}, "set_rotational_offset -10 / +10 (Shift: 1)", "rotational offset", &Tuner::rotationalOffset,
+        {{"Left", "Right"}, "", "walk the hero a tile west / east", "hero", &Tuner::walkX, true},
+        {{"Up", "Down"}, "", "walk the hero a tile north / south", "hero", &Tuner::walkY, true},
+        {{"Q", "E"}, tableWord("rotate_left_by"), "/_right_by step, Shift: 1/10", "angle", &Tuner::turn, true},
+        {{"1", "2"}, "", "the turn step: 1 5 15 45 90 degrees", "step", &Tuner::changeStep, false},
+        {{"R", nullptr}, tableWord("rotate_to"), " the next quarter turn", "angle", &Tuner::quarterTurn, true},
+        {{"Z", "X"}, tableWord("set_z_value"), " -5 / +5 (Shift: 1)", "z", &Tuner::zValue, true},
+        {{"T", "G"}, tableWord("set_horizon"), " row -5 / +5 (Shift: 1)", "horizon row", &Tuner::horizonRow, true},
+        {{"Y", "H"}, tableWord("set_horizon"), " offset -5 / +5 (Shift: 1)", "horizon offset", &Tuner::horizonOffset,
          true},
-        {{"W", nullptr}, "set_wrapping on / off", "wrapping", &Tuner::wrapping, false},
-        {{"B", nullptr}, "usingBackground on / off", "background shown", &Tuner::background, false},
-        {{"M", nullptr}, "init_mode7 on / off", "mode7", &Tuner::mode7, false},
-        {{"I", nullptr}, "is_mode7_rendering: report to the switch", "switch", &Tuner::switchReport, false},
-        {{"9", "0"}, "set_mode7_picture_id -1 / +1", "picture", &Tuner::pictureId, false},
-        {{"L", nullptr}, "load_map_to_texture: map file read again", "map texture", &Tuner::reloadMap, false},
-        {{"O", nullptr}, "set_boundary_texture: tile under the hero", "boundary", &Tuner::boundaryUnderHero, false},
-        {{"N", nullptr}, "set_background: next panorama, Shift: back", "panorama", &Tuner::nextPanorama, false},
-        {{"S", nullptr}, "change_hero_sprite/add_sprite --set on/off", "sprites", &Tuner::toggleSprites, false},
-        {{"F", nullptr}, "fade out and in, as on a transfer", "fade", &Tuner::fade, false},
-        {{"F5", nullptr}, "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
+        {{"C", "V"}, tableWord("set_texture_scale"), " -10 / +10 (Shift: 1)", "scale", &Tuner::textureScale, true},
+        {{"U", "J"}, tableWord("set_rotational_offset"), " -10 / +10 (Shift: 1)", "rotational offset",
+         &Tuner::rotationalOffset, true},
+        {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
+        {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
+        {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
+        {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
+         false},
+        {{"9", "0"}, tableWord("set_mode7_picture_id"), " -1 / +1", "picture", &Tuner::pictureId, false},
+        {{"L", nullptr}, tableWord("load_map_to_texture"), ": map file read again", "map texture", &Tuner::reloadMap,
+         false},
+        {{"O", nullptr}, tableWord("set_boundary_texture"), ": tile under the hero", "boundary",
+         &Tuner::boundaryUnderHero, false},
+        {{"N", nullptr}, tableWord("set_background"), ": next panorama, Shift: back", "panorama", &Tuner::nextPanorama,
+         false},
+        {{"S", nullptr}, tableWord("change_hero_sprite"), "/add_sprite --set on/off", "sprites", &Tuner::toggleSprites,
+         false},
+        {{"F", nullptr}, "", "fade out and in, as on a transfer", "fade", &Tuner::fade, false},
+        {{"F5", nullptr}, "", "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
          &Tuner::newGame, false},
-        {{"D", nullptr}, "back to the default settings",
+        {{"D", nullptr}, "", "back to the default settings",
          "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture",
          &Tuner::defaults, false},
-        {{"F12", nullptr}, "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
-        {{"P", nullptr}, "print the lines to paste", "printed", &Tuner::printKey, false},
-        {{"F1", nullptr}, "show / hide this key map", "key map", &Tuner::toggleKeyMap, false},
-        {{"Escape", nullptr}, "print the lines and quit", "printed, running", &Tuner::quit, false},
+        {{"F12", nullptr}, "", "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
+        {{"P", nullptr}, "", "print the lines to paste", "printed", &Tuner::printKey, false},
+        {{"F1", nullptr}, "", "show / hide this key map", "key map", &Tuner::toggleKeyMap, false},
+        {{"Escape", nullptr}, "", "print the lines and quit", "printed, running", &Tuner::quit, false},
     };
     return bindings;
 }
+
+std::string bindingText(const Binding& binding) { return std::string(binding.command) + binding.text; }
 
 bool inKeyMap(std::string_view key) {
     for (const Binding& b : keyMap())
@@ -131,7 +147,7 @@ std::vector<std::string> keyMapLines() {
         std::string keys = b.keys[0];
         if (b.keys[1] != nullptr) keys += std::string("/") + b.keys[1];
         keys.resize(std::max<size_t>(keys.size() + 1, 11), ' ');
-        lines.push_back(fitted(keys + b.text));
+        lines.push_back(fitted(keys + bindingText(b)));
     }
     return lines;
 }
