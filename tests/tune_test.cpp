@@ -17,7 +17,7 @@
 #include "standin/standin.h"
 #include "support/fixture.h"
 #include "support/tool.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 #include "tools/tune/tune.h"
 
 namespace {
@@ -307,11 +307,11 @@ TEST_F(Tune, ANewGameAndTheRebuildGiveBackTheWholeView) {
     setup.sets.push_back("@set_background \"Panorama/Dusk.png\"");
     std::string error;
     ASSERT_TRUE(tuner.start(setup, error)) << error;
-    const preview::Frame before = tuner.draw();
+    const harness::Frame before = tuner.draw();
     const auto seen = aspects(tuner);
     const std::vector<std::string> lines = tuner.lines();
     for (const char* key : {"F5", "L", "M"}) ASSERT_TRUE(tuner.press(key, false)) << key;
-    const preview::Frame after = tuner.draw();
+    const harness::Frame after = tuner.draw();
     const auto now = aspects(tuner);
     for (const char* aspect : {"map texture", "boundary", "panorama", "sprites", "mode7", "background shown"})
         EXPECT_EQ(now.at(aspect), seen.at(aspect)) << aspect;
@@ -325,7 +325,7 @@ TEST_F(Tune, ANewGameAndTheRebuildGiveBackTheWholeView) {
 
 // The printed lines, run as a scene from a fresh start, give the tuner's frame.
 // "# hero X Y facing D, charset NAME INDEX" becomes the scene's hero statement.
-preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
+harness::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
                             std::string& error) {
     std::string text = "game " + game.filename().string() + "\nmap 1\n";
     int32_t picture = 1;
@@ -345,10 +345,10 @@ preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::pat
         }
     }
     text += "draw " + std::to_string(picture) + "\n";
-    preview::Scene scene;
-    preview::RunResult result;
-    if (!preview::parseSceneText(text, game.parent_path() / "lines.scene", scene, error) ||
-        !preview::runScene(scene, result, error, false) || result.frames.size() != 1)
+    harness::Scene scene;
+    harness::RunResult result;
+    if (!harness::parseSceneText(text, game.parent_path() / "lines.scene", scene, error) ||
+        !harness::runScene(scene, result, error, false) || result.frames.size() != 1)
         return {};
     return result.frames[0];
 }
@@ -387,11 +387,11 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
             }
         }
         while (tuner.walking() || tuner.fadeFramesLeft() > 0) tuner.tick();
-        const preview::Frame seen = tuner.draw();
+        const harness::Frame seen = tuner.draw();
         const std::vector<std::string> lines = tuner.lines();
 
         freshProcess();
-        const preview::Frame rebuilt = sceneOfLines(lines, exampleGame(), "Folk", error);
+        const harness::Frame rebuilt = sceneOfLines(lines, exampleGame(), "Folk", error);
         ASSERT_EQ(rebuilt.pixels.size(), seen.pixels.size()) << error;
         EXPECT_TRUE(rebuilt.pixels == seen.pixels) << "keys: " << pressed;
     }

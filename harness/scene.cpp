@@ -11,13 +11,11 @@
 #include <sstream>
 #include <utility>
 
-#include "plugin/exports.h"
-#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
-namespace preview {
+namespace harness {
 
 namespace {
 
@@ -312,8 +310,9 @@ bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& er
 namespace {
 
 struct Runner {
-    Runner(const Scene& s, RunResult& r, const RunSinks& k) : scene(s), result(r), sinks(k) {}
+    Runner(const Plugin& p, const Scene& s, RunResult& r, const RunSinks& k) : plugin(p), scene(s), result(r), sinks(k) {}
 
+    const Plugin& plugin;
     const Scene& scene;
     RunResult& result;
     const RunSinks& sinks;
@@ -341,7 +340,8 @@ struct Runner {
     }
 
     void snapshotTexture() {
-        const HostImage* t = host::image(quillory::mapTextureImage);
+        if (plugin.mapTexture == nullptr) return;
+        const HostImage* t = host::image(plugin.mapTexture());
         if (t == nullptr || t->pixels == nullptr) return;
         standin::IndexedPng png;
         png.width = t->width;
@@ -352,7 +352,7 @@ struct Runner {
     }
 
     bool draw(int32_t picture) {
-        Frame frame = drawFrame(picture, backdrop, autoScroll);
+        Frame frame = drawFrame(plugin, picture, backdrop, autoScroll);
         const size_t number = ++framesDrawn;
         // A source size of -1 is traced as the size drawn, the image's: the game runtime is given that.
         for (const standin::DrawCall& d : standin::state().draws) {
@@ -385,7 +385,7 @@ struct Runner {
         auto arg = [&](size_t i, int64_t fallback) { return int32_t(intArg(s, i, fallback)); };
         if (w == "@") {
             const ParsedComment& parsed = standin::parseComment(s.comment);
-            onComment(s.comment.c_str(), &parsed);
+            plugin.comment(s.comment.c_str(), parsed);
             if (std::string_view(parsed.command) == "load_map_to_texture") snapshotTexture();
         } else if (w == "repeat") {
             for (int64_t i = 0; i < s.count; ++i)
@@ -442,12 +442,11 @@ struct Runner {
         } else if (w == "scene") {
             standin::state().scene = sceneNumber(s.args[0]).value_or(kMapScene);
         } else if (w == "new_game") {
-            onNewGame();
+            plugin.onNewGame();
         } else if (w == "load_game") {
-            onLoadGame(1, nullptr, 0);
+            plugin.onLoadGame(1, nullptr, 0);
         } else if (w == "event_command") {
-            const HostScriptLine line{arg(0, 0)};
-            onEventCommand(&line);
+            plugin.eventCommand(arg(0, 0));
         }
         return true;
     }
@@ -455,17 +454,14 @@ struct Runner {
 
 }  // namespace
 
-bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks) {
+bool runScene(const Plugin& plugin, const Scene& scene, RunResult& result, std::string& error,
+              const RunSinks& sinks) {
     standin::state().gameFolder = standin::textOf(scene.file.parent_path());
     if (standin::state().gameFolder.empty()) standin::state().gameFolder = ".";
-    Runner runner(scene, result, sinks);
+    Runner runner(plugin, scene, result, sinks);
     runner.messagesSeen = standin::state().messages.size();
     if (!runner.run(scene.statements)) return error = runner.error, false;
     return true;
-}
-
-bool runScene(const Scene& scene, RunResult& result, std::string& error, bool) {
-    return runScene(scene, result, error, RunSinks{});
 }
 
 namespace {
@@ -487,4 +483,4 @@ size_t framesOf(const std::vector<Statement>& statements) {
 
 size_t countFrames(const Scene& scene) { return framesOf(scene.statements); }
 
-}  // namespace preview
+}  // namespace harness

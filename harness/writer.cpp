@@ -9,9 +9,9 @@
 
 #include "host/host.h"
 #include "standin/encoding.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
-namespace preview {
+namespace harness {
 
 namespace {
 
@@ -222,4 +222,4 @@ void FrameWriter::work() {
     }
 }
 
-}  // namespace preview
+}  // namespace harness
