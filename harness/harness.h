@@ -210,6 +210,27 @@ Frame drawFrame(const Plugin& plugin, int32_t picture, uint16_t backdrop, bool c
 Frame drawFrame(int32_t picture, uint16_t backdrop, bool centreScroll);
 
 // ---- scene.cpp ----
+// A scene's text cut into lines as the scene reader reads them (a UTF-8 byte
+// order mark and CR line ends dropped), blank lines and "#" lines left out.
+struct SceneLine {
+    enum class Kind {
+        Statement,          // `text`: the line without the blanks around it
+        Comment,            // `text`: an "@" line without its indentation, as the game gets it:
+                            // the ":" lines below it joined on by CR LF, each without its ":"
+                            // and one space after it
+        StrayContinuation,  // a ":" line that no comment line stands above
+    };
+    Kind kind = Kind::Statement;
+    int line = 0;           // the number of its (first) line, from 1
+    std::string text;
+};
+std::vector<SceneLine> splitSceneLines(const std::string& text);
+// A statement's words, separated by blanks; "a ""b""" is one word with its
+// quotes removed. False with the reason when a quoted text is not closed.
+bool splitSceneWords(const std::string& line, std::vector<std::string>& words, std::string& error);
+// A statement's word as a whole number, decimal or 0x hexadecimal, from `low` to `high`.
+bool wholeNumber(const std::string& text, int64_t& value, int64_t low = INT64_MIN, int64_t high = INT64_MAX);
+
 struct Statement {
     std::string word;                 // game, map, hero, event, ..., "@" for a comment, repeat
     std::vector<std::string> args;    // words, quotes removed

@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
+#include "support/example_scene.h"
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "support/world.h"
@@ -116,10 +117,7 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
 // separated by commas only, the rows above the horizon left alone after
 // "@usingBackground false", game variables; and the tool warns where the
 // game reads a comment unexpectedly.
-uint64_t fnv1a(const std::string& bytes, uint64_t h = 0xcbf29ce484222325u) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3u;
-    return h;
-}
+using testing_support::fnv1a;
 
 std::string fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -136,13 +134,13 @@ TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
     const ToolRun run = runTool((game / "example.scene").string() + " --out " + out.string() + " --raw --trace " +
                                 (out / "trace.txt").string());
     ASSERT_EQ(run.status, 0) << run.output;
-    uint64_t screens = 0xcbf29ce484222325u;
+    uint64_t screens = testing_support::kFnvStart;
     int frames = 0;
     for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames)
         screens = fnv1a(fileBytes(out / harness::frameName(size_t(frames), "rgb565")), screens);
-    EXPECT_EQ(frames, 20);
-    EXPECT_EQ(screens, 0x0331bdd4e1e12859u);
-    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), 0x379b81a58e8e319eu);
+    EXPECT_EQ(frames, testing_support::kExampleFrames);
+    EXPECT_EQ(screens, testing_support::kExampleScreensHash);
+    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), testing_support::kExampleTraceHash);
 }
 
 TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
