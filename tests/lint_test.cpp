@@ -577,6 +577,33 @@ TEST_F(LintFixture, SceneCommentsOfSeveralLinesAreOneComment) {
         << got[1];
 }
 
+// A scene's statements are read as the previewer reads them: a game folder
+// in quotes (with spaces in its name), a map id in hexadecimal.
+TEST_F(LintFixture, SceneStatementsAreReadAsThePreviewerReadsThem) {
+    writeSeededGame(folder / "My Game");
+    const std::string sprite = "@add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12\n";
+    const struct {
+        std::string scene;
+        std::vector<std::string> expected;  // each finding, after the folder
+    } cases[] = {
+        {"game \"My Game\"\nmap 1\n@load_map_to_texture\n" + sprite,
+         {"s.scene:4: @add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12: map 1 has no event 12"}},
+        {"game \"My Game\"\nmap 0x1\n@load_map_to_texture\n" + sprite,
+         {"s.scene:4: @add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12: map 1 has no event 12"}},
+        {"game \"My Game\"\nmap 1\nevent 12 3 3\n@load_map_to_texture\n" + sprite, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        testing_support::writeBytes(folder / "s.scene", textBytes(c.scene));
+        std::vector<lint::Finding> findings;
+        std::string error;
+        ASSERT_TRUE(lint::checkSceneFile(folder / "s.scene", findings, error)) << error;
+        std::vector<std::string> got;
+        for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 // A scene's hero without a charset is drawn as the chipset's blank upper tile:
 // a warning at the first hero statement that leaves it so.
 TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {

@@ -448,8 +448,7 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
 
     lint::Context context;
     context.gameFolder = folder;
-    context.map = {true, int32_t(id), map->width, map->height, {}};
-    for (const standin::LcfEvent& e : map->events) context.map.eventIds.insert(e.id);
+    context.map = lint::mapContext(int32_t(id), map->width, map->height, map->events);
     if (!lintLines(o.sets, "--set", context, error)) return false;
     std::string note;
     paste = harness::quickStartLines(folder, *map, o.sets, note);

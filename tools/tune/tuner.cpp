@@ -156,8 +156,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     if (!harness::checkChipset(setup.game, map_, error)) return false;
     lint::Context context;
     context.gameFolder = setup.game;
-    context.map = {true, setup.map, map_.width, map_.height, {}};
-    for (const standin::LcfEvent& e : map_.events) context.map.eventIds.insert(e.id);
+    context.map = lint::mapContext(setup.map, map_.width, map_.height, map_.events);
     startWarnings_.clear();
     if (!lint::checkSentLines(setup.sets, "--set", context, startWarnings_, error)) return false;
     harness::installGameMap(map_);
