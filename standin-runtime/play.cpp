@@ -1,5 +1,5 @@
 // Plays a scene through the plugin for the stand-in runtime and writes what
-// it draws as it is drawn, with the previewer's writer: frames on worker
+// it draws as it is drawn, with the harness's writer: frames on worker
 // threads through a bounded queue, the trace line by line, the contact sheet
 // from frames picked as quillory-preview picks them.
 #include <windows.h>

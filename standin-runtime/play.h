@@ -12,11 +12,12 @@ namespace rt {
 
 enum class Played { Done, SceneFailed, OutputFailed };
 
-// Runs the scene through `plugin`; each frame goes to the previewer's writer threads as it is
-// drawn (frame-NNNN.png, and .rgb565 with options.raw) and each trace line to
-// options.trace as it comes (beside it, renamed at the end), so that memory
-// stays flat however many frames the scene draws. The contact sheet's frames
-// (at most 64) are the only ones kept. `error` says what failed.
+// Runs the scene through `plugin`; each frame goes to the harness's writer
+// threads as it is drawn (frame-NNNN.png, and .rgb565 with options.raw) and
+// each trace line to options.trace as it comes (beside it, renamed at the
+// end), so that memory stays flat however many frames the scene draws. The
+// contact sheet's frames (at most 64) are the only ones kept. `error` says
+// what failed.
 Played playScene(const harness::Plugin& plugin, const harness::Scene& scene, const harness::RunOptions& options,
                  std::string& error);
 
