@@ -13,6 +13,7 @@
 
 #include "plugin/exports.h"
 #include "core/state.h"
+#include "plugin/inspect.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
@@ -119,7 +120,7 @@ void editMap(const fs::path& game, int32_t x, int32_t y) {
 
 // Everything a key may change, by the names the key map uses.
 std::map<std::string, std::string> aspects(const tune::Tuner& t) {
-    const quillory::ViewSettings& v = quillory::viewSettings;
+    const quillory::ViewSettings& v = quillory::inspect::settings();
     const HostCharacter& h = standin::hero().record;
     std::string switches;
     for (const int32_t s : standin::state().switchStore) switches += std::to_string(s) + " ";
@@ -138,10 +139,10 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},
         {"picture", n(v.mode7PictureId)},
-        {"map texture", pixelsOf(quillory::mapTextureImage)},
-        {"boundary", pixelsOf(quillory::boundaryTexture)},
-        {"panorama", quillory::backgroundImage ? t.backgroundLine() + " " + n(v.backgroundWidth) : "none"},
-        {"sprites", n(double(quillory::spriteImages.owned.size())) + "/" + n(quillory::spriteCount)},
+        {"map texture", pixelsOf(quillory::inspect::mapTexture())},
+        {"boundary", pixelsOf(quillory::inspect::boundaryTile())},
+        {"panorama", quillory::inspect::background() ? t.backgroundLine() + " " + n(v.backgroundWidth) : "none"},
+        {"sprites", n(double(quillory::inspect::spriteImageCount())) + "/" + n(double(quillory::inspect::spriteCount()))},
         {"shots", n(t.shotsWritten()) + (t.windowShotPending() ? "+window" : "")},
         {"printed", n(t.timesPrinted())},
         {"key map", n(t.keyMapShown())},
