@@ -43,7 +43,7 @@
 #include "sprites/sprites.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 #include "view/view.h"
 
 namespace {
@@ -504,8 +504,8 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
 // ---- preview frames ----
 
 // Frames like the view's: 16 x 16 blocks of few colours with some texture.
-std::vector<preview::Frame> previewFrames() {
-    std::vector<preview::Frame> frames(32);
+std::vector<harness::Frame> previewFrames() {
+    std::vector<harness::Frame> frames(32);
     for (size_t f = 0; f < frames.size(); ++f) {
         frames[f].pixels.resize(320 * 240);
         for (uint32_t y = 0; y < 240; ++y)
@@ -524,10 +524,10 @@ std::filesystem::path frameFolder() {
 }
 
 void PreviewFrames(benchmark::State& state, unsigned threads) {
-    const std::vector<preview::Frame> frames = previewFrames();
+    const std::vector<harness::Frame> frames = previewFrames();
     const std::filesystem::path folder = frameFolder();
     for (auto _ : state) {
-        preview::FrameWriter writer(folder, false, threads);
+        harness::FrameWriter writer(folder, false, threads);
         for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
         if (!writer.finish()) state.SkipWithError(writer.error().c_str());
     }
@@ -537,13 +537,13 @@ void PreviewFrames(benchmark::State& state, unsigned threads) {
 }
 
 void PreviewFramesOneByOne(benchmark::State& state) {
-    const std::vector<preview::Frame> frames = previewFrames();
+    const std::vector<harness::Frame> frames = previewFrames();
     const std::filesystem::path folder = frameFolder();
     std::string error;
     for (auto _ : state)
         for (size_t i = 0; i < frames.size(); ++i)
-            standin::writeRgbPng((folder / preview::frameName(i, "png")).string(), 320, 240,
-                                 preview::toRgb888(frames[i].pixels), error);
+            standin::writeRgbPng((folder / harness::frameName(i, "png")).string(), 320, 240,
+                                 harness::toRgb888(frames[i].pixels), error);
     state.counters["frames_per_second"] =
         benchmark::Counter(double(state.iterations() * frames.size()), benchmark::Counter::kIsRate);
     std::filesystem::remove_all(folder);

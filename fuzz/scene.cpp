@@ -11,7 +11,7 @@
 
 #include "fuzz/support.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ int64_t wholeNumber(const std::vector<std::string>& args, size_t i) {
 }
 
 // What running the statements costs, `times` times over; stops counting past the limits.
-void addCost(const std::vector<preview::Statement>& statements, int64_t times, Cost& cost) {
-    for (const preview::Statement& s : statements) {
+void addCost(const std::vector<harness::Statement>& statements, int64_t times, Cost& cost) {
+    for (const harness::Statement& s : statements) {
         if (cost.statements > 400 || cost.draws > 10) return;
         cost.statements += times;
         if (s.word == "draw") cost.draws += times;
@@ -51,17 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = fuzzing::exampleGame() / "fuzz.scene";
     fuzzing::startWorld(fuzzing::exampleGame());
     const std::string text(reinterpret_cast<const char*>(data), size);
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
-    if (!preview::parseSceneText(text, file, scene, error)) {
+    if (!harness::parseSceneText(text, file, scene, error)) {
         fuzzing::require(error.rfind(file.string() + ":", 0) == 0, "a refused scene does not name its file and line");
         return 0;
     }
     Cost cost;
     addCost(scene.statements, 1, cost);
     if (cost.statements > 400 || cost.draws > 10 || cost.tooLarge) return 0;
-    preview::RunResult result;
-    if (preview::runScene(scene, result, error, false))
+    harness::RunResult result;
+    if (harness::runScene(scene, result, error, false))
         fuzzing::require(int64_t(result.frames.size()) == cost.draws, "a frame per draw");
     else
         fuzzing::require(error.rfind(file.string() + ":", 0) == 0, "a failed statement does not name its line");

@@ -1,9 +1,8 @@
 // What the plugin loader does, on the stand-in runtime: loads
 // DynPlugins\quillory.dll from the game folder (the exe's folder), checks
 // linkVersion, finds the callbacks by name, sends the plugin's message boxes
-// to the trace, and plays a scene through the callbacks with the previewer's
-// scene runner (tools/preview), whose calls of the plugin's exports land in
-// the forwarders below. Frames and trace are written as they are drawn, as
+// to the trace, and plays a scene through the callbacks with the harness's
+// scene runner (harness/), whose plugin table holds the forwarders below. Frames and trace are written as they are drawn, as
 // the previewer writes them (play.cpp). Any fault of the plugin found on the
 // way fails the run.
 #include <windows.h>
@@ -16,21 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "plugin/exports.h"
+#include "harness/harness.h"
 #include "host/game_data.h"
-#include "core/state.h"
 #include "standin-runtime/play.h"
 #include "standin-runtime/runtime.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
-
-// The previewer's runner keeps the last painted map texture for --texture;
-// the texture lives in quillory.dll here, so this handle stays absent.
-namespace quillory {
-MapTexture mapTexture;
-MapTexture::~MapTexture() = default;
-}
 
 namespace {
 
@@ -48,6 +38,7 @@ using ExitFunction = void (*)();
 
 struct Plugin {
     HMODULE module = nullptr;
+    int32_t version = 0;
     CommentFunction comment = nullptr;
     PictureFunction picture = nullptr;
     NewGameFunction newGame = nullptr;
@@ -203,6 +194,7 @@ bool loadPlugin(const std::string& folder) {
     const auto* version = reinterpret_cast<const int32_t*>(GetProcAddress(plugin.module, "linkVersion"));
     if (version == nullptr) return rt::report("quillory.dll exports no linkVersion"), false;
     if (*version > kLoaderLinkVersion) return rt::report("linkVersion " + std::to_string(*version) + " > 3"), false;
+    plugin.version = *version;
     auto find = [](const char* name, auto& function) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
             reinterpret_cast<void*>(GetProcAddress(plugin.module, name)));
@@ -238,12 +230,7 @@ const char* kUsage =
     "  did anything wrong, 3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n"
     "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n";
 
-}  // namespace
-
-// ---- the plugin's exports as the previewer's runner calls them ----
-extern "C" {
-
-const int32_t linkVersion = kLoaderLinkVersion;
+// ---- the plugin's entry points as the harness calls them, forwarded to quillory.dll ----
 
 bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLine*, const void*, int32_t, int32_t,
                int32_t, int32_t*) {
@@ -310,12 +297,25 @@ bool onEventCommand(const HostScriptLine* line, const void*, int32_t, int32_t, i
     return result;
 }
 
-}  // extern "C"
+// The harness's table of quillory.dll: the forwarders above. The map texture
+// lives in quillory.dll, out of the harness's sight, so none is kept.
+harness::Plugin forwarders() {
+    harness::Plugin table;
+    table.linkVersion = plugin.version;
+    table.onComment = onComment;
+    table.onPictureDrawn = onPictureDrawn;
+    table.onNewGame = onNewGame;
+    table.onLoadGame = onLoadGame;
+    table.onEventCommand = onEventCommand;
+    return table;
+}
+
+}  // namespace
 
 extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     AddVectoredExceptionHandler(1, onFault);
     std::vector<std::string> args(argv + 1, argv + argc);
-    preview::RunOptions options;
+    harness::RunOptions options;
     bool peakMemory = false;
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -343,15 +343,15 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     standin::setScreenLayout(kScreenWidth, true);  // bottom-up, as the runtime's canvas
     rt::installRuntime(folder);
 
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
-    if (!preview::parseScene(scenePath, scene, error)) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
+    if (!harness::parseScene(scenePath, scene, error)) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
     if (!loadPlugin(folder)) return 1;
     // The loader leaves the current directory alone during callbacks; the
     // plugin must not depend on it.
     SetCurrentDirectoryA(standin::textOf(options.out.parent_path()).c_str());
 
-    const rt::Played played = rt::playScene(scene, options, error);
+    const rt::Played played = rt::playScene(forwarders(), scene, options, error);
     if (played != rt::Played::Done) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return played == rt::Played::SceneFailed ? 1 : 2;

@@ -1,5 +1,5 @@
 // Plays a scene through the plugin for the stand-in runtime and writes what
-// it draws as it is drawn, with the previewer's writer: frames on worker
+// it draws as it is drawn, with the harness's writer: frames on worker
 // threads through a bounded queue, the trace line by line, the contact sheet
 // from frames picked as quillory-preview picks them.
 #include <windows.h>
@@ -15,7 +15,8 @@
 
 namespace rt {
 
-Played playScene(const preview::Scene& scene, const preview::RunOptions& options, std::string& error) {
+Played playScene(const harness::Plugin& plugin, const harness::Scene& scene, const harness::RunOptions& options,
+                 std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(options.out, ec);
@@ -37,15 +38,15 @@ Played playScene(const preview::Scene& scene, const preview::RunOptions& options
     };
 
     // The contact sheet's frames, picked evenly from all the scene draws.
-    const size_t total = preview::countFrames(scene);
+    const size_t total = harness::countFrames(scene);
     const size_t shown = std::min<size_t>(total, 64);
-    std::vector<preview::Frame> sheet;
+    std::vector<harness::Frame> sheet;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    preview::FrameWriter writer(options.out, options.raw, threads);
+    harness::FrameWriter writer(options.out, options.raw, threads);
 
-    preview::RunSinks sinks;
+    harness::RunSinks sinks;
     bool writeFailed = false;
-    sinks.frame = [&](size_t number, preview::Frame&& frame, std::string& why) {
+    sinks.frame = [&](size_t number, harness::Frame&& frame, std::string& why) {
         const size_t k = number - 1;
         if (sheet.size() < shown && k == sheet.size() * total / shown) sheet.push_back(frame);
         if (!writer.add(number, std::move(frame))) return writeFailed = true, why = writer.error(), false;
@@ -55,8 +56,8 @@ Played playScene(const preview::Scene& scene, const preview::RunOptions& options
         if (options.trace) trace << line << '\n';
     };
 
-    preview::RunResult result;
-    const bool ran = preview::runScene(scene, result, error, sinks);
+    harness::RunResult result;
+    const bool ran = harness::runScene(plugin, scene, result, error, sinks);
     const bool written = writer.finish();
     if (!ran || !written) {
         dropTrace();
@@ -72,7 +73,7 @@ Played playScene(const preview::Scene& scene, const preview::RunOptions& options
             return error = "cannot write " + options.trace->string() + ": " + ec.message(), Played::OutputFailed;
         }
     }
-    if (!sheet.empty() && !preview::writeLabelledSheet(options.out / "contact.png", sheet, {}, error))
+    if (!sheet.empty() && !harness::writeLabelledSheet(options.out / "contact.png", sheet, {}, error))
         return Played::OutputFailed;
     return Played::Done;
 }

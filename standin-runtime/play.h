@@ -6,18 +6,20 @@
 #include <cstddef>
 #include <string>
 
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
 namespace rt {
 
 enum class Played { Done, SceneFailed, OutputFailed };
 
-// Runs the scene; each frame goes to the previewer's writer threads as it is
-// drawn (frame-NNNN.png, and .rgb565 with options.raw) and each trace line to
-// options.trace as it comes (beside it, renamed at the end), so that memory
-// stays flat however many frames the scene draws. The contact sheet's frames
-// (at most 64) are the only ones kept. `error` says what failed.
-Played playScene(const preview::Scene& scene, const preview::RunOptions& options, std::string& error);
+// Runs the scene through `plugin`; each frame goes to the harness's writer
+// threads as it is drawn (frame-NNNN.png, and .rgb565 with options.raw) and
+// each trace line to options.trace as it comes (beside it, renamed at the
+// end), so that memory stays flat however many frames the scene draws. The
+// contact sheet's frames (at most 64) are the only ones kept. `error` says
+// what failed.
+Played playScene(const harness::Plugin& plugin, const harness::Scene& scene, const harness::RunOptions& options,
+                 std::string& error);
 
 // The most memory the process has held so far (its peak working set), in KiB.
 size_t peakMemoryKiB();

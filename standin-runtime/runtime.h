@@ -1,6 +1,6 @@
 // standin-runtime/runtime.h: the stand-in runtime's objects and functions at
 // the game runtime's fixed addresses, kept in step with the stand-in host's
-// world (standin/), which the previewer's scene runner drives.
+// world (standin/), which the harness's scene runner drives.
 //
 //   runtime.cpp   the fixed address range, the objects behind the slots, the
 //                 runtime functions (thunks.cpp into rt_dispatch), the checks

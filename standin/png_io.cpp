@@ -1,6 +1,7 @@
-// PNG files through libpng. Reading keeps palette indexes exactly (bit depths
-// 1, 2, 4 and 8 are unpacked to one byte per pixel) and ignores tRNS: index 0
-// is the transparent colour by the runtime's own rule.
+// PNG files through libpng, the project's one PNG reader and writer. Reading
+// keeps palette indexes exactly (bit depths 1, 2, 4 and 8 are unpacked to one
+// byte per pixel) and ignores tRNS: index 0 is the transparent colour by the
+// runtime's own rule. Writing encodes in memory, paletted or RGB.
 #include <png.h>
 
 #include <cstdio>
@@ -96,18 +97,33 @@ bool decode(std::FILE* file, IndexedPng& image, ErrorSink& sink) {
     return true;
 }
 
-bool encode(std::FILE* file, int32_t width, int32_t height, int colourType, const uint8_t* data, size_t rowBytes,
-            const std::array<uint32_t, 256>* palette, ErrorSink& sink) {
+void onWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void onFlush(png_structp) {}
+
+// Plain C data only between setjmp and the end: the longjmp skips no destructor.
+bool encode(std::vector<uint8_t>& out, int32_t width, int32_t height, int colourType, const uint8_t* data,
+            size_t rowBytes, const std::array<uint32_t, 256>* palette, bool fast, ErrorSink& sink) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
-    if (png == nullptr) return false;
+    if (png == nullptr) {
+        std::snprintf(sink.message, sizeof sink.message, "out of memory");
+        return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, onWrite, onFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (fast) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 3);
+    }
     if (palette != nullptr) {
         png_color entries[256];
         for (size_t i = 0; i < 256; ++i) {
@@ -124,25 +140,37 @@ bool encode(std::FILE* file, int32_t width, int32_t height, int colourType, cons
     return true;
 }
 
-bool writeFile(const std::string& path, int32_t width, int32_t height, int colourType, const uint8_t* data,
-               size_t rowBytes, const std::array<uint32_t, 256>* palette, std::string& error) {
+bool writeFile(const std::string& path, int32_t width, int32_t height, const uint8_t* data, size_t rowBytes,
+               const std::array<uint32_t, 256>* palette, std::string& error) {
     if (width <= 0 || height <= 0) {
         error = "empty image";
         return false;
     }
+    std::vector<uint8_t> bytes;
+    if (!encodePng(width, height, data, rowBytes, palette, false, bytes, error)) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot create file " + path;
         return false;
     }
-    ErrorSink sink{};
-    const bool ok = encode(file, width, height, colourType, data, rowBytes, palette, sink);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
-    if (!ok || !closed) error = ok ? "cannot write " + path : std::string(sink.message);
-    return ok && closed;
+    if (!written || !closed) error = "cannot write " + path;
+    return written && closed;
 }
 
 }  // namespace
+
+bool encodePng(int32_t width, int32_t height, const uint8_t* data, size_t rowBytes,
+               const std::array<uint32_t, 256>* palette, bool fast, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    ErrorSink sink{};
+    if (encode(bytes, width, height, palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, data, rowBytes,
+               palette, fast, sink))
+        return true;
+    error = sink.message;
+    return false;
+}
 
 std::string imageTooLarge(int64_t width, int64_t height) {
     return "the image is " + std::to_string(width) + " x " + std::to_string(height) +
@@ -181,8 +209,7 @@ bool writeIndexedPng(const std::string& path, const IndexedPng& image, std::stri
         error = "pixel count does not match the size";
         return false;
     }
-    return writeFile(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, image.pixels.data(),
-                     size_t(image.width), &image.palette, error);
+    return writeFile(path, image.width, image.height, image.pixels.data(), size_t(image.width), &image.palette, error);
 }
 
 bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgb,
@@ -191,7 +218,7 @@ bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const s
         error = "pixel count does not match the size";
         return false;
     }
-    return writeFile(path, width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, error);
+    return writeFile(path, width, height, rgb.data(), size_t(width) * 3, nullptr, error);
 }
 
 }  // namespace standin

@@ -320,7 +320,19 @@ void writeSeededGame(const fs::path& folder) {
     testing_support::writePng(folder / "ChipSet" / "World.png", testing_support::syntheticImage(480, 256));
 }
 
-class LintFixture : public testing_support::PluginTest {};
+class LintFixture : public testing_support::PluginTest {
+protected:
+    // The lint's findings on `scene`, written as h.scene in the folder, each after the folder.
+    std::vector<std::string> sceneFindings(const std::string& scene) {
+        testing_support::writeBytes(folder / "h.scene", textBytes(scene));
+        std::vector<lint::Finding> findings;
+        std::string error;
+        EXPECT_TRUE(lint::checkSceneFile(folder / "h.scene", findings, error)) << error;
+        std::vector<std::string> got;
+        for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+        return got;
+    }
+};
 
 // A parallel process or an autostart page runs over and over until
 // something ends it: load_map_to_texture or add_sprite there, outside any
@@ -577,6 +589,27 @@ TEST_F(LintFixture, SceneCommentsOfSeveralLinesAreOneComment) {
         << got[1];
 }
 
+// A scene's statements are read as the previewer reads them: a game folder
+// in quotes (with spaces in its name), a map id in hexadecimal.
+TEST_F(LintFixture, SceneStatementsAreReadAsThePreviewerReadsThem) {
+    writeSeededGame(folder / "My Game");
+    const std::string sprite = "@add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12\n";
+    const struct {
+        std::string scene;
+        std::vector<std::string> expected;  // each finding, after the folder
+    } cases[] = {
+        {"game \"My Game\"\nmap 1\n@load_map_to_texture\n" + sprite,
+         {"h.scene:4: @add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12: map 1 has no event 12"}},
+        {"game \"My Game\"\nmap 0x1\n@load_map_to_texture\n" + sprite,
+         {"h.scene:4: @add_sprite b, \"Picture/Obelisk.png\", 32, 64, 8, 1, 12: map 1 has no event 12"}},
+        {"game \"My Game\"\nmap 1\nevent 12 3 3\n@load_map_to_texture\n" + sprite, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        EXPECT_EQ(sceneFindings(c.scene), c.expected);
+    }
+}
+
 // A scene's hero without a charset is drawn as the chipset's blank upper tile:
 // a warning at the first hero statement that leaves it so.
 TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {
@@ -596,12 +629,7 @@ TEST_F(LintFixture, ASceneHeroWithoutACharsetIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
-        testing_support::writeBytes(folder / "h.scene", textBytes(c.scene));
-        std::vector<lint::Finding> findings;
-        std::string error;
-        ASSERT_TRUE(lint::checkSceneFile(folder / "h.scene", findings, error)) << error;
-        std::vector<std::string> got;
-        for (const lint::Finding& f : findings) got.push_back(lint::formatFinding(f).substr(folder.string().size() + 1));
+        const std::vector<std::string> got = sceneFindings(c.scene);
         ASSERT_EQ(got.size(), c.expected.size()) << testing::PrintToString(got);
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].rfind(c.expected[i], 0), 0u) << got[i];
     }

@@ -20,7 +20,7 @@
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "support/world.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
 namespace {
 
@@ -519,7 +519,7 @@ TEST_F(PreviewCli, LongRunsKeepEveryNthFrameInOrderOnAnyNumberOfThreads) {
     ASSERT_EQ(one.status, 0) << one.output;
     ASSERT_EQ(four.status, 0) << four.output;
     for (int i = 0; i < 40; ++i) {
-        const std::string name = preview::frameName(size_t(i), "png");
+        const std::string name = harness::frameName(size_t(i), "png");
         std::vector<uint8_t> a, b;
         ASSERT_TRUE(standin::readFile(out("one") + "/" + name, a)) << name;
         ASSERT_TRUE(standin::readFile(out("four") + "/" + name, b)) << name;
@@ -567,7 +567,7 @@ TEST_F(PreviewCli, SweepRendersOneLabelledFramePerValue) {
     EXPECT_NE(run.output.find("3 frames in"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("# and one of the swept lines: @set_horizon 30..90 step 30, 25"), std::string::npos);
     std::vector<uint8_t> frames[3];
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(standin::readFile(out() + "/" + preview::frameName(size_t(i), "png"), frames[i]));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(standin::readFile(out() + "/" + harness::frameName(size_t(i), "png"), frames[i]));
     EXPECT_NE(frames[0], frames[1]);
     EXPECT_NE(frames[1], frames[2]);
     // Each cell carries its value: white glyphs on a black box at the cell's corner.
@@ -606,7 +606,7 @@ TEST_F(PreviewCli, SweepGivesTheParametersItLeavesOutTheirCurrentValues) {
         EXPECT_NE(a.output.find(c.note), std::string::npos) << a.output;
         EXPECT_NE(a.output.find("# and one of the swept lines: " + c.full), std::string::npos) << a.output;
         for (int i = 0; i < 3; ++i) {
-            const std::string name = preview::frameName(size_t(i), "png");
+            const std::string name = harness::frameName(size_t(i), "png");
             std::vector<uint8_t> x, y;
             ASSERT_TRUE(standin::readFile(out("short") + "/" + name, x)) << name;
             ASSERT_TRUE(standin::readFile(out("full") + "/" + name, y)) << name;

@@ -17,8 +17,10 @@
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
 #include "core/state.h"
+#include "plugin/inspect.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
+#include "support/example_scene.h"
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "support/world.h"
@@ -104,7 +106,7 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(rgb, preview::toRgb888(screen));
+    EXPECT_EQ(rgb, harness::toRgb888(screen));
     // Texture: the map's size in pixels, as an indexed PNG with the chipset's palette.
     standin::IndexedPng texture;
     std::string error;
@@ -117,10 +119,7 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
 // separated by commas only, the rows above the horizon left alone after
 // "@usingBackground false", game variables; and the tool warns where the
 // game reads a comment unexpectedly.
-uint64_t fnv1a(const std::string& bytes, uint64_t h = 0xcbf29ce484222325u) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3u;
-    return h;
-}
+using testing_support::fnv1a;
 
 std::string fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -137,13 +136,13 @@ TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
     const ToolRun run = runTool((game / "example.scene").string() + " --out " + out.string() + " --raw --trace " +
                                 (out / "trace.txt").string());
     ASSERT_EQ(run.status, 0) << run.output;
-    uint64_t screens = 0xcbf29ce484222325u;
+    uint64_t screens = testing_support::kFnvStart;
     int frames = 0;
-    for (; fs::exists(out / preview::frameName(size_t(frames), "rgb565")); ++frames)
-        screens = fnv1a(fileBytes(out / preview::frameName(size_t(frames), "rgb565")), screens);
-    EXPECT_EQ(frames, 20);
-    EXPECT_EQ(screens, 0x0331bdd4e1e12859u);
-    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), 0x379b81a58e8e319eu);
+    for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames)
+        screens = fnv1a(fileBytes(out / harness::frameName(size_t(frames), "rgb565")), screens);
+    EXPECT_EQ(frames, testing_support::kExampleFrames);
+    EXPECT_EQ(screens, testing_support::kExampleScreensHash);
+    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), testing_support::kExampleTraceHash);
 }
 
 TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
@@ -179,7 +178,7 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
     EXPECT_EQ(run.output.find("50 25", run.output.find(said) + said.size()), std::string::npos) << run.output;
 
     std::vector<std::vector<uint16_t>> frames;
-    for (size_t i = 0; i < 7; ++i) frames.push_back(rawFrame(out / preview::frameName(i, "rgb565")));
+    for (size_t i = 0; i < 7; ++i) frames.push_back(rawFrame(out / harness::frameName(i, "rgb565")));
     for (const auto& f : frames) ASSERT_EQ(f.size(), size_t(320 * 240));
     // The default view: black sky (no panorama yet) down to row 50, then floor.
     EXPECT_TRUE(rowsAre(frames[0], 0, 50, 0));
@@ -294,15 +293,15 @@ struct SceneError {
 TEST_F(Preview, AFailedRenameNamesItsOwnReason) {
     const fs::path taken = folder / "taken.png";
     fs::create_directories(taken / "inside");
-    preview::Frame frame;
+    harness::Frame frame;
     frame.pixels.assign(320 * 240, 0x1234);
     struct Case {
         const char* what;
         std::function<bool(std::string&)> write;
     };
     const Case cases[] = {
-        {"writeFileReplacing", [&](std::string& e) { return preview::writeFileReplacing(taken, {1, 2, 3}, e); }},
-        {"writeFramePng", [&](std::string& e) { return preview::writeFramePng(taken, frame, e); }},
+        {"writeFileReplacing", [&](std::string& e) { return harness::writeFileReplacing(taken, {1, 2, 3}, e); }},
+        {"writeFramePng", [&](std::string& e) { return harness::writeFramePng(taken, frame, e); }},
         {"GifWriter", [&](std::string& e) {
              preview::GifWriter gif;
              return gif.open(taken, 10, e) && gif.add(frame, e) && gif.close(e);
@@ -342,22 +341,22 @@ TEST_F(Preview, InterruptionsStopTheRunAtTheNextStatement) {
                      },
                      SIGTERM});
 #endif
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
-    ASSERT_TRUE(preview::parseSceneText("repeat 10\ndraw\nend\n", folder / "s.scene", scene, error)) << error;
+    ASSERT_TRUE(harness::parseSceneText("repeat 10\ndraw\nend\n", folder / "s.scene", scene, error)) << error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         preview::catchInterrupts();
         EXPECT_EQ(preview::interruption(), 0);
         size_t frames = 0;
-        preview::RunSinks sinks;
-        sinks.frame = [&](size_t, preview::Frame&&, std::string&) {
+        harness::RunSinks sinks;
+        sinks.frame = [&](size_t, harness::Frame&&, std::string&) {
             if (++frames == 3) c.request();
             return true;
         };
         sinks.stop = [] { return preview::interruption() != 0; };
-        preview::RunResult result;
-        EXPECT_FALSE(preview::runScene(scene, result, error, sinks));
+        harness::RunResult result;
+        EXPECT_FALSE(harness::runScene(scene, result, error, sinks));
         EXPECT_EQ(error, "interrupted");
         EXPECT_EQ(frames, 3u);
         EXPECT_EQ(preview::interruption(), c.signal);
@@ -378,7 +377,7 @@ TEST(PartFiles, AFullDiskNamesItsReason) {
         errno = 0;
         const int earlier = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
         std::string error;
-        EXPECT_FALSE(preview::closeWritten(file, earlier, "out/trace.txt", error));
+        EXPECT_FALSE(harness::closeWritten(file, earlier, "out/trace.txt", error));
         EXPECT_EQ(error, "cannot write out/trace.txt: " + full);
     }
 }
@@ -402,14 +401,14 @@ TEST(SceneReader, MistakesNameTheirLine) {
         {"draw\n: 2\n", "s.scene:2: a \":\" line continues the comment line just above it"},
     };
     for (const SceneError& c : cases) {
-        preview::Scene scene;
+        harness::Scene scene;
         std::string error;
-        EXPECT_FALSE(preview::parseSceneText(c.text, "s.scene", scene, error)) << c.text;
+        EXPECT_FALSE(harness::parseSceneText(c.text, "s.scene", scene, error)) << c.text;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.text << " gave: " << error;
     }
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
-    ASSERT_TRUE(preview::parseSceneText("repeat 2\nrepeat 3\ndraw\nend\nend\n@rotate_to 5\nevent 2 1 1 0 \"\" 3\n",
+    ASSERT_TRUE(harness::parseSceneText("repeat 2\nrepeat 3\ndraw\nend\nend\n@rotate_to 5\nevent 2 1 1 0 \"\" 3\n",
                                         "s.scene", scene, error))
         << error;
     ASSERT_EQ(scene.statements.size(), 3u);
@@ -443,9 +442,9 @@ TEST(SceneReader, CommentsOfSeveralLinesAndTheirWarnings) {
         {"@x \"a\",\n:  two spaces\n:\n", "@x \"a\",\r\n two spaces\r\n", {}},
     };
     for (const CommentLines& c : cases) {
-        preview::Scene scene;
+        harness::Scene scene;
         std::string error;
-        ASSERT_TRUE(preview::parseSceneText(c.text, "s.scene", scene, error)) << error;
+        ASSERT_TRUE(harness::parseSceneText(c.text, "s.scene", scene, error)) << error;
         ASSERT_EQ(scene.statements.size(), 1u) << c.text;
         EXPECT_EQ(scene.statements[0].word, "@");
         EXPECT_EQ(scene.statements[0].comment, c.comment) << c.text;
@@ -598,7 +597,7 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
     int maps = 0;
     for (int id = 1; id <= 72; ++id) {
         std::string error;
-        const auto map = preview::readGameMap(game, id, error);
+        const auto map = harness::readGameMap(game, id, error);
         ASSERT_TRUE(map.has_value()) << "map " << id << ": " << error;
         ++maps;
         EXPECT_GT(map->width, 0);
@@ -609,19 +608,19 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
         onNewGame();
         standin::state().messages.clear();
         standin::state().diagnostics.clear();
-        preview::installGameMap(*map);
+        harness::installGameMap(*map);
         standin::hero().record.x = map->width / 2;
         standin::hero().record.y = map->height / 2;
         standin::centreScrollOnHero();
         comment("@load_map_to_texture");
         comment("@init_mode7 true");
         EXPECT_TRUE(standin::state().messages.empty()) << id;
-        EXPECT_EQ(quillory::mapTexture.chipsetFile, map->chipsetGraphic + ".png");
-        const HostImage* texture = host::image(quillory::mapTexture.texture);
+        EXPECT_EQ(quillory::inspect::chipsetFile(), map->chipsetGraphic + ".png");
+        const HostImage* texture = host::image(quillory::inspect::mapTexture());
         ASSERT_NE(texture, nullptr) << id;
         EXPECT_EQ(texture->width, map->width * 16);
         EXPECT_EQ(texture->height, map->height * 16);
-        EXPECT_EQ(quillory::spriteList.size(), size_t(1 + int(map->events.size())));
+        EXPECT_EQ(quillory::inspect::spriteCount(), 1 + map->events.size());
         standin::state().draws.clear();
         standin::clearScreen(0xF81F);
         drawPicture(1);
@@ -633,7 +632,7 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
     EXPECT_EQ(maps, 72);
     // Known facts of the folder: map 1 is 20 x 15 with 20 events on chipset World.
     std::string error;
-    const auto first = preview::readGameMap(game, 1, error);
+    const auto first = harness::readGameMap(game, 1, error);
     EXPECT_EQ(first->width, 20);
     EXPECT_EQ(first->height, 15);
     EXPECT_EQ(first->events.size(), 20u);
@@ -718,7 +717,7 @@ namespace {
 // A scene text run in-process on the example game (in folder/game), from
 // the plugin's state at load; its frames and trace kept.
 struct SceneRun {
-    std::vector<preview::Frame> frames;
+    std::vector<harness::Frame> frames;
     std::vector<std::string> trace;
 };
 
@@ -727,16 +726,16 @@ SceneRun runSceneText(const fs::path& game, const std::string& text) {
     onNewGame();
     quillory::viewSettings = quillory::ViewSettings{};
     standin::resetHost();
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
     SceneRun run;
-    if (!preview::parseSceneText(text, game / "test.scene", scene, error)) {
+    if (!harness::parseSceneText(text, game / "test.scene", scene, error)) {
         ADD_FAILURE() << error;
         return run;
     }
-    preview::RunResult result;
-    if (!preview::runScene(scene, result, error, false)) ADD_FAILURE() << error;
-    for (preview::Frame& f : result.frames) run.frames.push_back(std::move(f));
+    harness::RunResult result;
+    if (!harness::runScene(scene, result, error, false)) ADD_FAILURE() << error;
+    for (harness::Frame& f : result.frames) run.frames.push_back(std::move(f));
     run.trace = std::move(result.trace);
     return run;
 }
@@ -804,9 +803,9 @@ TEST(SceneReader, SceneStatementTakesNamesAndNumbers) {
         {"scene\n", "s.scene:1: expected scene map|menu|battle|none|N"},
     };
     for (const auto& [text, expected] : cases) {
-        preview::Scene scene;
+        harness::Scene scene;
         std::string error;
-        const bool read = preview::parseSceneText(text, "s.scene", scene, error);
+        const bool read = harness::parseSceneText(text, "s.scene", scene, error);
         EXPECT_EQ(read, std::string_view(expected).empty()) << text;
         EXPECT_EQ(error.rfind(expected, 0), 0u) << text << ": " << error;
     }
@@ -862,9 +861,9 @@ TEST(SceneReader, BrightnessStatementTakesZeroTo200) {
         {"brightness\n", "s.scene:1: expected brightness N"},
     };
     for (const auto& [text, expected] : cases) {
-        preview::Scene scene;
+        harness::Scene scene;
         std::string error;
-        EXPECT_EQ(preview::parseSceneText(text, "s.scene", scene, error), std::string_view(expected).empty()) << text;
+        EXPECT_EQ(harness::parseSceneText(text, "s.scene", scene, error), std::string_view(expected).empty()) << text;
         EXPECT_EQ(error, expected) << text;
     }
 }

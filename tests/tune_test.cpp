@@ -14,11 +14,12 @@
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "core/state.h"
+#include "plugin/inspect.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
 #include "support/tool.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 #include "tools/tune/tune.h"
 
 namespace {
@@ -120,7 +121,7 @@ void editMap(const fs::path& game, int32_t x, int32_t y) {
 
 // Everything a key may change, by the names the key map uses.
 std::map<std::string, std::string> aspects(const tune::Tuner& t) {
-    const quillory::ViewSettings& v = quillory::viewSettings;
+    const quillory::ViewSettings& v = quillory::inspect::settings();
     const HostCharacter& h = standin::hero().record;
     std::string switches;
     for (const int32_t s : standin::state().switchStore) switches += std::to_string(s) + " ";
@@ -139,10 +140,10 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},
         {"picture", n(v.mode7PictureId)},
-        {"map texture", pixelsOf(quillory::mapTexture.texture)},
-        {"boundary", pixelsOf(quillory::boundaryTexture)},
-        {"panorama", quillory::backgroundImage ? t.backgroundLine() + " " + n(quillory::panorama.width) : "none"},
-        {"sprites", n(double(quillory::spriteImages.owned.size())) + "/" + n(double(quillory::spriteList.size()))},
+        {"map texture", pixelsOf(quillory::inspect::mapTexture())},
+        {"boundary", pixelsOf(quillory::inspect::boundaryTile())},
+        {"panorama", quillory::inspect::background() ? t.backgroundLine() + " " + n(quillory::inspect::panorama().width) : "none"},
+        {"sprites", n(double(quillory::inspect::spriteImageCount())) + "/" + n(double(quillory::inspect::spriteCount()))},
         {"shots", n(t.shotsWritten()) + (t.windowShotPending() ? "+window" : "")},
         {"printed", n(t.timesPrinted())},
         {"key map", n(t.keyMapShown())},
@@ -327,11 +328,11 @@ TEST_F(Tune, ANewGameAndTheRebuildGiveBackTheWholeView) {
     setup.sets.push_back("@set_background \"Panorama/Dusk.png\"");
     std::string error;
     ASSERT_TRUE(tuner.start(setup, error)) << error;
-    const preview::Frame before = tuner.draw();
+    const harness::Frame before = tuner.draw();
     const auto seen = aspects(tuner);
     const std::vector<std::string> lines = tuner.lines();
     for (const char* key : {"F5", "L", "M"}) ASSERT_TRUE(tuner.press(key, false)) << key;
-    const preview::Frame after = tuner.draw();
+    const harness::Frame after = tuner.draw();
     const auto now = aspects(tuner);
     for (const char* aspect : {"map texture", "boundary", "panorama", "sprites", "mode7", "background shown"})
         EXPECT_EQ(now.at(aspect), seen.at(aspect)) << aspect;
@@ -345,7 +346,7 @@ TEST_F(Tune, ANewGameAndTheRebuildGiveBackTheWholeView) {
 
 // The printed lines, run as a scene from a fresh start, give the tuner's frame.
 // "# hero X Y facing D, charset NAME INDEX" becomes the scene's hero statement.
-preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
+harness::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::path& game, const std::string& charset,
                             std::string& error) {
     std::string text = "game " + game.filename().string() + "\nmap 1\n";
     int32_t picture = 1;
@@ -365,10 +366,10 @@ preview::Frame sceneOfLines(const std::vector<std::string>& lines, const fs::pat
         }
     }
     text += "draw " + std::to_string(picture) + "\n";
-    preview::Scene scene;
-    preview::RunResult result;
-    if (!preview::parseSceneText(text, game.parent_path() / "lines.scene", scene, error) ||
-        !preview::runScene(scene, result, error, false) || result.frames.size() != 1)
+    harness::Scene scene;
+    harness::RunResult result;
+    if (!harness::parseSceneText(text, game.parent_path() / "lines.scene", scene, error) ||
+        !harness::runScene(scene, result, error, false) || result.frames.size() != 1)
         return {};
     return result.frames[0];
 }
@@ -407,11 +408,11 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
             }
         }
         while (tuner.walking() || tuner.fadeFramesLeft() > 0) tuner.tick();
-        const preview::Frame seen = tuner.draw();
+        const harness::Frame seen = tuner.draw();
         const std::vector<std::string> lines = tuner.lines();
 
         freshProcess();
-        const preview::Frame rebuilt = sceneOfLines(lines, exampleGame(), "Folk", error);
+        const harness::Frame rebuilt = sceneOfLines(lines, exampleGame(), "Folk", error);
         ASSERT_EQ(rebuilt.pixels.size(), seen.pixels.size()) << error;
         EXPECT_TRUE(rebuilt.pixels == seen.pixels) << "keys: " << pressed;
     }

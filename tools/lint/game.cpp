@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "harness/harness.h"
 #include "host/limits.h"
 #include "host/game_data.h"
 #include "plugin/command_table.h"
@@ -219,9 +220,14 @@ bool mapContextOf(const fs::path& game, int32_t id, MapContext& map, std::string
     standin::LcfMap read;
     if (!standin::readFile(path, bytes)) return error = "no map " + std::to_string(id) + " in " + standin::textOf(game), false;
     if (!standin::readLcfMap(bytes, read, error)) return error = path + ": " + error, false;
-    map = {true, id, read.width, read.height, {}};
-    for (const standin::LcfEvent& e : read.events) map.eventIds.insert(e.id);
+    map = mapContext(id, read.width, read.height, read.events);
     return true;
+}
+
+MapContext mapContext(int32_t id, int32_t width, int32_t height, const std::vector<standin::LcfEvent>& events) {
+    MapContext map{true, id, width, height, {}};
+    for (const standin::LcfEvent& e : events) map.eventIds.insert(e.id);
+    return map;
 }
 
 bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Totals& totals, std::string& error) {
@@ -258,8 +264,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
             findings.push_back({true, name, "", "the map file cannot be read: " + (why.empty() ? "no access" : why)});
             continue;
         }
-        context.map = {true, id, map.width, map.height, {}};
-        for (const standin::LcfEvent& e : map.events) context.map.eventIds.insert(e.id);
+        context.map = mapContext(id, map.width, map.height, map.events);
         if (knowsChipsets) checkMapGraphics(folder, name.c_str(), map, chipsets, unreadable, findings);
 
         struct PageList {
@@ -299,8 +304,6 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
     if (!in) return error = standin::textOf(file) + ": cannot open the scene file", false;
     std::stringstream text;
     text << in.rdbuf();
-    std::string all = text.str();
-    if (all.starts_with("\xEF\xBB\xBF")) all.erase(0, 3);
 
     Context context;
     fs::path game = file.parent_path();
@@ -309,39 +312,24 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
     bool heroCharset = false;    // a hero statement gave the hero a charset
     bool heroSheet = false;      // a change_hero_sprite draws the hero from a sheet
     bool heroWarned = false;
-    std::vector<std::string> lines;
-    std::istringstream rows(all);
-    for (std::string line; std::getline(rows, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Without its indentation, as the previewer reads it.
-        lines.push_back(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int number = int(i + 1);
-        const std::string& t = lines[i];
-        if (t.empty()) continue;
-        if (t[0] == '@') {
-            // Further lines of the comment: ":" and one optional space, then the line as written.
-            std::string comment = t;
-            while (i + 1 < lines.size() && lines[i + 1].starts_with(':')) {
-                std::string more = lines[++i].substr(1);
-                if (!more.empty() && more[0] == ' ') more.erase(0, 1);
-                comment += "\r\n" + more;
-            }
-            checkComment(comment, context, list, standin::textOf(file) + ":" + std::to_string(number), findings);
-            heroSheet = heroSheet || readAsLoader(comment).word == "change_hero_sprite";
+    // The lines as the previewer reads them.
+    for (const harness::SceneLine& line : harness::splitSceneLines(text.str())) {
+        const std::string where = standin::textOf(file) + ":" + std::to_string(line.line);
+        const std::string& t = line.text;
+        if (line.kind == harness::SceneLine::Kind::Comment) {
+            checkComment(t, context, list, where, findings);
+            heroSheet = heroSheet || readAsLoader(t).word == "change_hero_sprite";
             continue;
         }
-        std::istringstream words(t);
-        std::string word;
-        words >> word;
         std::vector<std::string> args;
-        for (std::string a; words >> a;) args.push_back(a);
+        std::string unread;  // the previewer refuses such a statement itself
+        if (line.kind != harness::SceneLine::Kind::Statement || !harness::splitSceneWords(t, args, unread) ||
+            args.empty())
+            continue;
+        const std::string word = args[0];
+        args.erase(args.begin());
         auto number_ = [&](size_t i, int64_t& v) {
-            if (i >= args.size()) return false;
-            char* end = nullptr;
-            v = std::strtoll(args[i].c_str(), &end, 10);
-            return end != args[i].c_str() && *end == '\0' && v > -1000000 && v < 1000000;
+            return i < args.size() && harness::wholeNumber(args[i], v, -999999, 999999);
         };
         int64_t a = 0, b = 0;
         if (word == "hero") {
@@ -351,20 +339,18 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                 heroCharset = true;
             } else if (!heroCharset && !heroSheet && !heroWarned) {
                 heroWarned = true;
-                findings.push_back({false, standin::textOf(file) + ":" + std::to_string(number), t,
+                findings.push_back({false, where, t,
                                     "the hero has no charset, so it is not drawn: write hero X Y DIR CHARSET INDEX "
                                     "(CharSet/CHARSET.png, block INDEX)"});
             }
         } else if (word == "game" && !args.empty()) {
-            std::string path = args[0];
-            if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-            context.gameFolder = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), path));
+            context.gameFolder = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), args[0]));
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
             std::string why;
             if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
             if (const std::string size = chipsetSizeWarning(*context.gameFolder, int32_t(a)); !size.empty())
-                findings.push_back({false, standin::textOf(file) + ":" + std::to_string(number), t, size});
+                findings.push_back({false, where, t, size});
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;
             context.map.width = int32_t(a);

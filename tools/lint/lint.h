@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "standin/lcf.h"
 
 namespace lint {
 
@@ -58,6 +59,8 @@ struct MapContext {
     int32_t width = 0, height = 0;       // tiles
     std::set<int32_t> eventIds;
 };
+// The context of map `id`, of `width` x `height` tiles and these events.
+MapContext mapContext(int32_t id, int32_t width, int32_t height, const std::vector<standin::LcfEvent>& events);
 
 // The settings that place the hero on the screen, as the comments of a list
 // set them; the values at load until they do.

@@ -92,12 +92,12 @@ bool GifWriter::add(const Frame& frame, std::string& error) {
     if (exact.size() <= 256) {
         for (auto& [pixel, index] : exact) {
             index = colourCount++;
-            const Rgb888 c = expandRgb565(pixel);
+            const harness::Rgb888 c = harness::expandRgb565(pixel);
             colours[index] = {c.r, c.g, c.b};
         }
         for (size_t i = 0; i < n; ++i) indexes[i] = GifByteType(exact[frame.pixels[i]]);
     } else {
-        const std::vector<uint8_t> rgb = toRgb888(frame.pixels);
+        const std::vector<uint8_t> rgb = harness::toRgb888(frame.pixels);
         std::vector<GifByteType> r(n), g(n), b(n);
         for (size_t i = 0; i < n; ++i) {
             r[i] = rgb[3 * i];

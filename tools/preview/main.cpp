@@ -182,7 +182,7 @@ struct Hero {
 
 struct Options {
     std::string input;
-    preview::RunOptions run;
+    harness::RunOptions run;
     std::optional<fs::path> gif;
     int64_t every = 1;
     int64_t threads = 0;
@@ -400,25 +400,25 @@ bool lintLines(const std::vector<std::string>& lines, const char* option, const 
 bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
                 std::vector<std::string>& labels, std::string& error) {
     const fs::path folder = standin::pathOf(o.input);
-    preview::GameInfo info;
-    if (!preview::readGameInfo(folder, info, error)) return false;
+    harness::GameInfo info;
+    if (!harness::readGameInfo(folder, info, error)) return false;
     int64_t id = 0;
     if (o.mapId)
         id = *o.mapId;
     else if (info.hasTree && info.tree.startMap > 0)
         id = info.tree.startMap;
     else
-        return error = "quick mode needs --map ID (the game has no start map); its maps are " + preview::idRanges(info.mapIds), false;
+        return error = "quick mode needs --map ID (the game has no start map); its maps are " + harness::idRanges(info.mapIds), false;
     std::string why;
-    const std::optional<preview::GameMap> map = preview::readGameMap(folder, int32_t(id), why);
+    const std::optional<harness::GameMap> map = harness::readGameMap(folder, int32_t(id), why);
     if (!map) {
         if (!why.empty()) return error = why, false;
         return error = "no map " + std::to_string(id) + " in " + folder.string() + "; its maps are " +
-                       preview::idRanges(info.mapIds) + " (--list-maps shows them)",
+                       harness::idRanges(info.mapIds) + " (--list-maps shows them)",
                false;
     }
     std::string chipsetWarning;
-    if (!preview::checkChipset(folder, *map, error, &chipsetWarning)) return false;
+    if (!harness::checkChipset(folder, *map, error, &chipsetWarning)) return false;
     if (!chipsetWarning.empty()) std::cerr << "quillory-preview: " << chipsetWarning << '\n';
     Hero hero;
     if (o.hero) {
@@ -442,11 +442,10 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
 
     lint::Context context;
     context.gameFolder = folder;
-    context.map = {true, int32_t(id), map->width, map->height, {}};
-    for (const standin::LcfEvent& e : map->events) context.map.eventIds.insert(e.id);
+    context.map = lint::mapContext(int32_t(id), map->width, map->height, map->events);
     if (!lintLines(o.sets, "--set", context, error)) return false;
     std::string note;
-    paste = preview::quickStartLines(folder, *map, o.sets, note);
+    paste = harness::quickStartLines(folder, *map, o.sets, note);
     std::vector<std::string> sweep;
     if (o.sweep) {
         std::string filled;
@@ -461,12 +460,12 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
         std::cerr << "quillory-preview: the hero has no charset (the game's party leader has none): it is not drawn; "
                      "give --hero X Y DIR CHARSET INDEX\n";
     if (!note.empty()) std::cerr << "quillory-preview: " << note << '\n';
-    for (const std::string& warning : preview::missingCharsets(folder, *map, charset))
+    for (const std::string& warning : harness::missingCharsets(folder, *map, charset))
         std::cerr << "quillory-preview: warning: " << warning << '\n';
 
     std::ostringstream scene;
     scene << "game .\nmap " << id << "\nhero " << hero.x << " " << hero.y << " " << hero.direction << " "
-          << preview::quotedParameter(charset) << " " << index << "\n";
+          << harness::quotedParameter(charset) << " " << index << "\n";
     for (const std::string& line : paste) scene << line << "\n";
     if (o.sweep) {
         for (const std::string& line : sweep) scene << line << "\ndraw\n";
@@ -477,8 +476,8 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
     return true;
 }
 
-bool paintsTexture(const std::vector<preview::Statement>& statements) {
-    for (const preview::Statement& s : statements) {
+bool paintsTexture(const std::vector<harness::Statement>& statements) {
+    for (const harness::Statement& s : statements) {
         if (s.word == "repeat" && paintsTexture(s.body)) return true;
         if (s.word != "@") continue;
         const quillory::CommandInfo* command = quillory::findCommand(lint::readAsLoader(s.comment).word);
@@ -533,11 +532,11 @@ int main(int argc, char** argv) {
     if (!folder)
         if (const std::string wrong = lint::notAGameFolder(input, !o.listMaps); !wrong.empty()) return fail(wrong);
     if (o.listMaps) {
-        preview::GameInfo info;
+        harness::GameInfo info;
         std::string error;
         if (!folder) return fail("--list-maps needs a game folder; " + o.input + " is a file");
-        if (!preview::readGameInfo(input, info, error)) return fail(error);
-        std::cout << preview::listMaps(input, info);
+        if (!harness::readGameInfo(input, info, error)) return fail(error);
+        std::cout << harness::listMaps(input, info);
         return 0;
     }
     if (!folder && (o.mapId || o.hero || !o.sets.empty() || o.sweep))
@@ -548,14 +547,14 @@ int main(int argc, char** argv) {
     standin::resetHost();
     standin::useRtp(o.rtp);
 
-    preview::Scene scene;
+    harness::Scene scene;
     std::string error;
     std::vector<std::string> paste, labels;
     if (folder) {
         std::string text;
         if (!quickScene(o, text, paste, labels, error)) return fail(error);
-        if (!preview::parseSceneText(text, input / "quick.scene", scene, error)) return fail(error);
-    } else if (!preview::parseScene(input, scene, error)) {
+        if (!harness::parseSceneText(text, input / "quick.scene", scene, error)) return fail(error);
+    } else if (!harness::parseScene(input, scene, error)) {
         std::cerr << error << '\n';
         return 1;
     } else {
@@ -591,26 +590,26 @@ int main(int argc, char** argv) {
 
     // Frames go to the writer's threads as they are drawn; the few kept for the
     // contact sheet are picked evenly from the frames kept.
-    const size_t total = preview::countFrames(scene);
+    const size_t total = harness::countFrames(scene);
     const size_t kept = total == 0 ? 0 : (total - 1) / size_t(o.every) + 1;
     const size_t shown = std::min<size_t>(kept, 64);
     const unsigned threads =
         unsigned(o.threads > 0 ? o.threads : std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4));
-    preview::FrameWriter writer(o.run.out, o.run.raw, threads);
+    harness::FrameWriter writer(o.run.out, o.run.raw, threads);
     preview::GifWriter gif;
     if (o.gif && !gif.open(*o.gif, 10, error)) return fail(error);
-    std::vector<preview::Frame> sheet;
+    std::vector<harness::Frame> sheet;
     std::vector<std::string> sheetLabels;
     size_t keptSoFar = 0, drawn = 0;
     Progress progress;
     progress.total = total;
 
-    preview::PartFile trace;
+    harness::PartFile trace;
     if (o.run.trace && !trace.open(*o.run.trace, error)) return fail(error);
     auto dropTrace = [&] { trace.discard(); };
 
-    preview::RunSinks sinks;
-    sinks.frame = [&](size_t number, preview::Frame&& frame, std::string& why) {
+    harness::RunSinks sinks;
+    sinks.frame = [&](size_t number, harness::Frame&& frame, std::string& why) {
         drawn = number;
         progress.update(number);
         if ((number - 1) % size_t(o.every) != 0) return true;
@@ -629,9 +628,9 @@ int main(int argc, char** argv) {
     };
     sinks.stop = [] { return preview::interruption() != 0; };
 
-    preview::RunResult result;
+    harness::RunResult result;
     preview::catchInterrupts();
-    const bool ran = preview::runScene(scene, result, error, sinks);
+    const bool ran = harness::runScene(scene, result, error, sinks);
     const bool written = writer.finish();
     if (progress.printed) progress.update(drawn, true);
     if (const int signal = preview::interruption(); signal != 0) {
@@ -652,10 +651,10 @@ int main(int argc, char** argv) {
     }
     if (o.gif && !gif.close(error)) return dropTrace(), fail(error);
     if (o.run.trace && !trace.finish(error)) return fail(error);
-    if (o.run.texture && !preview::writeTexture(*o.run.texture, result.texture, error)) return fail(error);
+    if (o.run.texture && !harness::writeTexture(*o.run.texture, result.texture, error)) return fail(error);
     const bool contact = !sheet.empty();
     const fs::path contactPath = o.run.out / "contact.png";
-    if (contact && !preview::writeLabelledSheet(contactPath, sheet, sheetLabels, error)) return fail(error);
+    if (contact && !harness::writeLabelledSheet(contactPath, sheet, sheetLabels, error)) return fail(error);
 
     std::cerr << "quillory-preview: ";
     if (keptSoFar == 0)

@@ -62,18 +62,18 @@ struct InputWalk {
         addGameFile(folder, "RPG_RT.lmt", inputs);
     }
 
-    void walk(const std::vector<Statement>& statements) {
-        for (const Statement& s : statements) {
+    void walk(const std::vector<harness::Statement>& statements) {
+        for (const harness::Statement& s : statements) {
             if (s.word == "repeat") {
                 walk(s.body);
             } else if (s.word == "game" && !s.args.empty()) {
                 game = standin::pathOf(standin::joinPath(standin::textOf(sceneFolder), s.args[0]));
                 databaseOf(game);
             } else if (s.word == "map" && !s.args.empty()) {
-                const int32_t id = int32_t(intArg(s, 0, 0));
+                const int32_t id = int32_t(harness::intArg(s, 0, 0));
                 addGameFile(game, host::mapFileName(id), inputs);
                 std::string why;
-                if (const std::optional<GameMap> map = readGameMap(game, id, why)) {
+                if (const std::optional<harness::GameMap> map = harness::readGameMap(game, id, why)) {
                     addGraphic(game, "ChipSet/" + map->chipsetGraphic, inputs);
                     if (!map->panorama.empty()) addGraphic(game, "Panorama/" + map->panorama, inputs);
                     for (const standin::LcfEvent& e : map->events)
@@ -124,7 +124,7 @@ bool isOwnOutputName(const std::string& name) {
     return extension == ".png" || extension == ".rgb565";
 }
 
-std::vector<fs::path> sceneInputs(const Scene& scene, const fs::path& gameFolder) {
+std::vector<fs::path> sceneInputs(const harness::Scene& scene, const fs::path& gameFolder) {
     std::vector<fs::path> inputs;
     std::error_code ec;
     if (fs::is_regular_file(scene.file, ec)) inputs.push_back(scene.file);
@@ -135,14 +135,14 @@ std::vector<fs::path> sceneInputs(const Scene& scene, const fs::path& gameFolder
 }
 
 std::vector<fs::path> gameInputs(const fs::path& gameFolder, int32_t mapId, const std::vector<std::string>& comments) {
-    Scene scene;
+    harness::Scene scene;
     scene.file = gameFolder / "(none)";
-    Statement map;
+    harness::Statement map;
     map.word = "map";
     map.args = {std::to_string(mapId)};
     scene.statements.push_back(map);
     for (const std::string& line : comments) {
-        Statement s;
+        harness::Statement s;
         s.word = "@";
         s.comment = line;
         scene.statements.push_back(std::move(s));

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "standin/encoding.h"
+#include "tools/preview/preview.h"
 #include "tools/tune/tune.h"
 
 namespace tune {

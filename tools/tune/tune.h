@@ -3,7 +3,7 @@
 // Everything but the window lives here, so that tests drive it without a
 // display:
 //   font.cpp    a 5 x 7 bitmap font (tails in an eighth row) for the heads-up lines and the key map
-//   tuner.cpp   the tuner: the game loaded through the previewer's library, every
+//   tuner.cpp   the tuner: the game loaded through the harness, every
 //               key sent to the plugin as a comment, the hero's walk, the lines to paste
 //   script.cpp  the --script file
 // main.cpp (SDL2) opens the window, turns key presses into key names and
@@ -20,7 +20,7 @@
 
 #include "host/host.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
 namespace tune {
 
@@ -90,7 +90,7 @@ std::vector<std::string> keyMapLines();
 class Tuner {
 public:
     // Loads the map into the stand-in host and sends the set-up: the lines
-    // quillory-preview's quick mode sends (preview::quickStartLines). Expects the plugin as at
+    // quillory-preview's quick mode sends (harness::quickStartLines). Expects the plugin as at
     // load and a fresh stand-in host. Refuses, as quick mode does, a chipset
     // that is not 256-colour and --set lines with errors (lint::checkSentLines).
     bool start(const Setup& setup, std::string& error);
@@ -103,7 +103,7 @@ public:
     // One frame of time: the hero's walk and a fade move on.
     void tick();
     // Draws the frame as quillory-preview does and keeps it.
-    const preview::Frame& draw();
+    const harness::Frame& draw();
     // The view, the heads-up lines and, when shown, the key map, in
     // kWindowWidth x kWindowHeight pixels.
     void compose(Canvas& canvas) const;
@@ -177,13 +177,13 @@ private:
     void noteMessages();
 
     Setup setup_;
-    preview::GameMap map_;
+    harness::GameMap map_;
     Build build_;
     Build resetBuild_;                           // what was built before the last reset: L builds it again
     std::vector<std::string> spriteSets_;        // the --set lines of change_hero_sprite and add_sprite
     std::vector<std::string> panoramas_;         // "Panorama/NAME.png" of the game folder
     std::optional<int32_t> reportSwitch_;
-    preview::Frame frame_;
+    harness::Frame frame_;
     int stepIndex_ = 1;
     int walkFrames_ = 0, walkDx_ = 0, walkDy_ = 0, walkPoseBefore_ = 0;
     int fadeFrames_ = 0;                         // frames of the fade still to come

@@ -1,3 +1,6 @@
+// quillory-tune's tuner without its window: the game's map loaded through the
+// harness, every key sent to the plugin as a comment, the hero's walk, the
+// heads-up lines and the lines to paste. It reads the view through plugin/inspect.h.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -5,11 +8,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "plugin/command_table.h"
-#include "plugin/exports.h"
 #include "core/numeric.h"
-#include "core/state.h"
 #include "host/game_data.h"
+#include "plugin/command_table.h"
+#include "plugin/inspect.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -157,30 +159,29 @@ std::vector<std::string> keyMapLines() {
 bool Tuner::start(const Setup& setup, std::string& error) {
     setup_ = setup;
     standin::state().gameFolder = standin::textOf(setup.game);
-    auto map = preview::readGameMap(setup.game, setup.map, error);
+    auto map = harness::readGameMap(setup.game, setup.map, error);
     if (!map) {
         if (error.empty()) error = "no map file for map " + std::to_string(setup.map) + " in " + setup.game.string();
         return false;
     }
-    if (!preview::checkChipset(setup.game, *map, error)) return false;
+    if (!harness::checkChipset(setup.game, *map, error)) return false;
     map_ = std::move(*map);
     // What quillory-preview's quick mode refuses, the tuner refuses too: a
     // chipset the runtime cannot read, and --set lines the game would not
     // run as written.
-    if (!preview::checkChipset(setup.game, map_, error)) return false;
+    if (!harness::checkChipset(setup.game, map_, error)) return false;
     lint::Context context;
     context.gameFolder = setup.game;
-    context.map = {true, setup.map, map_.width, map_.height, {}};
-    for (const standin::LcfEvent& e : map_.events) context.map.eventIds.insert(e.id);
+    context.map = lint::mapContext(setup.map, map_.width, map_.height, map_.events);
     startWarnings_.clear();
     if (!lint::checkSentLines(setup.sets, "--set", context, startWarnings_, error)) return false;
-    preview::installGameMap(map_);
+    harness::installGameMap(map_);
     standin::Character& hero = standin::hero();
     // The hero as quillory-preview's quick mode has it: the party leader's
     // charset, and the start position on the start map, unless chosen.
-    preview::GameInfo info;
+    harness::GameInfo info;
     std::string why;
-    const bool known = preview::readGameInfo(setup.game, info, why);
+    const bool known = harness::readGameInfo(setup.game, info, why);
     const bool startMap = known && info.hasTree && info.tree.startMap == setup.map;
     hero.record.x = setup.heroX.value_or(startMap ? info.tree.startX : map_.width / 2);
     hero.record.y = setup.heroY.value_or(startMap ? info.tree.startY : map_.height / 2);
@@ -213,10 +214,10 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     messagesSeen_ = standin::state().messages.size();
     // The same lines, in the same order, as quillory-preview's quick mode.
     std::string note;
-    for (const std::string& line : preview::quickStartLines(setup.game, map_, setup.sets, note)) send(line);
+    for (const std::string& line : harness::quickStartLines(setup.game, map_, setup.sets, note)) send(line);
     if (!note.empty()) std::cerr << "quillory-tune: warning: " << note << '\n';
     const std::string heroCharset(standin::hero().charset);
-    for (const std::string& warning : preview::missingCharsets(setup.game, map_, heroCharset))
+    for (const std::string& warning : harness::missingCharsets(setup.game, map_, heroCharset))
         std::cerr << "quillory-tune: warning: " << warning << '\n';
     spriteSets_ = build_.sprites;
     if (setup.reportSwitch) send("@is_mode7_rendering " + std::to_string(*setup.reportSwitch));
@@ -227,7 +228,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
 
 void Tuner::send(const std::string& line) {
     const ParsedComment parsed = standin::parseComment(line);
-    const bool unknown = onComment(line.c_str(), &parsed);
+    const bool unknown = harness::linkedPlugin().comment(line.c_str(), parsed);
     const std::string_view word(parsed.command, strnlen(parsed.command, kCommentTextSize));
     // What is built is kept as the lines that built it, for printing and rebuilding.
     if (word == "load_map_to_texture") build_.texture = true;
@@ -321,53 +322,53 @@ void Tuner::changeStep(int direction, bool) {
 }
 
 void Tuner::quarterTurn(int, bool) {
-    const double quarters = std::floor(double(quillory::viewSettings.angle) / 90.0) + 1;
+    const double quarters = std::floor(double(quillory::inspect::settings().angle) / 90.0) + 1;
     send("@rotate_to " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)));
 }
 
 void Tuner::zValue(int direction, bool shift) {
-    const double z = double(quillory::viewSettings.zValue) + direction * (shift ? 1 : 5);
+    const double z = double(quillory::inspect::settings().zValue) + direction * (shift ? 1 : 5);
     send("@set_z_value " + formatNumber(quillory::toFloat32(z)));
 }
 
 void Tuner::horizonRow(int direction, bool shift) {
-    const quillory::ViewSettings& v = quillory::viewSettings;
+    const quillory::ViewSettings& v = quillory::inspect::settings();
     const int32_t row = clampInt32(int64_t(v.horizonRow) + direction * (shift ? 1 : 5));
     send("@set_horizon " + std::to_string(row) + ", " + std::to_string(v.horizonOffset));
 }
 
 void Tuner::horizonOffset(int direction, bool shift) {
-    const quillory::ViewSettings& v = quillory::viewSettings;
+    const quillory::ViewSettings& v = quillory::inspect::settings();
     const int32_t offset = clampInt32(int64_t(v.horizonOffset) + direction * (shift ? 1 : 5));
     send("@set_horizon " + std::to_string(v.horizonRow) + ", " + std::to_string(offset));
 }
 
 void Tuner::textureScale(int direction, bool shift) {
-    const double scale = double(quillory::viewSettings.textureScaleX) + direction * (shift ? 1 : 10);
+    const double scale = double(quillory::inspect::settings().textureScaleX) + direction * (shift ? 1 : 10);
     send("@set_texture_scale " + formatNumber(quillory::toFloat32(scale)));
 }
 
 void Tuner::rotationalOffset(int direction, bool shift) {
-    const double offset = double(quillory::viewSettings.rotationalOffset) + direction * (shift ? 1 : 10);
+    const double offset = double(quillory::inspect::settings().rotationalOffset) + direction * (shift ? 1 : 10);
     send("@set_rotational_offset " + formatNumber(quillory::toFloat32(offset)));
 }
 
 void Tuner::wrapping(int, bool) {
-    send(std::string("@set_wrapping ") + trueFalse(!quillory::viewSettings.wrapping));
+    send(std::string("@set_wrapping ") + trueFalse(!quillory::inspect::settings().wrapping));
 }
 
 void Tuner::background(int, bool) {
-    send(std::string("@usingBackground ") + trueFalse(!quillory::viewSettings.usingBackground));
+    send(std::string("@usingBackground ") + trueFalse(!quillory::inspect::settings().usingBackground));
 }
 
-void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::viewSettings.mode7Enabled)); }
+void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::inspect::settings().mode7Enabled)); }
 
 void Tuner::switchReport(int, bool) {
     send("@is_mode7_rendering " + std::to_string(reportSwitch_.value_or(1)));
 }
 
 void Tuner::pictureId(int direction, bool) {
-    const int32_t id = clampInt32(std::max<int64_t>(1, int64_t(quillory::viewSettings.mode7PictureId) + direction));
+    const int32_t id = clampInt32(std::max<int64_t>(1, int64_t(quillory::inspect::settings().mode7PictureId) + direction));
     send("@set_mode7_picture_id " + std::to_string(id));
 }
 
@@ -377,17 +378,16 @@ void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
     // After a reset nothing is built: the lines that built the view before it
     // build it again, as the map's own script runs again after a new game.
     const Build old = build_.any() ? build_ : resetBuild_;
-    const bool mode7 = quillory::viewSettings.mode7Enabled;
+    const bool mode7 = quillory::inspect::settings().mode7Enabled;
     // As when the party enters the map again: the transfer's reset, then the map's lines.
-    const HostScriptLine transfer{host::kTransferToPlace};
-    onEventCommand(&transfer);
+    harness::linkedPlugin().eventCommand(host::kTransferToPlace);
     build_ = Build{};
     std::string problem;
     if (reloadMapFile) {
         std::string error;
-        if (auto map = preview::readGameMap(setup_.game, setup_.map, error)) map_ = std::move(*map);
+        if (auto map = harness::readGameMap(setup_.game, setup_.map, error)) map_ = std::move(*map);
         else problem = error.empty() ? "the map file is gone; the map as it was" : error;
-        preview::installGameMap(map_);
+        harness::installGameMap(map_);
     }
     if (reloadMapFile || old.texture) send("@load_map_to_texture");
     if (!old.boundary.empty()) send(old.boundary);
@@ -432,7 +432,7 @@ void Tuner::toggleSprites(int, bool) {
 }
 
 void Tuner::newGame(int, bool) {
-    onNewGame();
+    harness::linkedPlugin().onNewGame();
     if (build_.any()) resetBuild_ = build_;
     build_ = Build{};
     status_ = "new game: the reset ran; L and M build the view again";
@@ -464,7 +464,7 @@ void Tuner::shot(int, bool shift) {
 }
 
 bool Tuner::saveShot(const fs::path& path, std::string& error) {
-    if (!preview::writeFramePng(path, frame_, error)) return false;
+    if (!harness::writeFramePng(path, frame_, error)) return false;
     ++shotsWritten_;
     return true;
 }
@@ -498,12 +498,12 @@ std::vector<std::string> Tuner::lines() const {
                             ? ""
                             : " (the hero is not drawn)")),
     };
-    for (std::string& line : settingLines(quillory::viewSettings)) out.push_back(std::move(line));
+    for (std::string& line : settingLines(quillory::inspect::settings())) out.push_back(std::move(line));
     if (build_.texture) out.push_back("@load_map_to_texture");
     if (!build_.boundary.empty()) out.push_back(build_.boundary);
     if (!build_.background.empty()) out.push_back(build_.background);
     for (const std::string& line : build_.sprites) out.push_back(line);
-    out.push_back(std::string("@init_mode7 ") + trueFalse(quillory::viewSettings.mode7Enabled));
+    out.push_back(std::string("@init_mode7 ") + trueFalse(quillory::inspect::settings().mode7Enabled));
     if (reportSwitch_) out.push_back("@is_mode7_rendering " + std::to_string(*reportSwitch_));
     return out;
 }
@@ -517,14 +517,14 @@ void Tuner::print() {
     status_ = "printed " + std::to_string(text.size()) + " lines on standard output";
 }
 
-const preview::Frame& Tuner::draw() {
-    frame_ = preview::drawFrame(quillory::viewSettings.mode7PictureId, 0, true);
+const harness::Frame& Tuner::draw() {
+    frame_ = harness::drawFrame(quillory::inspect::settings().mode7PictureId, 0, true);
     noteMessages();
     return frame_;
 }
 
 std::vector<std::string> Tuner::headsUp() const {
-    const quillory::ViewSettings& v = quillory::viewSettings;
+    const quillory::ViewSettings& v = quillory::inspect::settings();
     const HostCharacter& h = standin::hero().record;
     std::string sw = "switch -";
     if (reportSwitch_) sw = "switch " + std::to_string(*reportSwitch_) + " " + onOff(standin::switchOn(*reportSwitch_));
@@ -544,7 +544,7 @@ std::vector<std::string> Tuner::headsUp() const {
 void Tuner::compose(Canvas& canvas) const {
     for (int32_t y = 0; y < kScreenHeight; ++y)
         for (int32_t x = 0; x < kScreenWidth; ++x) {
-            const preview::Rgb888 c = preview::expandRgb565(frame_.pixels[size_t(y) * kScreenWidth + size_t(x)]);
+            const harness::Rgb888 c = harness::expandRgb565(frame_.pixels[size_t(y) * kScreenWidth + size_t(x)]);
             canvas.put(x, y, uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         }
     canvas.fill(0, kScreenHeight, kWindowWidth, kWindowHeight - kScreenHeight, 0x181818);

@@ -1,12 +1,14 @@
+// The harness's files: frames as PNG and raw RGB565, the contact sheet, the
+// trace lines, the map texture, and the outputs of a run written all at once.
 #include <algorithm>
 #include <cmath>
 
 #include "host/host.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
-namespace preview {
+namespace harness {
 
 std::vector<uint8_t> toRgb888(const std::vector<uint16_t>& rgb565) {
     std::vector<uint8_t> out;
@@ -170,4 +172,4 @@ bool writeOutputs(const RunResult& result, const RunOptions& options, std::strin
     return true;
 }
 
-}  // namespace preview
+}  // namespace harness

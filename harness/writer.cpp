@@ -1,73 +1,27 @@
-// Writing the frames of a long run as they are drawn: PNG encoding on worker
-// threads, a bounded queue so that memory stays flat, every file written
-// beside its place and renamed into it, the GIF written in frame order.
-#include <png.h>
-
+// Writing the frames of a long run as they are drawn: PNG encoding (with the
+// stand-in's libpng writer, standin/png_io.cpp) on worker threads, a bounded
+// queue so that memory stays flat, every file written beside its place and
+// renamed into it.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "host/host.h"
 #include "standin/encoding.h"
-#include "tools/preview/preview.h"
+#include "standin/standin.h"
+#include "harness/harness.h"
 
-namespace preview {
-
-namespace {
-
-struct MemoryPng {
-    std::vector<uint8_t>* out;
-    char message[160];
-};
-
-void onPngError(png_structp png, png_const_charp message) {
-    auto* sink = static_cast<MemoryPng*>(png_get_error_ptr(png));
-    std::snprintf(sink->message, sizeof sink->message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
-
-void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto* sink = static_cast<MemoryPng*>(png_get_io_ptr(png));
-    sink->out->insert(sink->out->end(), data, data + length);
-}
-
-void onPngFlush(png_structp) {}
-
-// Plain C data only between setjmp and the end: the longjmp skips no destructor.
-bool encodeRows(MemoryPng& sink, uint32_t width, uint32_t height, const uint8_t* rgb) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &sink, onPngWrite, onPngFlush);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // Screens of flat tiles compress well with the Sub filter at a low level,
-    // several times faster than the default search.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb + size_t(y) * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-}  // namespace
+namespace harness {
 
 bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& bytes,
                std::string& error) {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
         return error = "pixel count does not match the size", false;
-    bytes.clear();
-    MemoryPng sink{&bytes, {}};
-    if (!encodeRows(sink, uint32_t(width), uint32_t(height), rgb.data()))
-        return error = std::string("PNG encoding failed: ") + sink.message, false;
+    // Screens of flat tiles compress well with the Sub filter at a low level,
+    // several times faster than the default search.
+    std::string why;
+    if (!standin::encodePng(width, height, rgb.data(), size_t(width) * 3, nullptr, true, bytes, why))
+        return error = "PNG encoding failed: " + why, false;
     return true;
 }
 
@@ -222,4 +176,4 @@ void FrameWriter::work() {
     }
 }
 
-}  // namespace preview
+}  // namespace harness

@@ -11,18 +11,13 @@
 #include <sstream>
 #include <utility>
 
-#include "plugin/exports.h"
-#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
-namespace preview {
+namespace harness {
 
 namespace {
-
-constexpr int64_t kMaxRepeat = 1000000;
-constexpr int64_t kMaxStatementsRun = 20000000;
 
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r\n");
@@ -31,8 +26,43 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Words separated by blanks; "a ""b""" is one word with its quotes removed.
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+}  // namespace
+
+std::vector<SceneLine> splitSceneLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    // A comment line as written, without its indentation: its spaces matter to the game.
+    auto commentText = [&](size_t i) {
+        return lines[i].substr(std::min(lines[i].find_first_not_of(" \t"), lines[i].size()));
+    };
+    std::vector<SceneLine> out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = int(i + 1);
+        std::string t = trim(lines[i]);
+        if (t.empty() || t[0] == '#') continue;
+        if (t[0] == ':') {
+            out.push_back({SceneLine::Kind::StrayContinuation, number, std::move(t)});
+        } else if (t[0] == '@') {
+            SceneLine comment{SceneLine::Kind::Comment, number, commentText(i)};
+            // Further lines of the comment: ":" and one optional space, then the line as written.
+            while (i + 1 < lines.size() && trim(lines[i + 1]).rfind(':', 0) == 0) {
+                std::string more = commentText(++i).substr(1);
+                if (!more.empty() && more[0] == ' ') more.erase(0, 1);
+                comment.text += "\r\n" + more;
+            }
+            out.push_back(std::move(comment));
+        } else {
+            out.push_back({SceneLine::Kind::Statement, number, std::move(t)});
+        }
+    }
+    return out;
+}
+
+bool splitSceneWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -63,7 +93,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool toInt(const std::string& text, int64_t& value, int64_t low, int64_t high) {
+bool wholeNumber(const std::string& text, int64_t& value, int64_t low, int64_t high) {
     int base = 10;
     std::string_view t = text;
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
@@ -73,6 +103,11 @@ bool toInt(const std::string& text, int64_t& value, int64_t low, int64_t high) {
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, base);
     return ec == std::errc() && end == t.data() + t.size() && value >= low && value <= high;
 }
+
+namespace {
+
+constexpr int64_t kMaxRepeat = 1000000;
+constexpr int64_t kMaxStatementsRun = 20000000;
 
 struct Form {
     const char* word;
@@ -109,7 +144,7 @@ std::optional<int32_t> sceneNumber(const std::string& text) {
     for (const auto& [name, number] : kSceneNames)
         if (text == name) return number;
     int64_t v = 0;
-    if (toInt(text, v, 0, 255)) return int32_t(v);
+    if (wholeNumber(text, v, 0, 255)) return int32_t(v);
     return std::nullopt;
 }
 
@@ -117,7 +152,7 @@ std::optional<int32_t> sceneNumber(const std::string& text) {
 bool checkNumbers(const Statement& s, std::string& error) {
     auto number = [&](size_t i, int64_t low, int64_t high, const char* what) {
         int64_t v = 0;
-        if (i < s.args.size() && !toInt(s.args[i], v, low, high)) {
+        if (i < s.args.size() && !wholeNumber(s.args[i], v, low, high)) {
             error = std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
                     std::to_string(high) + ", not \"" + s.args[i] + "\"";
             return false;
@@ -163,7 +198,7 @@ struct Parser {
         const std::string text = trim(raw);
         s.line = line;
         std::vector<std::string> words;
-        if (!splitWords(text, words, error)) return error = where(line) + error, false;
+        if (!splitSceneWords(text, words, error)) return error = where(line) + error, false;
         s.word = words[0];
         s.args.assign(words.begin() + 1, words.end());
         if (s.word == "end") return true;
@@ -200,7 +235,7 @@ struct Parser {
 
 int64_t intArg(const Statement& s, size_t i, int64_t fallback) {
     int64_t v = fallback;
-    if (i < s.args.size()) toInt(s.args[i], v, INT64_MIN, INT64_MAX);
+    if (i < s.args.size()) wholeNumber(s.args[i], v, INT64_MIN, INT64_MAX);
     return v;
 }
 
@@ -233,42 +268,24 @@ bool parseSceneText(const std::string& text, const std::filesystem::path& file, 
     std::vector<int> repeatLines;
     // Every mistake is reported, each with its line; the statement is then left out.
     std::vector<std::string> errors;
-    std::vector<std::string> lines;
-    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    // A comment line as written, without its indentation: its spaces matter to the game.
-    auto commentText = [&](size_t i) {
-        return lines[i].substr(std::min(lines[i].find_first_not_of(" \t"), lines[i].size()));
-    };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int number = int(i + 1);
-        const std::string t = trim(lines[i]);
-        if (t.empty() || t[0] == '#') continue;
-        if (t[0] == ':') {
+    for (SceneLine& line : splitSceneLines(text)) {
+        const int number = line.line;
+        if (line.kind == SceneLine::Kind::StrayContinuation) {
             errors.push_back(parser.where(number) + "a \":\" line continues the comment line just above it");
             continue;
         }
         Statement s;
-        if (t[0] == '@') {
+        if (line.kind == SceneLine::Kind::Comment) {
             s.word = "@";
             s.line = number;
-            s.comment = commentText(i);
-            // Further lines of the comment: ":" and one optional space, then the line as written.
-            while (i + 1 < lines.size() && trim(lines[i + 1]).rfind(':', 0) == 0) {
-                std::string more = commentText(++i).substr(1);
-                if (!more.empty() && more[0] == ' ') more.erase(0, 1);
-                s.comment += "\r\n" + more;
-            }
+            s.comment = std::move(line.text);
             for (const standin::CommentSurprise& surprise : standin::commentSurprises(s.comment)) {
                 const auto before = s.comment.begin() + std::ptrdiff_t(surprise.at);
-                const int line = s.line + int(std::count(s.comment.begin(), before, '\n'));
-                scene.warnings.push_back(parser.where(line) + describeSurprise(surprise));
+                const int at = s.line + int(std::count(s.comment.begin(), before, '\n'));
+                scene.warnings.push_back(parser.where(at) + describeSurprise(surprise));
                 scene.warningComments.push_back(s.line);
             }
-        } else if (!parser.statement(t, number, s)) {
+        } else if (!parser.statement(line.text, number, s)) {
             errors.push_back(parser.error);
             if (s.word != "repeat" && s.word != "end") continue;
             s.args.clear();  // a repeat or end with a mistake still opens or closes its block
@@ -312,8 +329,9 @@ bool parseScene(const std::filesystem::path& file, Scene& scene, std::string& er
 namespace {
 
 struct Runner {
-    Runner(const Scene& s, RunResult& r, const RunSinks& k) : scene(s), result(r), sinks(k) {}
+    Runner(const Plugin& p, const Scene& s, RunResult& r, const RunSinks& k) : plugin(p), scene(s), result(r), sinks(k) {}
 
+    const Plugin& plugin;
     const Scene& scene;
     RunResult& result;
     const RunSinks& sinks;
@@ -341,7 +359,8 @@ struct Runner {
     }
 
     void snapshotTexture() {
-        const HostImage* t = host::image(quillory::mapTexture.texture);
+        if (plugin.mapTexture == nullptr) return;
+        const HostImage* t = host::image(plugin.mapTexture());
         if (t == nullptr || t->pixels == nullptr) return;
         standin::IndexedPng png;
         png.width = t->width;
@@ -352,7 +371,7 @@ struct Runner {
     }
 
     bool draw(int32_t picture) {
-        Frame frame = drawFrame(picture, backdrop, autoScroll);
+        Frame frame = drawFrame(plugin, picture, backdrop, autoScroll);
         const size_t number = ++framesDrawn;
         // A source size of -1 is traced as the size drawn, the image's: the game runtime is given that.
         for (const standin::DrawCall& d : standin::state().draws) {
@@ -385,7 +404,7 @@ struct Runner {
         auto arg = [&](size_t i, int64_t fallback) { return int32_t(intArg(s, i, fallback)); };
         if (w == "@") {
             const ParsedComment& parsed = standin::parseComment(s.comment);
-            onComment(s.comment.c_str(), &parsed);
+            plugin.comment(s.comment.c_str(), parsed);
             if (std::string_view(parsed.command) == "load_map_to_texture") snapshotTexture();
         } else if (w == "repeat") {
             for (int64_t i = 0; i < s.count; ++i)
@@ -442,12 +461,11 @@ struct Runner {
         } else if (w == "scene") {
             standin::state().scene = sceneNumber(s.args[0]).value_or(kMapScene);
         } else if (w == "new_game") {
-            onNewGame();
+            plugin.onNewGame();
         } else if (w == "load_game") {
-            onLoadGame(1, nullptr, 0);
+            plugin.onLoadGame(1, nullptr, 0);
         } else if (w == "event_command") {
-            const HostScriptLine line{arg(0, 0)};
-            onEventCommand(&line);
+            plugin.eventCommand(arg(0, 0));
         }
         return true;
     }
@@ -455,17 +473,14 @@ struct Runner {
 
 }  // namespace
 
-bool runScene(const Scene& scene, RunResult& result, std::string& error, const RunSinks& sinks) {
+bool runScene(const Plugin& plugin, const Scene& scene, RunResult& result, std::string& error,
+              const RunSinks& sinks) {
     standin::state().gameFolder = standin::textOf(scene.file.parent_path());
     if (standin::state().gameFolder.empty()) standin::state().gameFolder = ".";
-    Runner runner(scene, result, sinks);
+    Runner runner(plugin, scene, result, sinks);
     runner.messagesSeen = standin::state().messages.size();
     if (!runner.run(scene.statements)) return error = runner.error, false;
     return true;
-}
-
-bool runScene(const Scene& scene, RunResult& result, std::string& error, bool) {
-    return runScene(scene, result, error, RunSinks{});
 }
 
 namespace {
@@ -487,4 +502,4 @@ size_t framesOf(const std::vector<Statement>& statements) {
 
 size_t countFrames(const Scene& scene) { return framesOf(scene.statements); }
 
-}  // namespace preview
+}  // namespace harness

@@ -8,12 +8,11 @@
 
 #include "host/limits.h"
 #include "host/game_data.h"
-#include "core/state.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
-#include "tools/preview/preview.h"
+#include "harness/harness.h"
 
-namespace preview {
+namespace harness {
 
 namespace {
 
@@ -269,4 +268,4 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
     return lines;
 }
 
-}  // namespace preview
+}  // namespace harness

@@ -1,0 +1,15 @@
+// The plugin's state as plugin/inspect.h shows it to tools and tests.
+#include "plugin/inspect.h"
+
+namespace quillory::inspect {
+
+const ViewSettings& settings() { return viewSettings; }
+ImageHandle mapTexture() { return quillory::mapTexture.texture; }
+ImageHandle boundaryTile() { return boundaryTexture; }
+ImageHandle background() { return backgroundImage; }
+const Panorama& panorama() { return quillory::panorama; }
+const std::string& chipsetFile() { return quillory::mapTexture.chipsetFile; }
+size_t spriteCount() { return quillory::spriteList.size(); }
+size_t spriteImageCount() { return spriteImages.owned.size(); }
+
+}  // namespace quillory::inspect
