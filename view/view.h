@@ -1,6 +1,7 @@
 // view/view.h: the mode 7 view, drawn when the host draws the configured picture.
 //
-//   floor.cpp     drawFloor: the rows above the horizon and the perspective floor
+//   floor/        drawFloor: the rows above the horizon and the perspective floor
+//                 (floor/floor.h: its files, and which rows take which loops)
 //   textures.cpp  setBackground, setBoundaryTexture
 #pragma once
 

@@ -1,0 +1,215 @@
+// drawFloor: the rows above the horizon (panorama, black, or left alone) and
+// the perspective floor below it, written straight into the screen; the row
+// quantities every path starts from, the grouping of rows for the vector
+// paths, and the choice of path (floor.h has the rules).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/numeric.h"
+#include "view/floor/floor.h"
+
+namespace quillory {
+
+namespace {
+
+using floorpass::ColumnTexels;
+using floorpass::RowGroup;
+using floorpass::Texture;
+
+void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping) {
+    const int k = g.count++;
+    g.out[k] = row;
+    g.x0[k] = q.x0;
+    g.y0[k] = q.y0;
+    g.dX[k] = q.dX;
+    g.dY[k] = q.dY;
+    g.fx[k] = float(q.x0);
+    g.fy[k] = float(q.y0);
+    g.stepX[k] = float(q.dX);
+    g.stepY[k] = float(q.dY);
+    if (wrapping) {
+        g.baseX[k] = floorpass::wrapBase(q.x0, map.width);
+        g.baseY[k] = floorpass::wrapBase(q.y0, map.height);
+    }
+}
+
+// Lanes past the group's rows repeat its last row.
+void padGroup(RowGroup& g, int lanes) {
+    for (int k = g.count; k < lanes; ++k) {
+        g.out[k] = g.out[k - 1];
+        g.x0[k] = g.x0[k - 1];
+        g.y0[k] = g.y0[k - 1];
+        g.dX[k] = g.dX[k - 1];
+        g.dY[k] = g.dY[k - 1];
+        g.fx[k] = g.fx[k - 1];
+        g.fy[k] = g.fy[k - 1];
+        g.stepX[k] = g.stepX[k - 1];
+        g.stepY[k] = g.stepY[k - 1];
+        g.baseX[k] = g.baseX[k - 1];
+        g.baseY[k] = g.baseY[k - 1];
+    }
+}
+
+int lanesOf(FloorPath path) {
+    switch (path) {
+        case FloorPath::Sse2: return 4;
+        case FloorPath::Avx2:
+        case FloorPath::Avx512: return 8;
+        default: return 1;
+    }
+}
+
+// True when every position of the row lies inside [0, w) x [0, h), with a
+// margin wider than the float rounding of the running position can drift
+// over a row. Only for rows whose positions are all finite.
+bool rowInsideMap(const FloorRow& q, const Texture& map) {
+    const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
+    const double marginX = (std::fmax(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+    const double marginY = (std::fmax(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    return std::fmin(q.x0, xEnd) - marginX >= 0 && std::fmax(q.x0, xEnd) + marginX < map.width &&
+           std::fmin(q.y0, yEnd) - marginY >= 0 && std::fmax(q.y0, yEnd) + marginY < map.height;
+}
+
+void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
+                  bool inside, ColumnTexels& t) {
+    if (g.count == 0) return;
+    padGroup(g, lanesOf(path));
+#if QUILLORY_FLOOR_VECTOR
+    switch (path) {
+        case FloorPath::Avx512: floorpass::drawRowsAvx512(g, map, boundaryColours, wrapping, inside, t); break;
+        case FloorPath::Avx2: floorpass::drawRowsAvx2(g, map, boundaryColours, wrapping, inside, t); break;
+        case FloorPath::Sse2: floorpass::drawRowsSse2(g, map, boundaryColours, wrapping, inside, t); break;
+        default: break;
+    }
+#else
+    (void)boundaryColours, (void)wrapping, (void)inside, (void)t;
+#endif
+    g.count = 0;
+}
+
+// ---- path choice ----
+
+FloorPath widestPath() {
+    if (floorpass::cpuHasAvx512()) return FloorPath::Avx512;
+    if (floorpass::cpuHasAvx2()) return FloorPath::Avx2;
+    return floorpass::buildHasSse2() ? FloorPath::Sse2 : FloorPath::Scalar;
+}
+
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2|avx512 names the path to use when it
+// is available (for running the tests on each path).
+FloorPath automaticPath() {
+    if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2, FloorPath::Avx512})
+            if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
+    }
+    return widestPath();
+}
+
+}  // namespace
+
+const char* floorPathName(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic: return "automatic";
+        case FloorPath::Scalar: return "scalar";
+        case FloorPath::Sse2: return "sse2";
+        case FloorPath::Avx2: return "avx2";
+        case FloorPath::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+bool floorPathAvailable(FloorPath path) {
+    switch (path) {
+        case FloorPath::Automatic:
+        case FloorPath::Scalar: return true;
+        case FloorPath::Sse2: return floorpass::buildHasSse2();
+        case FloorPath::Avx2: return floorpass::cpuHasAvx2();
+        case FloorPath::Avx512: return floorpass::cpuHasAvx512();
+    }
+    return false;
+}
+
+void setFloorPath(FloorPath path) {
+    chosenFloorPath = path == FloorPath::Automatic || !floorPathAvailable(path) ? automaticPath() : path;
+}
+
+FloorPath floorPath() {
+    if (chosenFloorPath == FloorPath::Automatic) chosenFloorPath = automaticPath();
+    return chosenFloorPath;
+}
+
+FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
+    const ViewSettings& v = viewSettings;
+    const float sine = frame.sine, cosine = frame.cosine;
+    const double L = double(int64_t(r) + v.horizonOffset);
+    const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
+    const double k = D / double(v.textureScaleX);
+    FloorRow q;
+    if (wrapping) {
+        q.dX = (-double(sine)) * k;
+        q.dY = k * double(cosine);
+    } else {
+        q.dX = double(toFloat32((-double(sine)) * k));
+        q.dY = double(toFloat32(k * double(cosine)));
+    }
+    const double ahead = D - double(v.rotationalOffset);
+    q.x0 = ((double(cosine) * ahead) + double(frame.cameraX)) + (q.dX * -160.0);
+    q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
+    return q;
+}
+
+void drawFloor(const FrameView& frame) {
+    const ViewSettings& v = viewSettings;
+    const ScreenCanvas* canvas = host::screenCanvas();
+    const HostImage* tex = host::image(mapTexture.texture);
+    const int32_t w = mapTexture.widthPixels, h = mapTexture.heightPixels;
+    if (canvas == nullptr || canvas->row0 == nullptr) return;
+    if (tex == nullptr || tex->pixels == nullptr || w <= 0 || h <= 0 || tex->width != w || tex->height != h) return;
+    const Texture map{tex->pixels, tex->colours, w, h};
+
+    const HostImage* bt = v.wrapping ? nullptr : host::image(boundaryTexture);
+    const Texture boundaryTile = bt != nullptr ? Texture{bt->pixels, bt->colours, bt->width, bt->height} : Texture{};
+    const bool boundaryUsable = bt != nullptr && bt->pixels != nullptr && bt->width == 16 && bt->height == 16;
+    const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
+
+    const int32_t horizon = v.horizonRow;
+    if (v.usingBackground && horizon > 0)
+        floorpass::drawSky(*canvas, horizon < kScreenHeight ? horizon : kScreenHeight);
+    if (horizon > kScreenHeight - 1) return;
+    // The rows below write colours from these tables straight into the
+    // screen: they must be those of the screen's brightness now, which fades
+    // and flashes change. Each is rebuilt (by the host) only after a change.
+    host::matchScreenBrightness(mapTexture.texture);
+    if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
+
+    // The vector paths interleave rows, which needs rows that do not overlap.
+    const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
+    const FloorPath path = rowsApart ? floorPath() : FloorPath::Scalar;
+    const int lanes = lanesOf(path);
+    uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
+    if (lanes > 1 && boundary != nullptr)
+        for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
+    RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
+    ColumnTexels& texels = frameScratch.floorColumns;
+
+    for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
+        const FloorRow q = floorRowQuantities(r, frame, v.wrapping);
+        uint16_t* out = floorpass::rowAddress(*canvas, r);
+        const bool fast = floorpass::rowIsFast(q);
+        if (lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map))) {
+            const bool inside = rowInsideMap(q, map);
+            RowGroup& g = inside ? insideGroup : group;
+            addRow(g, out, q, map, v.wrapping);
+            if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
+        } else if (v.wrapping) {
+            floorpass::drawWrappedRow(out, q, map, fast);
+        } else {
+            floorpass::drawClampedRow(out, q, map, boundary, fast);
+        }
+    }
+    drawRowGroup(path, group, map, boundaryColours, v.wrapping, false, texels);
+    drawRowGroup(path, insideGroup, map, boundaryColours, v.wrapping, true, texels);
+}
+
+}  // namespace quillory

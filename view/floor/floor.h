@@ -1,0 +1,186 @@
+// view/floor/floor.h: what the files of the floor pass share; internal to
+// view/floor/ (the rest of the plugin sees view/view.h).
+//
+// What each pixel shows. Row r >= horizonRow shows the floor at distance
+// D = zValue * textureScaleY / (r + horizonOffset); one column spans
+// k = D / textureScaleX map pixels. Column x shows (X0 + x dX, Y0 + x dY),
+// stepped along the row:
+//   dX = -sine k, dY = k cosine
+//   X0 = cosine (D - rotationalOffset) + cameraX - 160 dX
+//   Y0 = sine (D - rotationalOffset) + cameraY - 160 dY - 6
+// Without wrapping, dX and dY are rounded to 32-bit floats and the running
+// position is rounded to a 32-bit float before each step is added; a point
+// outside [0, w) x [0, h) shows the boundary tile at (floor(X) & 15,
+// floor(Y) & 15). With wrapping everything stays in double and the texel is
+// (floor(X) mod w, floor(Y) mod h). tests/reference/floor_reference.cpp
+// states the same one pixel at a time; the tests hold every path to it.
+//
+// When the fast loops apply and when rows fall back:
+// - A row is fast when x0, y0, dX and dY are finite and every position of
+//   the row stays below 2^29 in magnitude (rowIsFast): its floors are integer
+//   truncations. Any other row is drawn by the guarded row loop, which
+//   checks every conversion (rows.cpp).
+// - The vector paths (sse2.cpp four rows at once, avx2.cpp and avx512.cpp
+//   eight; one row per lane) take the fast rows, with wrapping only those
+//   whose steps are shorter than the texture (wrapStepsShort). Rows that stay
+//   inside the map from the first column to the last (rowInsideMap) go to
+//   groups of their own, drawn without a test per pixel. Every lane does the
+//   same IEEE operations in the same order as the row loop, so the pixels are
+//   the same whichever path draws them.
+// - Rows fall back to the row loops of rows.cpp when the path is scalar, when
+//   the row is not fast or (wrapping) its steps are long, and for a whole
+//   screen whose rows lie closer than two rows' width apart (the vector
+//   paths write a group's rows after the pass, and overlapping rows would
+//   come out in another order).
+//
+// The vector files are built with their own instruction-set flags
+// (CMakeLists.txt) and run only after the CPU check (cpu.cpp) says the CPU
+// has them. So that nothing compiled with those flags can be picked by the
+// linker for code that runs everywhere, each vector file defines one
+// function of external linkage, its entry below, keeps everything else in an
+// unnamed namespace, and includes only the intrinsics headers and this one;
+// what this header defines for them has internal linkage.
+//
+//   floor.cpp   drawFloor, the row quantities, the row groups, the path choice
+//   rows.cpp    the row loops: fast and guarded, clamped and wrapped
+//   sse2.cpp    four rows at once in SSE2
+//   avx2.cpp    eight rows at once in AVX2
+//   avx512.cpp  eight rows at once in AVX-512 (F, VL)
+//   cpu.cpp     which vector paths this build has and this CPU runs
+//   sky.cpp     the rows above the horizon: panorama or black
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "core/frame_view.h"
+#include "core/state.h"
+#include "host/host.h"
+#include "view/view.h"
+
+// The vector paths exist where the compiler targets x86 with SSE2 (every
+// 64-bit x86 build and the 32-bit Windows build) and knows the target
+// attributes of GCC and clang.
+#if defined(__SSE2__) && defined(__GNUC__)
+#define QUILLORY_FLOOR_VECTOR 1
+#else
+#define QUILLORY_FLOOR_VECTOR 0
+#endif
+
+// The roundings to 32-bit floats are part of the result: a target that keeps
+// float or double expressions in wider registers (x87) would change it.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in its own type (SSE2 math)");
+
+namespace quillory::floorpass {
+
+struct Texture {
+    const uint8_t* pixels;
+    const uint16_t* colours;
+    int32_t width;
+    int32_t height;
+};
+
+constexpr double kFastLimit = 536870912.0;  // 2^29: positions whose floors fit in int32 with room
+
+// ---- the row loops (rows.cpp) ----
+
+// True when the row's positions are all finite and well inside the 32-bit range.
+bool rowIsFast(const FloorRow& q);
+// A wrapping row whose steps are shorter than the texture, so that one
+// running multiple of the size keeps each column and row in range.
+bool wrapStepsShort(const FloorRow& q, const Texture& map);
+// The running multiple of m below floor(start), as the wrapping loops start from.
+int32_t wrapBase(double start, int32_t m);
+
+// One row of 320 pixels; `fast` as rowIsFast says. `boundary`: the 16 x 16
+// boundary tile, or null for black outside the map.
+void drawClampedRow(uint16_t* out, const FloorRow& q, const Texture& map, const Texture* boundary, bool fast);
+void drawWrappedRow(uint16_t* out, const FloorRow& q, const Texture& map, bool fast);
+
+// ---- several rows at once, one per lane ----
+
+constexpr int kMaxLanes = kMaxFloorLanes;
+
+// The rows of one vector pass and what every lane starts from. Lanes past
+// `count` repeat the last row; they are computed and never written.
+struct RowGroup {
+    int count = 0;
+    uint16_t* out[kMaxLanes];
+    double x0[kMaxLanes], y0[kMaxLanes], dX[kMaxLanes], dY[kMaxLanes];
+    float fx[kMaxLanes], fy[kMaxLanes], stepX[kMaxLanes], stepY[kMaxLanes];
+    int32_t baseX[kMaxLanes] = {}, baseY[kMaxLanes] = {};  // wrapping: the running multiples of w and h
+};
+
+// The column buffer of a group (FloorColumns, in frameScratch). What the
+// vector part of a pass leaves for the texel reads: for column x and lane k,
+// index[x * lanes + k] is the offset of the map texel when bit k of
+// inside[x] is set, of the boundary texel (0 to 255) when it is clear.
+//
+// The pixels of column x - kLag are read in the pass over column x, from the
+// texels stored kLag columns earlier, so that the texel reads of one column
+// overlap the arithmetic of the next without waiting for the stores just
+// made; they go to `rows`, one buffer row per lane (a fixed offset, no row
+// address loaded per pixel), copied to the screen after the pass.
+using ColumnTexels = FloorColumns;
+
+// Each vector path: the rows of a group padded to its lanes, `inside` when
+// every row stays inside the map, `boundaryColours` the boundary tile's
+// colour per texel (black without one). Only for rows the rules above give it.
+void drawRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+                  ColumnTexels& t);
+void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+                  ColumnTexels& t);
+void drawRowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
+                    bool inside, ColumnTexels& t);
+
+// ---- the CPU check (cpu.cpp) ----
+
+bool buildHasSse2();
+bool cpuHasAvx2();
+bool cpuHasAvx512();
+
+// ---- the sky (sky.cpp) ----
+
+// Rows 0 to rows - 1: the panorama at the view angle, black where it has no row.
+void drawSky(const ScreenCanvas& canvas, int32_t rows);
+
+namespace {
+
+inline uint16_t* rowAddress(const ScreenCanvas& canvas, int32_t r) {
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas.row0) + int64_t(r) * canvas.lineSize);
+}
+
+// ---- for the vector files: the texel reads of one column of a group ----
+
+constexpr int32_t kLag = 8;
+
+// `lanes`: the lanes of the path; `Lanes`: the rows of the group, `lanes`
+// for a full one, 0 for g.count.
+template <int lanes, int Lanes>
+inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const int32_t* index = t.index + lanes * x;
+#pragma GCC unroll 8
+    for (int k = 0; k < n; ++k) t.rows[k][x] = map.colours[map.pixels[index[k]]];
+}
+
+template <int lanes, int Lanes>
+inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map,
+                               const uint16_t* boundaryColours) {
+    const int n = Lanes != 0 ? Lanes : g.count;
+    const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
+    const int32_t* index = t.index + lanes * x;
+    if (inside == rows) {
+        writeMapColumn<lanes, Lanes>(g, x, t, map);
+    } else if (inside == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) t.rows[k][x] = boundaryColours[index[k]];
+    } else {
+        for (int k = 0; k < n; ++k)
+            t.rows[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
+    }
+}
+
+}  // namespace
+
+}  // namespace quillory::floorpass
