@@ -20,9 +20,12 @@
 //             both layers into it
 //   screen    the stand-in host's clearScreen and screenPixels, against a
 //             memset and a memcpy of the screen
-//   preview   32 frames written by quillory-preview's frame writer on 1 and
-//             4 threads, against each frame encoded with libpng's defaults
-//             and written in turn (wall-clock time: the writer's threads)
+//   preview   the example scene (examples/example.scene, its 20 frames) as
+//             quillory-preview runs it, with 1 and 4 writer threads, and its
+//             frames, drawn beforehand, through the frame writer alone,
+//             against the scene drawn with the frames dropped and every frame
+//             encoded as PNG on one thread (wall-clock time: the writer's
+//             threads; 4 threads want 5 cores, e.g. taskset -c 8-12)
 //
 // Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
@@ -33,12 +36,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "plugin/exports.h"
 #include "core/state.h"
+#include "examples/example_game.h"
 #include "plugin/compose.h"
 #include "sprites/sprites.h"
 #include "standin/lcf.h"
@@ -391,6 +396,121 @@ void ScreenMemcpy(benchmark::State& state) {
     }
 }
 
+// ---- the previewer ----
+
+// The example game and its scene, written once, as a designer previews it
+// (scripts/example.sh): the scene file beside the game, read as the previewer reads it.
+const harness::Scene& exampleScene() {
+    static const harness::Scene scene = [] {
+        const std::filesystem::path game = benchFolder() / "example";
+        harness::Scene parsed;
+        std::string error;
+        std::error_code ec;
+        if (!examples::writeExampleGame(game) ||
+            !std::filesystem::copy_file(QUILLORY_EXAMPLE_SCENE, game / "example.scene",
+                                        std::filesystem::copy_options::overwrite_existing, ec) ||
+            !harness::parseScene(game / "example.scene", parsed, error)) {
+            std::fprintf(stderr, "the example scene cannot be set up: %s %s\n", error.c_str(), ec.message().c_str());
+            std::abort();
+        }
+        return parsed;
+    }();
+    return scene;
+}
+
+// The example scene played as quillory-preview plays it, from a new game:
+// each frame handed to `frame` as it is drawn, the trace lines dropped.
+bool playExample(const std::function<bool(size_t, harness::Frame&&, std::string&)>& frame, std::string& error) {
+    const harness::Scene& scene = exampleScene();
+    standin::resetHost();
+    onNewGame();
+    harness::RunSinks sinks;
+    sinks.frame = frame;
+    sinks.trace = [](const std::string&) {};
+    harness::RunResult result;
+    return harness::runScene(scene, result, error, sinks);
+}
+
+// The example scene's frames, drawn once: the walk, the full turn, the pond
+// from a lower camera, the boundary and the wrapped map.
+const std::vector<harness::Frame>& exampleFrames() {
+    static const std::vector<harness::Frame> frames = [] {
+        std::vector<harness::Frame> drawn;
+        std::string error;
+        if (!playExample([&](size_t, harness::Frame&& f, std::string&) { return drawn.push_back(std::move(f)), true; },
+                         error) ||
+            drawn.empty()) {
+            std::fprintf(stderr, "the example scene does not play: %s\n", error.c_str());
+            std::abort();
+        }
+        return drawn;
+    }();
+    return frames;
+}
+
+std::filesystem::path frameFolder() {
+    const std::filesystem::path folder = benchFolder() / "frames";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Limit: the scene played with every frame dropped as it is drawn.
+void PreviewDraw(benchmark::State& state) {
+    exampleFrames();
+    std::string error;
+    for (auto _ : state)
+        if (!playExample([](size_t, harness::Frame&& f, std::string&) { return benchmark::DoNotOptimize(f), true; },
+                         error))
+            state.SkipWithError(error.c_str());
+}
+
+// Limit: every frame made a PNG in memory in turn, as a writer thread makes
+// it (`previewer`), or with libpng's default settings.
+void PreviewEncode(benchmark::State& state, bool previewer) {
+    const std::vector<harness::Frame>& frames = exampleFrames();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    for (auto _ : state)
+        for (const harness::Frame& frame : frames) {
+            const bool ok = previewer ? harness::frameToPngBytes(frame, bytes, error)
+                                      : standin::encodePng(kScreenWidth, kScreenHeight,
+                                                           harness::toRgb888(frame.pixels).data(), size_t(kScreenWidth) * 3,
+                                                           nullptr, false, bytes, error);
+            if (!ok) state.SkipWithError(error.c_str());
+            benchmark::DoNotOptimize(bytes.data());
+        }
+}
+
+// The frames drawn beforehand, written by the frame writer on its threads.
+void PreviewWriter(benchmark::State& state, unsigned threads) {
+    const std::vector<harness::Frame>& frames = exampleFrames();
+    const std::filesystem::path folder = frameFolder();
+    for (auto _ : state) {
+        harness::FrameWriter writer(folder, false, threads);
+        for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
+        if (!writer.finish()) state.SkipWithError(writer.error().c_str());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The previewer's run: the scene drawn on this thread, each frame handed to
+// the frame writer's threads as it is drawn (tools/preview/main.cpp).
+void PreviewRun(benchmark::State& state, unsigned threads) {
+    exampleFrames();
+    const std::filesystem::path folder = frameFolder();
+    std::string error;
+    for (auto _ : state) {
+        harness::FrameWriter writer(folder, false, threads);
+        const bool ran = playExample(
+            [&](size_t number, harness::Frame&& frame, std::string& why) {
+                return writer.add(number, std::move(frame)) || (why = writer.error(), false);
+            },
+            error);
+        if (!writer.finish() || !ran) state.SkipWithError((ran ? writer.error() : error).c_str());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // ---- the table ----
 
 // Median CPU time per iteration of every benchmark, in microseconds (CPU
@@ -491,62 +611,31 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("%-22s %8.2f %9.2fx memcpy (%.2f us)\n", "screenPixels", c.get("screen copy"),
                 c.get("screen copy") / c.get("screen memcpy"), c.get("screen memcpy"));
 
-    const double oneByOne = c.wall("preview frames one by one");
-    std::printf("\nPreview frame writer, 32 frames of 320 x 240 as PNG; wall-clock ms; frames per second\n");
-    std::printf("%-22s %8.1f %9.0f fps\n", "one by one", oneByOne / 1000, 32e6 / oneByOne);
+    const double frames = double(exampleFrames().size());
+    const double drawn = c.wall("preview drawn"), encoded = c.wall("preview encoded");
+    std::printf("\nPreviewer, the example scene: %.0f frames of 320 x 240 drawn and written as PNG; wall-clock ms\n",
+                frames);
+    std::printf("(drawn: the scene played, the frames dropped; encoded: every frame made a PNG in memory on one thread)\n");
+    std::printf("%-24s %8s %8s   %-22s %8s %7s\n", "", "ms", "fps", "limit", "ms", "/limit");
+    const auto row = [&](const char* name, double t, const char* limitName, double limit) {
+        std::printf("%-24s %8.1f %8.0f", name, t / 1000, frames * 1e6 / t);
+        if (limitName != nullptr) std::printf("   %-22s %8.1f %6.2fx", limitName, limit / 1000, t / limit);
+        std::printf("\n");
+    };
+    row("scene drawn", drawn, nullptr, 0);
+    row("frames encoded", encoded, nullptr, 0);
+    row("encoded, libpng default", c.wall("preview encoded, libpng defaults"), "encoded", encoded);
     for (unsigned threads : {1u, 4u}) {
-        const double t = c.wall("preview frames " + std::to_string(threads));
-        const std::string label = "writer, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-        std::printf("%-22s %8.1f %9.0f fps %6.2fx one by one\n", label.c_str(), t / 1000, 32e6 / t, oneByOne / t);
+        const std::string n = std::to_string(threads), label = threads == 1 ? " thread" : " threads";
+        const std::string limitName = threads == 1 ? "encoded" : "encoded / " + n;
+        row(("frame writer, " + n + label).c_str(), c.wall("preview writer " + n), limitName.c_str(), encoded / threads);
     }
-}
-
-// ---- preview frames ----
-
-// Frames like the view's: 16 x 16 blocks of few colours with some texture.
-std::vector<harness::Frame> previewFrames() {
-    std::vector<harness::Frame> frames(32);
-    for (size_t f = 0; f < frames.size(); ++f) {
-        frames[f].pixels.resize(320 * 240);
-        for (uint32_t y = 0; y < 240; ++y)
-            for (uint32_t x = 0; x < 320; ++x) {
-                const uint32_t block = ((x + uint32_t(f) * 3) / 16 * 7 + y / 16 * 13) % 11;
-                frames[f].pixels[y * 320 + x] = uint16_t(0x2104 * (block + 1) + ((x * y + f) % 5 == 0 ? 0x0821 : 0));
-            }
+    for (unsigned threads : {1u, 4u}) {
+        const std::string n = std::to_string(threads), label = threads == 1 ? " thread" : " threads";
+        const std::string limitName = threads == 1 ? "max(drawn, encoded)" : "max(drawn, encoded / " + n + ")";
+        row(("previewer, " + n + label).c_str(), c.wall("preview run " + n), limitName.c_str(),
+            std::max(drawn, encoded / threads));
     }
-    return frames;
-}
-
-std::filesystem::path frameFolder() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillory-bench-frames";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-void PreviewFrames(benchmark::State& state, unsigned threads) {
-    const std::vector<harness::Frame> frames = previewFrames();
-    const std::filesystem::path folder = frameFolder();
-    for (auto _ : state) {
-        harness::FrameWriter writer(folder, false, threads);
-        for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
-        if (!writer.finish()) state.SkipWithError(writer.error().c_str());
-    }
-    state.counters["frames_per_second"] =
-        benchmark::Counter(double(state.iterations() * frames.size()), benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(folder);
-}
-
-void PreviewFramesOneByOne(benchmark::State& state) {
-    const std::vector<harness::Frame> frames = previewFrames();
-    const std::filesystem::path folder = frameFolder();
-    std::string error;
-    for (auto _ : state)
-        for (size_t i = 0; i < frames.size(); ++i)
-            standin::writeRgbPng((folder / harness::frameName(i, "png")).string(), 320, 240,
-                                 harness::toRgb888(frames[i].pixels), error);
-    state.counters["frames_per_second"] =
-        benchmark::Counter(double(state.iterations() * frames.size()), benchmark::Counter::kIsRate);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
@@ -593,11 +682,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("screen copy", ScreenPixels)->Unit(micro);
     benchmark::RegisterBenchmark("screen memset", ScreenMemset)->Unit(micro);
     benchmark::RegisterBenchmark("screen memcpy", ScreenMemcpy)->Unit(micro);
-    for (unsigned threads : {1u, 4u})
-        benchmark::RegisterBenchmark(("preview frames " + std::to_string(threads)).c_str(), PreviewFrames, threads)
-            ->Unit(micro)
-            ->UseRealTime();
-    benchmark::RegisterBenchmark("preview frames one by one", PreviewFramesOneByOne)->Unit(micro)->UseRealTime();
+    benchmark::RegisterBenchmark("preview drawn", PreviewDraw)->Unit(micro)->UseRealTime();
+    benchmark::RegisterBenchmark("preview encoded", PreviewEncode, true)->Unit(micro)->UseRealTime();
+    benchmark::RegisterBenchmark("preview encoded, libpng defaults", PreviewEncode, false)->Unit(micro)->UseRealTime();
+    for (unsigned threads : {1u, 4u}) {
+        const std::string n = std::to_string(threads);
+        benchmark::RegisterBenchmark(("preview writer " + n).c_str(), PreviewWriter, threads)->Unit(micro)->UseRealTime();
+        benchmark::RegisterBenchmark(("preview run " + n).c_str(), PreviewRun, threads)->Unit(micro)->UseRealTime();
+    }
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
