@@ -448,9 +448,15 @@ const std::vector<harness::Frame>& exampleFrames() {
     return frames;
 }
 
-std::filesystem::path frameFolder() {
+// An empty folder for the frames, outside the timing: the previewer clears
+// its folder of an earlier run's frames before it starts, so its files are
+// new ones (a rename over an earlier file costs more on some file systems).
+std::filesystem::path emptyFrameFolder(benchmark::State& state) {
+    state.PauseTiming();
     const std::filesystem::path folder = benchFolder() / "frames";
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    state.ResumeTiming();
     return folder;
 }
 
@@ -484,23 +490,21 @@ void PreviewEncode(benchmark::State& state, bool previewer) {
 // The frames drawn beforehand, written by the frame writer on its threads.
 void PreviewWriter(benchmark::State& state, unsigned threads) {
     const std::vector<harness::Frame>& frames = exampleFrames();
-    const std::filesystem::path folder = frameFolder();
     for (auto _ : state) {
-        harness::FrameWriter writer(folder, false, threads);
+        harness::FrameWriter writer(emptyFrameFolder(state), false, threads);
         for (size_t i = 0; i < frames.size(); ++i) writer.add(i + 1, frames[i]);
         if (!writer.finish()) state.SkipWithError(writer.error().c_str());
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchFolder() / "frames");
 }
 
 // The previewer's run: the scene drawn on this thread, each frame handed to
 // the frame writer's threads as it is drawn (tools/preview/main.cpp).
 void PreviewRun(benchmark::State& state, unsigned threads) {
     exampleFrames();
-    const std::filesystem::path folder = frameFolder();
     std::string error;
     for (auto _ : state) {
-        harness::FrameWriter writer(folder, false, threads);
+        harness::FrameWriter writer(emptyFrameFolder(state), false, threads);
         const bool ran = playExample(
             [&](size_t number, harness::Frame&& frame, std::string& why) {
                 return writer.add(number, std::move(frame)) || (why = writer.error(), false);
@@ -508,7 +512,7 @@ void PreviewRun(benchmark::State& state, unsigned threads) {
             error);
         if (!writer.finish() || !ran) state.SkipWithError((ran ? writer.error() : error).c_str());
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchFolder() / "frames");
 }
 
 // ---- the table ----
