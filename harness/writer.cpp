@@ -17,8 +17,8 @@ bool encodePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgb, s
                std::string& error) {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
         return error = "pixel count does not match the size", false;
-    // Screens of flat tiles compress well with the Sub filter at a low level,
-    // several times faster than the default search.
+    // Screens of flat tiles compress well unfiltered at a low level, several
+    // times faster than the default filter search (standin::encodePng's `fast`).
     std::string why;
     if (!standin::encodePng(width, height, rgb.data(), size_t(width) * 3, nullptr, true, bytes, why))
         return error = "PNG encoding failed: " + why, false;

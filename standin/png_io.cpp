@@ -121,8 +121,13 @@ bool encode(std::vector<uint8_t>& out, int32_t width, int32_t height, int colour
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (fast) {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_level(png, 3);
+        // Chosen by measurement on the previewer's frames (the example scene,
+        // maps of TestGame-2000): no filter at level 2 encodes them in about
+        // two thirds of the time of the Sub filter at level 3, the files a
+        // tenth smaller. Unfiltered rows keep a repeated tile's bytes
+        // repeated, which the match search finds at once.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 2);
     }
     if (palette != nullptr) {
         png_color entries[256];

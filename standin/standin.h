@@ -316,9 +316,10 @@ bool writeRgbPng(const std::string& path, int32_t width, int32_t height, const s
                  std::string& error);
 // A PNG in memory: 8-bit paletted with `palette` (one byte a pixel), or RGB
 // without one (three bytes a pixel), row y at data + y * rowBytes. `fast`:
-// the Sub filter at compression level 3, several times faster on screens of
-// flat tiles than libpng's default filter search; otherwise libpng's defaults,
-// as the two file writers above use. False with libpng's reason.
+// no filter at compression level 2, several times faster on screens of flat
+// tiles than libpng's default filter search, for files of about the same
+// size; otherwise libpng's defaults, as the two file writers above use.
+// False with libpng's reason.
 bool encodePng(int32_t width, int32_t height, const uint8_t* data, size_t rowBytes,
                const std::array<uint32_t, 256>* palette, bool fast, std::vector<uint8_t>& bytes, std::string& error);
 

@@ -51,6 +51,17 @@ std::vector<uint16_t> rawFrame(const fs::path& path) {
     return screen;
 }
 
+// A PNG file's pixels as 8-bit RGB, row 0 first; empty when it does not read.
+std::vector<uint8_t> pngRgb(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
 bool rowsAre(const std::vector<uint16_t>& screen, int from, int to, uint16_t colour) {
     for (size_t i = size_t(from) * 320; i < size_t(to) * 320; ++i)
         if (screen[i] != colour) return false;
@@ -95,18 +106,8 @@ TEST_F(Preview, SceneRunsEndToEndThroughTheTool) {
     EXPECT_TRUE(firstFrame);
 
     // A raw screen agrees with its PNG, bit replication included.
-    std::ifstream raw(out / "frame-0002.rgb565", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), size_t(320 * 240 * 2));
-    std::vector<uint16_t> screen(320 * 240);
-    for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (out / "frame-0002.png").string().c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(rgb, harness::toRgb888(screen));
+    ASSERT_EQ(fs::file_size(out / "frame-0002.rgb565"), uintmax_t(320 * 240 * 2));
+    EXPECT_EQ(pngRgb(out / "frame-0002.png"), harness::toRgb888(rawFrame(out / "frame-0002.rgb565")));
     // Texture: the map's size in pixels, as an indexed PNG with the chipset's palette.
     standin::IndexedPng texture;
     std::string error;
@@ -138,8 +139,12 @@ TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
     ASSERT_EQ(run.status, 0) << run.output;
     uint64_t screens = testing_support::kFnvStart;
     int frames = 0;
-    for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames)
-        screens = fnv1a(fileBytes(out / harness::frameName(size_t(frames), "rgb565")), screens);
+    for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames) {
+        const fs::path raw = out / harness::frameName(size_t(frames), "rgb565");
+        screens = fnv1a(fileBytes(raw), screens);
+        // The PNG holds the recorded screen's pixels, whatever its encoder's settings.
+        EXPECT_EQ(pngRgb(out / harness::frameName(size_t(frames), "png")), harness::toRgb888(rawFrame(raw))) << raw;
+    }
     EXPECT_EQ(frames, testing_support::kExampleFrames);
     EXPECT_EQ(screens, testing_support::kExampleScreensHash);
     EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), testing_support::kExampleTraceHash);
