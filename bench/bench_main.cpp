@@ -24,8 +24,9 @@
 //             quillory-preview runs it, with 1 and 4 writer threads, and its
 //             frames, drawn beforehand, through the frame writer alone,
 //             against the scene drawn with the frames dropped and every frame
-//             encoded as PNG on one thread (wall-clock time: the writer's
-//             threads; 4 threads want 5 cores, e.g. taskset -c 8-12)
+//             written as PNG in turn on one thread (wall-clock time: the
+//             writer's threads; 4 threads want 5 cores, e.g. taskset -c 8-12;
+//             and the CPU time of all threads, against the same work's on one)
 //
 // Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
@@ -470,8 +471,8 @@ void PreviewDraw(benchmark::State& state) {
             state.SkipWithError(error.c_str());
 }
 
-// Limit: every frame made a PNG in memory in turn, as a writer thread makes
-// it (`previewer`), or with libpng's default settings.
+// Every frame made a PNG in memory in turn, as a writer thread makes it
+// (`previewer`), or with libpng's default settings.
 void PreviewEncode(benchmark::State& state, bool previewer) {
     const std::vector<harness::Frame>& frames = exampleFrames();
     std::vector<uint8_t> bytes;
@@ -485,6 +486,20 @@ void PreviewEncode(benchmark::State& state, bool previewer) {
             if (!ok) state.SkipWithError(error.c_str());
             benchmark::DoNotOptimize(bytes.data());
         }
+}
+
+// Limit: every frame written in turn on this thread, as a writer thread
+// writes it: its PNG made and its file written beside its place and renamed.
+void PreviewWritten(benchmark::State& state) {
+    const std::vector<harness::Frame>& frames = exampleFrames();
+    std::string error;
+    for (auto _ : state) {
+        const std::filesystem::path folder = emptyFrameFolder(state);
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (!harness::writeFramePng(folder / harness::frameName(i, "png"), frames[i], error))
+                state.SkipWithError(error.c_str());
+    }
+    std::filesystem::remove_all(benchFolder() / "frames");
 }
 
 // The frames drawn beforehand, written by the frame writer on its threads.
@@ -616,30 +631,37 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
                 c.get("screen copy") / c.get("screen memcpy"), c.get("screen memcpy"));
 
     const double frames = double(exampleFrames().size());
-    const double drawn = c.wall("preview drawn"), encoded = c.wall("preview encoded");
+    const double drawn = c.wall("preview drawn"), encoded = c.wall("preview encoded"),
+                 written = c.wall("preview written");
     std::printf("\nPreviewer, the example scene: %.0f frames of 320 x 240 drawn and written as PNG; wall-clock ms\n",
                 frames);
-    std::printf("(drawn: the scene played, the frames dropped; encoded: every frame made a PNG in memory on one thread)\n");
-    std::printf("%-24s %8s %8s   %-22s %8s %7s\n", "", "ms", "fps", "limit", "ms", "/limit");
-    const auto row = [&](const char* name, double t, const char* limitName, double limit) {
-        std::printf("%-24s %8.1f %8.0f", name, t / 1000, frames * 1e6 / t);
-        if (limitName != nullptr) std::printf("   %-22s %8.1f %6.2fx", limitName, limit / 1000, t / limit);
+    std::printf("(drawn: the scene played, the frames dropped; encoded: every frame made a PNG in memory, and\n"
+                " written: also its file written, one frame after another on one thread; CPU: of all threads,\n"
+                " against the CPU time of the same work on one thread, which a busy machine leaves alone)\n");
+    std::printf("%-24s %7s %6s   %-23s %7s %7s %9s %6s\n", "", "ms", "fps", "limit", "ms", "/limit", "CPU ms",
+                "/work");
+    // A threaded row's CPU time against `work`, the CPU time of drawing and writing on one thread.
+    const auto row = [&](const std::string& name, double t, const std::string& limitName, double limit, double cpu,
+                         double work) {
+        std::printf("%-24s %7.1f %6.0f", name.c_str(), t / 1000, frames * 1e6 / t);
+        if (!limitName.empty()) std::printf("   %-23s %7.1f %6.2fx", limitName.c_str(), limit / 1000, t / limit);
+        if (work > 0) std::printf(" %9.1f %5.2fx", cpu / 1000, cpu / work);
         std::printf("\n");
     };
-    row("scene drawn", drawn, nullptr, 0);
-    row("frames encoded", encoded, nullptr, 0);
-    row("encoded, libpng default", c.wall("preview encoded, libpng defaults"), "encoded", encoded);
-    for (unsigned threads : {1u, 4u}) {
-        const std::string n = std::to_string(threads), label = threads == 1 ? " thread" : " threads";
-        const std::string limitName = threads == 1 ? "encoded" : "encoded / " + n;
-        row(("frame writer, " + n + label).c_str(), c.wall("preview writer " + n), limitName.c_str(), encoded / threads);
-    }
-    for (unsigned threads : {1u, 4u}) {
-        const std::string n = std::to_string(threads), label = threads == 1 ? " thread" : " threads";
-        const std::string limitName = threads == 1 ? "max(drawn, encoded)" : "max(drawn, encoded / " + n + ")";
-        row(("previewer, " + n + label).c_str(), c.wall("preview run " + n), limitName.c_str(),
-            std::max(drawn, encoded / threads));
-    }
+    row("scene drawn", drawn, "", 0, 0, 0);
+    row("frames encoded", encoded, "", 0, 0, 0);
+    row("encoded, libpng default", c.wall("preview encoded, libpng defaults"), "encoded", encoded, 0, 0);
+    row("frames written", written, "encoded", encoded, 0, 0);
+    for (const char* kind : {"writer", "run"})
+        for (unsigned threads : {1u, 4u}) {
+            const std::string n = std::to_string(threads), name = std::string("preview ") + kind + " " + n;
+            const bool run = kind == std::string("run");
+            const std::string limitName = threads == 1 ? "written" : "written / " + n;
+            row(std::string(run ? "previewer, " : "frame writer, ") + n + (threads == 1 ? " thread" : " threads"),
+                c.wall(name), run ? "max(drawn, " + limitName + ")" : limitName,
+                run ? std::max(drawn, written / threads) : written / threads, c.get(name),
+                c.get("preview written") + (run ? c.get("preview drawn") : 0));
+        }
 }
 
 }  // namespace
@@ -689,10 +711,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("preview drawn", PreviewDraw)->Unit(micro)->UseRealTime();
     benchmark::RegisterBenchmark("preview encoded", PreviewEncode, true)->Unit(micro)->UseRealTime();
     benchmark::RegisterBenchmark("preview encoded, libpng defaults", PreviewEncode, false)->Unit(micro)->UseRealTime();
+    benchmark::RegisterBenchmark("preview written", PreviewWritten)->Unit(micro)->UseRealTime();
     for (unsigned threads : {1u, 4u}) {
         const std::string n = std::to_string(threads);
-        benchmark::RegisterBenchmark(("preview writer " + n).c_str(), PreviewWriter, threads)->Unit(micro)->UseRealTime();
-        benchmark::RegisterBenchmark(("preview run " + n).c_str(), PreviewRun, threads)->Unit(micro)->UseRealTime();
+        // Wall-clock time, and the CPU time of every thread of the process.
+        benchmark::RegisterBenchmark(("preview writer " + n).c_str(), PreviewWriter, threads)
+            ->Unit(micro)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark(("preview run " + n).c_str(), PreviewRun, threads)
+            ->Unit(micro)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
     }
 
     Collector collector;
