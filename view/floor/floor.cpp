@@ -183,9 +183,11 @@ void drawFloor(const FrameView& frame) {
     host::matchScreenBrightness(mapTexture.texture);
     if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
 
-    // The vector paths interleave rows, which needs rows that do not overlap.
+    // The vector paths interleave rows, which needs rows that do not overlap,
+    // and find texel offsets by 16-bit multiplies.
     const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
-    const FloorPath path = rowsApart ? floorPath() : FloorPath::Scalar;
+    const bool vectorSides = w <= floorpass::kVectorMapSide && h <= floorpass::kVectorMapSide;
+    const FloorPath path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
     const int lanes = lanesOf(path);
     uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
     if (lanes > 1 && boundary != nullptr)
