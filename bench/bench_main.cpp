@@ -42,6 +42,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#endif
+
 #include "plugin/exports.h"
 #include "core/state.h"
 #include "examples/example_game.h"
@@ -236,9 +240,18 @@ void SkyPlain(benchmark::State& state, int32_t width) {
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path folder = [] {
+#if defined(_WIN32)
+        // No mkdtemp on Windows: a folder named by this process's id.
+        const std::filesystem::path made =
+            std::filesystem::temp_directory_path() / ("quillory-bench-" + std::to_string(_getpid()));
+        std::filesystem::remove_all(made);
+        if (!std::filesystem::create_directories(made)) std::abort();
+        return made;
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         return std::filesystem::path(pattern);
+#endif
     }();
     return folder;
 }

@@ -199,6 +199,38 @@ TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
     }
 }
 
+// Maps about as wide or tall as the vector paths take (floorpass::kVectorMapSide,
+// 32767) and beyond, where they give way to the row loops: every path, the
+// camera near the far corner so that the texel offsets are the largest.
+TEST_F(Floor, MapsAtTheVectorPathsSideLimitMatchTheReference) {
+    struct Case {
+        int32_t w, h;
+    };
+    const Case cases[] = {{32752, 16}, {32767, 17}, {32768, 16}, {16, 32768}, {32784, 32}};
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
+                                     quillory::FloorPath::Avx512}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        for (const Case& c : cases)
+            for (const bool wrapping : {false, true})
+                for (const float angle : {0.0f, 90.0f, 37.0f, 200.0f}) {
+                    viewSettings = quillory::ViewSettings{};
+                    viewSettings.wrapping = wrapping;
+                    viewSettings.angle = angle;
+                    installTexture(c.w, c.h);
+                    quillory::destroyImage(quillory::boundaryTexture);
+                    quillory::boundaryTexture = makeImage(16, 16);
+                    placeCamera(c.w - 40, c.h - 8);
+                    expectMatchesReference(std::string(quillory::floorPathName(path)) + " " + std::to_string(c.w) +
+                                           " x " + std::to_string(c.h) + (wrapping ? " wrap" : " edge") +
+                                           " angle " + std::to_string(angle));
+                    if (HasFailure()) break;
+                }
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
+        if (HasFailure()) return;
+    }
+}
+
 // Fades: the colour tables are built at one brightness (a load during a
 // fade) and frames drawn at others, on every path. Each frame shows the
 // colours of the screen's brightness then, as the reference works them out

@@ -15,9 +15,37 @@ namespace quillory::floorpass {
 
 namespace {
 
-inline __m256i floor8(__m256d lo, __m256d hi) {
-    const __m128i a = _mm256_cvttpd_epi32(_mm256_floor_pd(lo)), b = _mm256_cvttpd_epi32(_mm256_floor_pd(hi));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+// The lanes of a group in the double registers: rows 0, 1, 4, 5 in `lo` and
+// 2, 3, 6, 7 in `hi`, so that one shuffle within the 128-bit halves brings
+// the low words of lo and hi together in row order (packLow); the floats are
+// held in the same order, so that their halves widen to lo and hi.
+inline __m256d loadLo(const double* p) { return _mm256_set_m128d(_mm_loadu_pd(p + 4), _mm_loadu_pd(p)); }
+inline __m256d loadHi(const double* p) { return _mm256_set_m128d(_mm_loadu_pd(p + 6), _mm_loadu_pd(p + 2)); }
+inline __m256 loadFloats(const float* p) {
+    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+}
+inline __m256i packLow(__m256d lo, __m256d hi) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// Whole numbers of magnitude below 2^51 plus 1.5 * 2^52 are exact, and the
+// sum's low 32 bits are the number's own, as int32.
+inline __m256i wholeToInt8(__m256d lo, __m256d hi) {
+    const __m256d magic = _mm256_set1_pd(0x1.8p52);
+    return packLow(_mm256_add_pd(lo, magic), _mm256_add_pd(hi, magic));
+}
+
+inline __m256i floor8(__m256d lo, __m256d hi) { return wholeToInt8(_mm256_floor_pd(lo), _mm256_floor_pd(hi)); }
+
+inline __m256i truncate8(__m256d lo, __m256d hi) {
+    constexpr int toZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    return wholeToInt8(_mm256_round_pd(lo, toZero), _mm256_round_pd(hi, toZero));
+}
+
+// v * width + u for 0 <= v, width <= 32767 (drawFloor's rule for the vector
+// paths): one multiply-add of the low 16 bits of each lane.
+inline __m256i texelOffset(__m256i u, __m256i v, __m256i width) {
+    return _mm256_add_epi32(_mm256_madd_epi16(v, width), u);
 }
 
 inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
@@ -25,31 +53,34 @@ inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_p
 
 template <int Lanes>
 void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
-    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
-    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
-    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
-    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
-    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
-    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
-    const __m256i minus1 = _mm256_set1_epi32(-1), fifteen = _mm256_set1_epi32(15);
-    const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
+    __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
+    const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
+    const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
+    const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN), fifteen = _mm256_set1_epi32(15);
+    const __m256i w = _mm256_set1_epi32(map.width ^ INT32_MIN), h = _mm256_set1_epi32(map.height ^ INT32_MIN);
+    const __m256i width = _mm256_set1_epi32(map.width);
+    const auto column = [&](int32_t x, __m256d Xlo, __m256d Xhi, __m256d Ylo, __m256d Yhi)
+                            __attribute__((always_inline)) {
         const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
-        const __m256i inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(u, minus1), _mm256_cmpgt_epi32(w, u)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(v, minus1), _mm256_cmpgt_epi32(h, v)));
-        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(v, w), u);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(w, _mm256_xor_si256(u, sign)),
+                                                _mm256_cmpgt_epi32(h, _mm256_xor_si256(v, sign)));
+        const __m256i texel = texelOffset(u, v, width);
         const __m256i tile =
             _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, fifteen), 4), _mm256_and_si256(u, fifteen));
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
-        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
-        Xlo = _mm256_add_pd(widenLow(fx), dXlo);
-        Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
-        Ylo = _mm256_add_pd(widenLow(fy), dYlo);
-        Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
+    };
+    column(0, loadLo(g.x0), loadHi(g.x0), loadLo(g.y0), loadHi(g.y0));
+    for (int32_t x = 1; x < kScreenWidth; ++x) {
+        // The position of column x from the float position of column x - 1.
+        const __m256d Xlo = _mm256_add_pd(widenLow(fx), dXlo), Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
+        const __m256d Ylo = _mm256_add_pd(widenLow(fy), dYlo), Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
+        column(x, Xlo, Xhi, Ylo, Yhi);
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
     }
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
 }
@@ -57,7 +88,7 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boun
 inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
     const __m256i u = _mm256_sub_epi32(floorV, base);
     const __m256i up = _mm256_and_si256(_mm256_cmpgt_epi32(u, mMinus1), m);
-    const __m256i down = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), u), m);
+    const __m256i down = _mm256_and_si256(_mm256_srai_epi32(u, 31), m);
     const __m256i shift = _mm256_sub_epi32(up, down);
     base = _mm256_add_epi32(base, shift);
     return _mm256_sub_epi32(u, shift);
@@ -65,10 +96,10 @@ inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinu
 
 template <int Lanes>
 void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
-    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
-    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
-    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
-    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
+    const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
+    __m256d Xlo = loadLo(g.x0), Xhi = loadHi(g.x0);
+    __m256d Ylo = loadLo(g.y0), Yhi = loadHi(g.y0);
     __m256i baseX = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseX));
     __m256i baseY = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.baseY));
     const __m256i w = _mm256_set1_epi32(map.width), h = _mm256_set1_epi32(map.height);
@@ -76,7 +107,7 @@ void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
         const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, w));
         if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         Xlo = _mm256_add_pd(Xlo, dXlo);
         Xhi = _mm256_add_pd(Xhi, dXhi);
@@ -88,19 +119,16 @@ void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
 
 template <bool Rounded, int Lanes>
 void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
-    __m256 fx = _mm256_loadu_ps(g.fx), fy = _mm256_loadu_ps(g.fy);
-    const __m256 stepX = _mm256_loadu_ps(g.stepX), stepY = _mm256_loadu_ps(g.stepY);
-    const __m256d dXlo = _mm256_loadu_pd(g.dX), dXhi = _mm256_loadu_pd(g.dX + 4);
-    const __m256d dYlo = _mm256_loadu_pd(g.dY), dYhi = _mm256_loadu_pd(g.dY + 4);
-    __m256d Xlo = _mm256_loadu_pd(g.x0), Xhi = _mm256_loadu_pd(g.x0 + 4);
-    __m256d Ylo = _mm256_loadu_pd(g.y0), Yhi = _mm256_loadu_pd(g.y0 + 4);
+    __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
+    const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
+    const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
+    const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
+    __m256d Xlo = loadLo(g.x0), Xhi = loadHi(g.x0);
+    __m256d Ylo = loadLo(g.y0), Yhi = loadHi(g.y0);
     const __m256i w = _mm256_set1_epi32(map.width);
     for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const __m256i u = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Xlo)),
-                                                  _mm256_cvttpd_epi32(Xhi), 1);
-        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(Ylo)),
-                                                  _mm256_cvttpd_epi32(Yhi), 1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_add_epi32(_mm256_mullo_epi32(v, w), u));
+        const __m256i u = truncate8(Xlo, Xhi), v = truncate8(Ylo, Yhi);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, w));
         if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
         if constexpr (Rounded) {
             Xlo = _mm256_add_pd(widenLow(fx), dXlo);

@@ -63,12 +63,16 @@ int lanesOf(FloorPath path) {
 // True when every position of the row lies inside [0, w) x [0, h), with a
 // margin wider than the float rounding of the running position can drift
 // over a row. Only for rows whose positions are all finite.
+// (The lesser and greater of two finite values: no NaN to order, and a zero
+// of either sign compares alike below, so plain comparisons do.)
 bool rowInsideMap(const FloorRow& q, const Texture& map) {
+    const auto lesser = [](double a, double b) { return b < a ? b : a; };
+    const auto greater = [](double a, double b) { return a < b ? b : a; };
     const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
-    const double marginX = (std::fmax(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
-    const double marginY = (std::fmax(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
-    return std::fmin(q.x0, xEnd) - marginX >= 0 && std::fmax(q.x0, xEnd) + marginX < map.width &&
-           std::fmin(q.y0, yEnd) - marginY >= 0 && std::fmax(q.y0, yEnd) + marginY < map.height;
+    const double marginX = (greater(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+    const double marginY = (greater(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    return lesser(q.x0, xEnd) - marginX >= 0 && greater(q.x0, xEnd) + marginX < map.width &&
+           lesser(q.y0, yEnd) - marginY >= 0 && greater(q.y0, yEnd) + marginY < map.height;
 }
 
 void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
@@ -86,6 +90,27 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     (void)boundaryColours, (void)wrapping, (void)inside, (void)t;
 #endif
     g.count = 0;
+}
+
+// What floorRowQuantities says, inlined where drawFloor works out every row.
+inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
+    const ViewSettings& v = viewSettings;
+    const float sine = frame.sine, cosine = frame.cosine;
+    const double L = double(int64_t(r) + v.horizonOffset);
+    const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
+    const double k = D / double(v.textureScaleX);
+    FloorRow q;
+    if (wrapping) {
+        q.dX = (-double(sine)) * k;
+        q.dY = k * double(cosine);
+    } else {
+        q.dX = double(toFloat32((-double(sine)) * k));
+        q.dY = double(toFloat32(k * double(cosine)));
+    }
+    const double ahead = D - double(v.rotationalOffset);
+    q.x0 = ((double(cosine) * ahead) + double(frame.cameraX)) + (q.dX * -160.0);
+    q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
+    return q;
 }
 
 // ---- path choice ----
@@ -140,23 +165,7 @@ FloorPath floorPath() {
 }
 
 FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
-    const ViewSettings& v = viewSettings;
-    const float sine = frame.sine, cosine = frame.cosine;
-    const double L = double(int64_t(r) + v.horizonOffset);
-    const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
-    const double k = D / double(v.textureScaleX);
-    FloorRow q;
-    if (wrapping) {
-        q.dX = (-double(sine)) * k;
-        q.dY = k * double(cosine);
-    } else {
-        q.dX = double(toFloat32((-double(sine)) * k));
-        q.dY = double(toFloat32(k * double(cosine)));
-    }
-    const double ahead = D - double(v.rotationalOffset);
-    q.x0 = ((double(cosine) * ahead) + double(frame.cameraX)) + (q.dX * -160.0);
-    q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
-    return q;
+    return rowQuantities(r, frame, wrapping);
 }
 
 void drawFloor(const FrameView& frame) {
@@ -183,9 +192,11 @@ void drawFloor(const FrameView& frame) {
     host::matchScreenBrightness(mapTexture.texture);
     if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
 
-    // The vector paths interleave rows, which needs rows that do not overlap.
+    // The vector paths interleave rows, which needs rows that do not overlap,
+    // and find texel offsets by 16-bit multiplies.
     const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
-    const FloorPath path = rowsApart ? floorPath() : FloorPath::Scalar;
+    const bool vectorSides = w <= floorpass::kVectorMapSide && h <= floorpass::kVectorMapSide;
+    const FloorPath path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
     const int lanes = lanesOf(path);
     uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
     if (lanes > 1 && boundary != nullptr)
@@ -193,8 +204,13 @@ void drawFloor(const FrameView& frame) {
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
     ColumnTexels& texels = frameScratch.floorColumns;
 
-    for (int32_t r = horizon < 0 ? 0 : horizon; r < kScreenHeight; ++r) {
-        const FloorRow q = floorRowQuantities(r, frame, v.wrapping);
+    // Every row's quantities first, in a loop of their own: the divisions of
+    // one row do not wait on the drawing of the last.
+    const int32_t first = horizon < 0 ? 0 : horizon;
+    FloorRow rows[kScreenHeight];
+    for (int32_t r = first; r < kScreenHeight; ++r) rows[r] = rowQuantities(r, frame, v.wrapping);
+    for (int32_t r = first; r < kScreenHeight; ++r) {
+        const FloorRow& q = rows[r];
         uint16_t* out = floorpass::rowAddress(*canvas, r);
         const bool fast = floorpass::rowIsFast(q);
         if (lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map))) {

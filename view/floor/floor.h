@@ -31,7 +31,9 @@
 //   the row is not fast or (wrapping) its steps are long, and for a whole
 //   screen whose rows lie closer than two rows' width apart (the vector
 //   paths write a group's rows after the pass, and overlapping rows would
-//   come out in another order).
+//   come out in another order), and for a whole map wider or taller than
+//   kVectorMapSide (the vector paths multiply a row of the map by its width
+//   in 16-bit lanes).
 //
 // The vector files are built with their own instruction-set flags
 // (CMakeLists.txt) and run only after the CPU check (cpu.cpp) says the CPU
@@ -81,6 +83,7 @@ struct Texture {
 };
 
 constexpr double kFastLimit = 536870912.0;  // 2^29: positions whose floors fit in int32 with room
+constexpr int32_t kVectorMapSide = 32767;   // the widest and tallest map the vector paths draw
 
 // ---- the row loops (rows.cpp) ----
 
