@@ -718,7 +718,7 @@ TEST_F(LintFixture, SheetCellsPastTheImageAreThoseThePluginSkips) {
     standin::centreScrollOnHero();
     std::mt19937 random(31);
     lint::Context context;
-    context.gameFolder = folder;
+    context.files = lint::folderFiles(folder);
     for (int round = 0; round < 40; ++round) {
         const int width = round < 4 ? std::array{200, 201, 100, 1}[round] : 1 + int(random() % 120);
         const int cells = 1 + int(random() % 12);

@@ -3,17 +3,14 @@
 // list, and the map and graphic files it names.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "host/limits.h"
 #include "plugin/command_table.h"
 #include "core/numeric.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
-#include "standin/encoding.h"
-#include "standin/standin.h"
-#include "tools/lint/lint.h"
+#include "tools/lint/rules.h"
 #include "view/view.h"
 
 namespace lint {
@@ -70,11 +67,11 @@ std::string withoutUnderscores(std::string_view s) {
     return out;
 }
 
+// The number as a stream with 10 digits of precision writes it (%.10g).
 std::string formatNumber(double v) {
-    std::ostringstream s;
-    s.precision(10);
-    s << v;
-    return s.str();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
 }
 
 // "parameter 2 (OFFSET)"
@@ -98,9 +95,15 @@ std::string withCommas(std::string_view word, const std::vector<LoaderParameter>
     for (const LoaderParameter& p : parameters) {
         std::string written = p.written;
         if (p.kind == Kind::Number && p.spacesJoined) {
-            std::istringstream parts(written);
-            std::string part, joined;
-            while (parts >> part) joined += (joined.empty() ? "" : ", ") + part;
+            // The blank-separated parts, each after a comma.
+            std::string joined;
+            bool blank = true;
+            for (const char ch : written) {
+                const bool isBlank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
+                if (!isBlank && blank && !joined.empty()) joined += ", ";
+                if (!isBlank) joined += ch;
+                blank = isBlank;
+            }
             written = joined;
         }
         s += (first ? " " : ", ") + written;
@@ -178,12 +181,6 @@ std::string limitMessage(const quillory::Limit& limit, const CommandInfo& comman
     return s;
 }
 
-// The graphic, found as the runtime finds it: the game folder, then the RTP
-// folders; the name as written, then with each graphic extension.
-bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
-    return standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name).has_value();
-}
-
 std::string rtpFolderOf(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -193,19 +190,6 @@ std::string rtpFolderOf(const std::string& name) {
         if (lowered(folder) == first) return std::string(folder);
     return {};
 }
-
-// The width and height of the graphic the name finds as the runtime finds it
-// (PNG, BMP or XYZ, in the game folder or the RTP), when it reads.
-std::optional<std::pair<int64_t, int64_t>> graphicSize(const std::filesystem::path& folder, const std::string& name) {
-    const std::optional<standin::GraphicFile> found =
-        standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name);
-    if (!found) return std::nullopt;
-    standin::IndexedPng image;
-    std::string error;
-    if (!standin::readIndexedImage(found->path(), image, error)) return std::nullopt;
-    return std::pair{int64_t(image.width), int64_t(image.height)};
-}
-
 
 // ---- words near ours, by their parts
 
@@ -420,7 +404,7 @@ struct Checker {
             if (p.names == quillory::Names::MapColumn) column = i;
             if (p.names == quillory::Names::MapRow) tileRow = i;
             if (p.names == quillory::Names::MapEvent && complete && v && context.map.known &&
-                !context.map.eventIds.contains(int32_t(std::clamp(*v, -1e9, 1e9))))
+                !context.map.hasEvent(int32_t(std::clamp(*v, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*v)));
         }
         // The horizon's row and offset together: the perspective divisor of the first rows.
@@ -442,23 +426,22 @@ struct Checker {
     }
 
     void files(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        if (!context.gameFolder) return;
+        if (!context.files) return;
         size_t at = SIZE_MAX;
         for (size_t i = 0; i < command.parameters.size() && at == SIZE_MAX; ++i)
             if (command.parameters[i].names == quillory::Names::GameFile) at = i;
         if (at >= ps.size() || ps[at].kind == Kind::Number || ps[at].actorName || ps[at].text.empty()) return;
         const std::string& name = ps[at].text;
-        if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
+        if (context.files->found(name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
-        const std::string shown = "\"" + standin::localName(name) + "\"";  // as the file system spells it
-        const std::string searched =
-            standin::searchedFolders(standin::textOf(*context.gameFolder), standin::state().rtpFolders);
+        const std::string shown = "\"" + context.files->shown(name) + "\"";
+        const std::string searched = context.files->searched();
         if (rtp.empty())
             add(true, shown + " is not in " + searched + " (as written, or with .png, .bmp or .xyz)");
         else
             add(false, shown + " is not in the game folder: it loads only if it is a file of the RTP's " + rtp +
                            " folder and the player has the RTP installed (searched " + searched + "; " +
-                           standin::rtpHint() + ")");
+                           context.files->rtpHint() + ")");
     }
 
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
@@ -477,7 +460,7 @@ struct Checker {
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
         const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
         if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
-        const auto size = graphicSize(*context.gameFolder, name);
+        const auto size = context.files->size(name);
         if (!size || size->first < 1) return;
         const int64_t inside = std::min(n, size->first / w);
         if (inside == n) return;

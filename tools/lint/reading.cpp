@@ -1,11 +1,11 @@
 // A comment's text as the game's plugin loader turns it into the record it
-// hands to the plugins: the stand-in host's parser reads it (the rules are
-// listed with standin::parseCommentInto), and its cuts of each parameter
-// give what the lint shows of the text as written.
+// hands to the plugins: the loader's reading (host::parseCommentInto, whose
+// rules host/comment_reading.h lists), and its cuts of each parameter give
+// what the lint shows of the text as written.
 #include <cstring>
 
-#include "standin/standin.h"
-#include "tools/lint/lint.h"
+#include "host/comment_reading.h"
+#include "tools/lint/rules.h"
 
 namespace lint {
 
@@ -31,12 +31,12 @@ LoaderComment readAsLoader(std::string_view text) {
     // The record as the loader fills it; variables and actor names are the
     // game's, unknown here: the lint keeps their ids instead.
     static thread_local ParsedComment record;
-    standin::parseCommentInto(text, record);
+    host::parseCommentInto(text, record);
     c.word = textOf(record.command);
-    using Form = standin::CommentPiece::Form;
-    const std::vector<standin::CommentPiece> pieces = standin::commentPieces(text);
+    using Form = host::CommentPiece::Form;
+    const std::vector<host::CommentPiece> pieces = host::commentPieces(text);
     for (size_t i = 0; i < pieces.size() && i < size_t(record.parameterCount); ++i) {
-        const standin::CommentPiece& w = pieces[i];
+        const host::CommentPiece& w = pieces[i];
         const CommentParameter& read = record.parameters[i];
         LoaderParameter p;
         p.written = trimmed(text.substr(w.begin, w.end - w.begin));
@@ -50,7 +50,7 @@ LoaderComment readAsLoader(std::string_view text) {
             p.actorName = w.form == Form::actorName;
             const std::string_view digits = std::string_view(w.compact).substr(w.numberAt);
             size_t used = 0;
-            p.number = standin::basicVal(digits, &used);  // a variable or an actor: its id
+            p.number = host::basicVal(digits, &used);  // a variable or an actor: its id
             p.unreadTail = used < digits.size();
         }
         c.parameters.push_back(std::move(p));

@@ -441,7 +441,7 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
     const int64_t index = hero.charset ? hero.index : info.leaderIndex;
 
     lint::Context context;
-    context.gameFolder = folder;
+    context.files = lint::folderFiles(folder);
     context.map = lint::mapContext(int32_t(id), map->width, map->height, map->events);
     if (!lintLines(o.sets, "--set", context, error)) return false;
     std::string note;
