@@ -11,6 +11,7 @@
 //   game_state.cpp      hero, events, map, switches, chipset block; variables, actor names
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
+//   start.cpp           the command line, DynRPG.ini, writing a file of the game folder
 //   game_folder.cpp     the game folder, and file names found as the runtime finds them
 //   rtp.cpp             where the RTP is, and what the tools say of a graphic that is nowhere
 //   image_io.cpp        BMP and XYZ graphics; a graphic of any of the three formats
@@ -124,6 +125,8 @@ struct Host {
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
     std::map<int32_t, std::string> actorNames;   // actor names by id, from the database
     ParsedComment comment;                       // the one comment record parseComment fills
+    std::string commandLine = "RPG_RT.exe";      // host::commandLine: a normal start; "RPG_RT.exe TestPlay" is test play
+    std::vector<std::string> writtenFiles;       // the game files host::writeGameFile wrote, in order
 };
 
 // The one host. Never destroyed, so the plugin may still call it at exit.
