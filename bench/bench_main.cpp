@@ -23,6 +23,10 @@
 //   preview   32 frames written by quillory-preview's frame writer on 1 and
 //             4 threads, against each frame encoded with libpng's defaults
 //             and written in turn (wall-clock time: the writer's threads)
+//   comments  a right comment (@rotate_right_by 5) with test play's report
+//             before it: in a normal start, in test play checked before at
+//             its place, and its check alone (what its first run adds),
+//             against the plugin's onComment alone
 //
 // Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
@@ -44,6 +48,7 @@
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "harness/harness.h"
+#include "tools/lint/test_play.h"
 #include "view/view.h"
 
 namespace {
@@ -424,6 +429,7 @@ private:
 };
 
 constexpr int32_t kSkyWidths[] = {720, 320, 100};
+constexpr const char* kBenchComment = "@rotate_right_by 5";
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
     std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
@@ -491,6 +497,14 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("%-22s %8.2f %9.2fx memcpy (%.2f us)\n", "screenPixels", c.get("screen copy"),
                 c.get("screen copy") / c.get("screen memcpy"), c.get("screen memcpy"));
 
+    const double alone = c.get("comment alone");
+    std::printf("\nA right comment (%s); nanoseconds; ratio to the plugin's onComment alone (%.0f ns)\n",
+                kBenchComment, alone * 1000);
+    for (const auto& [name, label] : {std::pair{"comment normal start", "normal start, report first"},
+                                      std::pair{"comment test play", "test play, checked before"},
+                                      std::pair{"comment check", "the check alone (first run)"}})
+        std::printf("%-30s %8.0f %8.2fx\n", label, c.get(name) * 1000, c.get(name) / alone);
+
     const double oneByOne = c.wall("preview frames one by one");
     std::printf("\nPreview frame writer, 32 frames of 320 x 240 as PNG; wall-clock ms; frames per second\n");
     std::printf("%-22s %8.1f %9.0f fps\n", "one by one", oneByOne / 1000, 32e6 / oneByOne);
@@ -499,6 +513,38 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         const std::string label = "writer, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
         std::printf("%-22s %8.1f %9.0f fps %6.2fx one by one\n", label.c_str(), t / 1000, 32e6 / t, oneByOne / t);
     }
+}
+
+// ---- comments and test play's reports ----
+
+void commentWorld(const char* commandLine) {
+    standin::resetHost();
+    onNewGame();
+    standin::setMap(1, 20, 15);
+    standin::state().commandLine = commandLine;
+}
+
+void CommentAlone(benchmark::State& state) {
+    commentWorld("RPG_RT.exe");
+    const ParsedComment parsed = standin::parseComment(kBenchComment);
+    for (auto _ : state) benchmark::DoNotOptimize(onComment(kBenchComment, &parsed));
+}
+
+void CommentReported(benchmark::State& state, const char* commandLine) {
+    commentWorld(commandLine);
+    const ParsedComment parsed = standin::parseComment(kBenchComment);
+    const auto reports = std::make_unique<lint::TestPlayReports>();
+    reports->comment(kBenchComment, {1, 1, 1, 0});  // checked once
+    for (auto _ : state) {
+        reports->comment(kBenchComment, {1, 1, 1, 0});
+        benchmark::DoNotOptimize(onComment(kBenchComment, &parsed));
+    }
+}
+
+void CommentCheck(benchmark::State& state) {
+    commentWorld("RPG_RT.exe TestPlay");
+    lint::ListState list;
+    for (auto _ : state) benchmark::DoNotOptimize(lint::gameFindings(kBenchComment, {1, 1, 1, 0}, list));
 }
 
 // ---- preview frames ----
@@ -598,6 +644,11 @@ int main(int argc, char** argv) {
             ->Unit(micro)
             ->UseRealTime();
     benchmark::RegisterBenchmark("preview frames one by one", PreviewFramesOneByOne)->Unit(micro)->UseRealTime();
+
+    benchmark::RegisterBenchmark("comment alone", CommentAlone)->Unit(micro);
+    benchmark::RegisterBenchmark("comment normal start", CommentReported, "RPG_RT.exe NormalPlay")->Unit(micro);
+    benchmark::RegisterBenchmark("comment test play", CommentReported, "RPG_RT.exe TestPlay")->Unit(micro);
+    benchmark::RegisterBenchmark("comment check", CommentCheck)->Unit(micro);
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -205,6 +205,15 @@ TEST_F(TestPlayFixture, AFolderThatCannotBeWrittenStillGivesTheMessages) {
     EXPECT_FALSE(fs::exists(folder / "quillory-report.txt"));
 }
 
+TEST_F(TestPlayFixture, ALongCommentsReportIsCut) {
+    start("RPG_RT.exe TestPlay");
+    run("@set_horizen " + std::string(5000, '7'), 3, 1, 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].size(), lint::kReportLength);
+    EXPECT_TRUE(messages()[0].starts_with("Quillory: map 12, event 3, page 1, line 1: @set_horizen 777"));
+    EXPECT_TRUE(messages()[0].ends_with("7..."));
+}
+
 TEST_F(TestPlayFixture, TheNextTestPlayReplacesTheFile) {
     start("RPG_RT.exe TestPlay");
     run("@set_horizon 50 25", 3, 1, 0);

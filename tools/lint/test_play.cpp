@@ -122,7 +122,11 @@ std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site
     return findings;
 }
 
-std::string reportLine(const Finding& finding) { return std::string(kReportCaption) + ": " + formatFinding(finding); }
+std::string reportLine(const Finding& finding) {
+    std::string line = std::string(kReportCaption) + ": " + formatFinding(finding);
+    if (line.size() > kReportLength) line = line.substr(0, kReportLength - 3) + "...";
+    return line;
+}
 
 bool TestPlayReports::checkedBefore(std::string_view text, const CommentSite& site) {
     const uint64_t h = hashOf(text, site);

@@ -45,7 +45,8 @@ ReportTo reportSetting(std::string_view value);
 // checks keep from comment to comment.
 std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site, ListState& list);
 
-// A finding as the designer reads it: "Quillory: SITE: COMMENT: MESSAGE".
+// A finding as the designer reads it: "Quillory: SITE: COMMENT: MESSAGE",
+// at most kReportLength bytes.
 std::string reportLine(const Finding& finding);
 
 // Message boxes per test play; past them, one last message says how many
@@ -53,6 +54,8 @@ std::string reportLine(const Finding& finding);
 inline constexpr size_t kMessageLimit = 10;
 // Lines of the report file; past them, its last line counts the rest.
 inline constexpr size_t kReportFileLimit = 1000;
+// Bytes of one report (a message, a line of the file); a longer one is cut, "..." at its end.
+inline constexpr size_t kReportLength = 2000;
 // Comments remembered as checked: each is checked once per test play. Past
 // this many, new comments are not checked.
 inline constexpr size_t kCheckedComments = 4096;
