@@ -101,37 +101,54 @@ size_t commandEnd(std::string_view text) {
     return space == std::string_view::npos ? text.size() : space;
 }
 
-// The string's characters after the opening quote at `open`; `close` is set
-// past the closing quote (or to the end of the text when there is none).
-std::string quoted(std::string_view text, size_t open, size_t& close) {
-    std::string value;
+// Reads the string whose opening quote is at `open`: each character after
+// it up to the closing quote (a doubled quote is one) goes to `put`. Returns
+// the position past the closing quote (the end of the text when there is none).
+template <class Put>
+size_t readQuoted(std::string_view text, size_t open, Put&& put) {
     size_t i = open + 1;
     for (; i < text.size(); ++i) {
         if (text[i] != '"') {
-            value += text[i];
+            put(text[i]);
         } else if (i + 1 < text.size() && text[i + 1] == '"') {
-            value += '"';
+            put('"');
             ++i;
         } else {
             ++i;
             break;
         }
     }
-    close = std::min(i, text.size());
-    return value;
+    return std::min(i, text.size());
 }
+
+// Characters into a text record, cut to its 199 bytes; zero-terminated by finish().
+struct TextWriter {
+    char (&to)[kCommentTextSize];
+    size_t n = 0;
+    void operator()(char c) {
+        if (n < kTextLimit) to[n++] = c;
+    }
+    size_t finish() {
+        to[n] = '\0';
+        return n;
+    }
+};
 
 // Cuts the parameter that starts at or after `i`; false at the end of the
 // text. `i` moves past the parameter's comma.
 bool scanParameter(std::string_view text, size_t& i, CommentPiece& w) {
     while (i < text.size() && isBlank(text[i])) ++i;
     if (i >= text.size()) return false;
-    w = CommentPiece{};
+    // Field by field: the cut's storage is kept for the next comment.
+    w.form = Form::token;
+    w.compact.clear();
+    w.numberAt = 0;
+    w.variableReads = 0;
     w.begin = i;
     size_t from = i;
     if (text[i] == '"') {
         w.form = Form::string;
-        quoted(text, i, from);
+        from = readQuoted(text, i, [](char) {});
     }
     const size_t comma = text.find(',', from);
     w.end = comma == std::string_view::npos ? text.size() : comma;
@@ -155,17 +172,9 @@ bool scanParameter(std::string_view text, size_t& i, CommentPiece& w) {
 // ---------------------------------------------------------------- values
 
 void fill(std::string_view text, const CommentPiece& w, CommentParameter& p, const CommentValues& values) {
-    if (w.form == Form::string) {
-        size_t close = 0;
-        p.kind = 1;
-        copyText(p.text, quoted(text, w.begin, close));
-        return;
-    }
-    if (w.form == Form::token) {
-        std::string value = w.compact;
-        for (char& ch : value) ch = lowered(ch);
-        p.kind = 2;
-        copyText(p.text, value);
+    if (w.form == Form::string || w.form == Form::token) {
+        p.kind = w.form == Form::string ? 1 : 2;
+        pieceText(text, w, p.text);
         return;
     }
     double number = basicVal(std::string_view(w.compact).substr(w.numberAt));
@@ -186,12 +195,9 @@ void parseCommentInto(std::string_view text, ParsedComment& record, const Commen
     record.command[0] = '\0';
     record.parameterCount = 0;
     if (text.empty() || text[0] != '@') return;
-    const size_t wordEnd = commandEnd(text);
-    std::string word(text.substr(1, std::min(wordEnd - 1, kTextLimit)));
-    for (char& ch : word) ch = lowered(ch);
-    copyText(record.command, word);
+    commandWord(text, record.command);
 
-    size_t i = wordEnd;
+    size_t i = commandEnd(text);
     CommentPiece w;
     while (record.parameterCount < kMaxCommentParameters && scanParameter(text, i, w))
         fill(text, w, record.parameters[record.parameterCount++], values);
@@ -204,12 +210,36 @@ double basicVal(std::string_view text, size_t* used) {
     return value;
 }
 
+size_t commandWord(std::string_view text, char (&word)[kCommentTextSize]) {
+    TextWriter out{word};
+    if (!text.empty() && text[0] == '@')
+        for (const char ch : text.substr(1, commandEnd(text) - 1)) out(lowered(ch));
+    return out.finish();
+}
+
+size_t pieceText(std::string_view text, const CommentPiece& piece, char (&value)[kCommentTextSize]) {
+    TextWriter out{value};
+    if (piece.form == Form::string)
+        readQuoted(text, piece.begin, out);
+    else if (piece.form == Form::token)
+        for (const char ch : piece.compact) out(lowered(ch));
+    return out.finish();
+}
+
+size_t commentPiecesInto(std::string_view text, std::vector<CommentPiece>& pieces) {
+    if (text.empty() || text[0] != '@') return 0;
+    size_t i = commandEnd(text), n = 0;
+    while (n < size_t(kMaxCommentParameters)) {
+        if (n == pieces.size()) pieces.emplace_back();
+        if (!scanParameter(text, i, pieces[n])) break;
+        ++n;
+    }
+    return n;
+}
+
 std::vector<CommentPiece> commentPieces(std::string_view text) {
     std::vector<CommentPiece> pieces;
-    if (text.empty() || text[0] != '@') return pieces;
-    size_t i = commandEnd(text);
-    CommentPiece w;
-    while (pieces.size() < size_t(kMaxCommentParameters) && scanParameter(text, i, w)) pieces.push_back(std::move(w));
+    pieces.resize(commentPiecesInto(text, pieces));
     return pieces;
 }
 

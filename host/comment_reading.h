@@ -59,6 +59,19 @@ struct CommentPiece {
     size_t variableReads = 0;  // variable, actor name: how many V's
 };
 std::vector<CommentPiece> commentPieces(std::string_view text);
+// The same into `pieces`, whose elements are reused with their storage (a
+// caller that keeps the vector allocates nothing once it has held as many
+// and as long cuts): the first of them are the comment's, their number returned.
+size_t commentPiecesInto(std::string_view text, std::vector<CommentPiece>& pieces);
+// The command word as the loader reads it (after the '@' to the first
+// space, A-Z lowered, cut to 199 bytes), zero-terminated into `word`; its
+// length. Empty for a text that does not start with '@'.
+size_t commandWord(std::string_view text, char (&word)[kCommentTextSize]);
+// The text a string or token cut of `text` gives, as the loader reads it: a
+// string's characters between its quotes (a doubled quote is one), a
+// token's characters A-Z lowered; cut to 199 bytes, zero-terminated into
+// `value`; its length. Empty for the other forms.
+size_t pieceText(std::string_view text, const CommentPiece& piece, char (&value)[kCommentTextSize]);
 // BASIC's Val as the loader reads a number: the longest leading decimal
 // number of `text` ([-] digits [. digits] [e|E [+|-] digits]), 0 when there
 // is none; `used`, when given, is set to the characters it read.

@@ -1,7 +1,8 @@
 // What test play's reports cost a comment, counted in allocations: every
 // operator new of this program is counted. A normal start allocates nothing
 // for any comment, nor does a comment already checked at its place or one
-// that is no command, nor anything with Reports=off.
+// that is no command, nor anything with Reports=off; in test play a right
+// comment that names no graphic allocates nothing even when it is checked.
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +84,31 @@ TEST_F(TestPlayCost, ACommentCheckedBeforeAllocatesNothing) {
     const size_t before = allocations.load();
     reports->comment("another plain comment, never seen before, and long", {12, 3, 1, 99});
     EXPECT_EQ(allocations.load() - before, 0u);
+}
+
+// Right comments naming no graphic, ours and other plugins' (a graphic is
+// looked up by the host, which allocates as it likes).
+const char* const kRight[] = {
+    "@set_horizon 50, 25",      "@rotate_right_by 5",         "@Init_Mode7 False",        "@usingBackground false",
+    "@set_wrapping no",         "@set_horizon 60,\r\n25",     "@is_mode7_rendering 3",    "@set_mode7_picture_id 1",
+    "@rotate_to 270",           "@set_texture_scale 260",     "@set_rotational_offset 100", "@swap_tile",
+    "@load_boundary_texture",   "@set_z_value 90",            "@show_picture_ex 3 4",     "@zoom_in 5",
+    "@battle_hud_layout 1, 2, 3", "@my_plugin_says \"hello there, with a long text in quotes\", 12345678901234567",
+    "@a_long_word_of_another_plugin_that_runs_on_and_on V5, N2, token", "@",
+};
+
+TEST_F(TestPlayCost, ARightCommentsCheckAllocatesNothing) {
+    standin::state().commandLine = "RPG_RT.exe TestPlay";
+    reports->comment("@", {12, 3, 1, 0});  // the start: the command line, DynRPG.ini, room to read comments in
+    for (int round = 0; round < 2; ++round)
+        for (int32_t i = 0; i < int32_t(std::size(kRight)); ++i) {
+            const size_t before = allocations.load();
+            reports->comment(kRight[i], {12, 3, 2 + round, i});  // a place of its own: checked
+            EXPECT_EQ(allocations.load() - before, 0u) << kRight[i];
+            comment(kRight[i]);
+        }
+    EXPECT_TRUE(standin::state().messages.empty());
+    EXPECT_FALSE(fs::exists(folder / "quillory-report.txt"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "host/comment_reading.h"
 
 namespace lint {
 
@@ -38,13 +39,41 @@ struct LoaderParameter {
     bool actorName = false;    // N before a number: the name of the actor with that id
 };
 
+// A comment's parameters as read, at most 99. Their storage is kept from
+// one comment to the next (read again into the same LoaderComment, a
+// comment whose parameters fit what the earlier ones held allocates nothing).
+class LoaderParameters {
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const LoaderParameter& operator[](size_t i) const { return items_[i]; }
+    const LoaderParameter* begin() const { return items_.data(); }
+    const LoaderParameter* end() const { return items_.data() + count_; }
+
+    void clear() { count_ = 0; }
+    // The next parameter, cleared, its storage kept.
+    LoaderParameter& next();
+    // Room for `count` parameters of `length` characters, written and read.
+    void reserve(size_t count, size_t length);
+
+private:
+    std::vector<LoaderParameter> items_;
+    size_t count_ = 0;
+};
+
 struct LoaderComment {
     bool isCommand = false;    // the text starts with "@"
     std::string word;          // up to the first space, A-Z lowered; a CR LF does not end it
-    std::vector<LoaderParameter> parameters;  // at most 99
+    LoaderParameters parameters;
+    std::vector<host::CommentPiece> cuts;  // the loader's cuts of the parameters, kept for the next comment
 };
 
 LoaderComment readAsLoader(std::string_view text);
+// The same into `comment`, whose storage is reused.
+void readAsLoader(std::string_view text, LoaderComment& comment);
+// Room in `comment` for any comment of the loader's longest texts (199
+// characters a parameter, 99 parameters): reading one then allocates nothing.
+void reserveReading(LoaderComment& comment);
 
 // ---- checks.cpp ----
 struct Finding {
@@ -91,6 +120,7 @@ struct ListState {
     bool checkOrder = true;              // false where the order is not known
     bool mapLoaded = false;              // a load_map_to_texture ran since the last map change
     HeroView view;
+    LoaderComment read;                  // the comment being checked, its storage kept for the next
 };
 
 // The graphic files comments name, found as the runtime finds them (the
@@ -118,7 +148,10 @@ struct Context {
 
 // Checks one comment (all its lines joined by CR LF, as the loader hands it
 // over) and appends what it finds.
-void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,
+// A comment that gives no finding allocates nothing once `list.read` has
+// held as long a comment (reserveReading), unless it names a graphic, which
+// the context's GraphicFiles looks up.
+void checkComment(std::string_view text, const Context& context, ListState& list, std::string_view where,
                   std::vector<Finding>& findings);
 
 // The command word that `word` is a near miss of (letter case ignored; an

@@ -3,6 +3,8 @@
 // message boxes up to a limit and written whole to the game folder's report file.
 #include "tools/lint/test_play.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "host/game_file.h"
@@ -52,6 +54,8 @@ public:
 
 bool hasEvent(int32_t id) { return bool(host::eventById(id)); }
 
+const HostFiles hostFiles;
+
 // FNV-1a over the bytes of the site and the text; never 0 (a free slot).
 uint64_t hashOf(std::string_view text, const CommentSite& site) {
     uint64_t h = 1469598103934665603ull;
@@ -67,15 +71,24 @@ uint64_t hashOf(std::string_view text, const CommentSite& site) {
     return h == 0 ? 1 : h;
 }
 
+// The site's name in `text`, without the heap.
+std::string_view formatSite(const CommentSite& site, char (&text)[128]) {
+    const long long map = site.map, event = site.event, page = site.page, line = int64_t(site.line) + 1;
+    int n = 0;
+    if (site.event < 0)
+        n = std::snprintf(text, sizeof text, "map %lld, common event %lld, line %lld", map, -event, line);
+    else if (site.event == 0)
+        n = std::snprintf(text, sizeof text, "map %lld, battle event, page %lld, line %lld", map, page, line);
+    else
+        n = std::snprintf(text, sizeof text, "map %lld, event %lld, page %lld, line %lld", map, event, page, line);
+    return std::string_view(text, size_t(std::clamp(n, 0, int(sizeof text) - 1)));
+}
+
 }  // namespace
 
 std::string siteName(const CommentSite& site) {
-    const std::string map = "map " + std::to_string(site.map) + ", ";
-    const std::string line = "line " + std::to_string(int64_t(site.line) + 1);
-    if (site.event < 0) return map + "common event " + std::to_string(-int64_t(site.event)) + ", " + line;
-    const std::string page = "page " + std::to_string(site.page) + ", ";
-    if (site.event == 0) return map + "battle event, " + page + line;
-    return map + "event " + std::to_string(site.event) + ", " + page + line;
+    char text[128];
+    return std::string(formatSite(site, text));
 }
 
 bool isTestPlay(std::string_view commandLine) {
@@ -99,9 +112,8 @@ ReportTo reportSetting(std::string_view value) {
 }
 
 std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site, ListState& list) {
-    static const std::shared_ptr<const GraphicFiles> files = std::make_shared<HostFiles>();
     Context context;
-    context.files = files;
+    context.files = std::shared_ptr<const GraphicFiles>(std::shared_ptr<const GraphicFiles>(), &hostFiles);  // not owned
     const MapSize size = host::mapSize();
     context.map.known = true;
     context.map.id = site.map;
@@ -118,7 +130,8 @@ std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site
     list.view.horizonOffset = settings.horizonOffset;
     list.view.rotationalOffset = settings.rotationalOffset;
     std::vector<Finding> findings;
-    checkComment(text, context, list, siteName(site), findings);
+    char where[128];
+    checkComment(text, context, list, formatSite(site, where), findings);
     return findings;
 }
 
@@ -147,6 +160,7 @@ void TestPlayReports::comment(std::string_view text, const CommentSite& site) {
         started_ = true;
         reportTo_ = ReportTo::Off;
         if (isTestPlay(host::commandLine())) {
+            reserveReading(list_.read);  // from now on reading a comment allocates nothing
             char value[32];
             reportTo_ = host::pluginSetting("quillory", "Reports", value, sizeof value) ? reportSetting(value)
                                                                                           : ReportTo::Messages;

@@ -68,7 +68,9 @@ public:
     // reads the command line and DynRPG.ini; in a normal start, or with
     // Reports=off, this and every later call does nothing more. A comment
     // already checked at this site, or one that is no command ("@"), costs
-    // no allocation and no file access.
+    // no allocation and no file access; a right comment checked here for the
+    // first time allocates nothing either, unless it names a graphic (which
+    // the host looks up).
     void comment(std::string_view text, const CommentSite& site);
 
     bool started() const { return started_; }
