@@ -205,6 +205,22 @@ TEST_F(TestPlayFixture, AFolderThatCannotBeWrittenStillGivesTheMessages) {
     EXPECT_FALSE(fs::exists(folder / "quillory-report.txt"));
 }
 
+TEST_F(TestPlayFixture, TheMapIsJudgedOnlyWhenThereIsOne) {
+    start("RPG_RT.exe TestPlay");
+    run("@set_boundary_texture 30, 3", 3, 1, 0);
+    run("@add_sprite a, \"Mine/A.png\", 32, 64, 1, 1, 9", 3, 1, 1);
+    standin::setMap(12, 0, 0);  // no map
+    run("@set_boundary_texture 30, 4", 3, 1, 2);
+    run("@add_sprite a, \"Mine/A.png\", 32, 64, 1, 1, 8", 3, 1, 3);
+    size_t outside = 0, noEvent = 0;
+    for (const std::string& m : messages()) {
+        outside += m.find("is outside the map") != std::string::npos;
+        noEvent += m.find("map 12 has no event") != std::string::npos;
+    }
+    EXPECT_EQ(outside, 1u);
+    EXPECT_EQ(noEvent, 1u);
+}
+
 TEST_F(TestPlayFixture, ALongCommentsReportIsCut) {
     start("RPG_RT.exe TestPlay");
     run("@set_horizen " + std::string(5000, '7'), 3, 1, 0);

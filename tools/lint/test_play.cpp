@@ -115,7 +115,7 @@ std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site
     Context context;
     context.files = std::shared_ptr<const GraphicFiles>(std::shared_ptr<const GraphicFiles>(), &hostFiles);  // not owned
     const MapSize size = host::mapSize();
-    context.map.known = true;
+    context.map.known = size.width > 0 && size.height > 0;  // no map yet: nothing known of it
     context.map.id = site.map;
     context.map.width = size.width;
     context.map.height = size.height;
