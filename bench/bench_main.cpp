@@ -27,6 +27,10 @@
 //             written as PNG in turn on one thread (wall-clock time: the
 //             writer's threads; 4 threads want 5 cores, e.g. taskset -c 8-12;
 //             and the CPU time of all threads, against the same work's on one)
+//   comments  a right comment (@rotate_right_by 5) with test play's report
+//             before it: in a normal start, in test play checked before at
+//             its place, and its check alone (what its first run adds),
+//             against the plugin's onComment alone
 //
 // Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
@@ -54,6 +58,7 @@
 #include "standin/lcf.h"
 #include "standin/standin.h"
 #include "harness/harness.h"
+#include "tools/lint/test_play.h"
 #include "view/view.h"
 
 namespace {
@@ -576,6 +581,7 @@ private:
 };
 
 constexpr int32_t kSkyWidths[] = {720, 320, 100};
+constexpr const char* kBenchComment = "@rotate_right_by 5";
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
     std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
@@ -675,6 +681,46 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
                 run ? std::max(drawn, written / threads) : written / threads, c.get(name),
                 c.get("preview written") + (run ? c.get("preview drawn") : 0));
         }
+
+    const double alone = c.get("comment alone");
+    std::printf("\nA right comment (%s); nanoseconds; ratio to the plugin's onComment alone (%.0f ns)\n",
+                kBenchComment, alone * 1000);
+    for (const auto& [name, label] : {std::pair{"comment normal start", "normal start, report first"},
+                                      std::pair{"comment test play", "test play, checked before"},
+                                      std::pair{"comment check", "the check alone (first run)"}})
+        std::printf("%-30s %8.0f %8.2fx\n", label, c.get(name) * 1000, c.get(name) / alone);
+}
+
+// ---- comments and test play's reports ----
+
+void commentWorld(const char* commandLine) {
+    standin::resetHost();
+    onNewGame();
+    standin::setMap(1, 20, 15);
+    standin::state().commandLine = commandLine;
+}
+
+void CommentAlone(benchmark::State& state) {
+    commentWorld("RPG_RT.exe");
+    const ParsedComment parsed = standin::parseComment(kBenchComment);
+    for (auto _ : state) benchmark::DoNotOptimize(onComment(kBenchComment, &parsed));
+}
+
+void CommentReported(benchmark::State& state, const char* commandLine) {
+    commentWorld(commandLine);
+    const ParsedComment parsed = standin::parseComment(kBenchComment);
+    const auto reports = std::make_unique<lint::TestPlayReports>();
+    reports->comment(kBenchComment, {1, 1, 1, 0});  // checked once
+    for (auto _ : state) {
+        reports->comment(kBenchComment, {1, 1, 1, 0});
+        benchmark::DoNotOptimize(onComment(kBenchComment, &parsed));
+    }
+}
+
+void CommentCheck(benchmark::State& state) {
+    commentWorld("RPG_RT.exe TestPlay");
+    lint::ListState list;
+    for (auto _ : state) benchmark::DoNotOptimize(lint::gameFindings(kBenchComment, {1, 1, 1, 0}, list));
 }
 
 }  // namespace
@@ -737,6 +783,11 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->MeasureProcessCPUTime();
     }
+
+    benchmark::RegisterBenchmark("comment alone", CommentAlone)->Unit(micro);
+    benchmark::RegisterBenchmark("comment normal start", CommentReported, "RPG_RT.exe NormalPlay")->Unit(micro);
+    benchmark::RegisterBenchmark("comment test play", CommentReported, "RPG_RT.exe TestPlay")->Unit(micro);
+    benchmark::RegisterBenchmark("comment check", CommentCheck)->Unit(micro);
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -133,6 +133,7 @@ constexpr Form kForms[] = {
     {"load_game", 0, 0, "load_game"},
     {"event_command", 1, 1, "event_command CODE"},
     {"repeat", 1, 1, "repeat N"},
+    {"script", 2, 3, "script EVENT PAGE [LINE]"},
 };
 
 // The runtime's scene numbers by name; "none": no system record yet.
@@ -182,6 +183,9 @@ bool checkNumbers(const Statement& s, std::string& error) {
                false;
     if (w == "event_command") return number(0, INT32_MIN, INT32_MAX, "CODE");
     if (w == "repeat") return number(0, 0, kMaxRepeat, "N");
+    if (w == "script")
+        return number(0, -99999, 99999, "the event id") && number(1, 0, 99999, "the page") &&
+               number(2, 1, 99999, "the line");
     return true;
 }
 
@@ -342,6 +346,9 @@ struct Runner {
     size_t messagesSeen = 0;
     int64_t statementsRun = 0;
     GameMap map;
+    // Where the next comment stands, as the loader names it: the event (below
+    // 0 a common event), its page and the line's index from 0.
+    int32_t scriptEvent = 1, scriptPage = 1, scriptLine = 0;
 
     std::string where(int line) const { return standin::textOf(scene.file) + ":" + std::to_string(line) + ": "; }
 
@@ -404,7 +411,9 @@ struct Runner {
         auto arg = [&](size_t i, int64_t fallback) { return int32_t(intArg(s, i, fallback)); };
         if (w == "@") {
             const ParsedComment& parsed = standin::parseComment(s.comment);
-            plugin.comment(s.comment.c_str(), parsed);
+            plugin.onComment(s.comment.c_str(), &parsed, nullptr, nullptr, scriptEvent, scriptPage, scriptLine, nullptr);
+            // Each further line of the comment is a line of the script too.
+            scriptLine += 1 + int32_t(std::count(s.comment.begin(), s.comment.end(), '\n'));
             if (std::string_view(parsed.command) == "load_map_to_texture") snapshotTexture();
         } else if (w == "repeat") {
             for (int64_t i = 0; i < s.count; ++i)
@@ -466,6 +475,10 @@ struct Runner {
             plugin.onLoadGame(1, nullptr, 0);
         } else if (w == "event_command") {
             plugin.eventCommand(arg(0, 0));
+        } else if (w == "script") {
+            scriptEvent = arg(0, 1);
+            scriptPage = arg(1, 1);
+            scriptLine = arg(2, 1) - 1;
         }
         return true;
     }

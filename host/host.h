@@ -11,6 +11,7 @@
 //   [COMMENTS]    ParsedComment, CommentParameter
 //   [GAME STATE]  HostPicture, HostScriptLine, HostCharacter, HostMap, HostSwitches
 //   [DIALOG]      the message box
+//   [START]       how the game was started, the loader's settings file, writing a file of the game folder
 #pragma once
 
 #include <cstddef>
@@ -208,5 +209,23 @@ bool findGraphicFile(const char* name, char* found, int32_t foundSize);
 
 // An information message box with no owner window; returns when it is closed.
 void messageBox(const char* caption, const char* text);
+
+// [START] --------------------------------------------------------------------
+
+// The command line the runtime was started with, as one text: the program's
+// name and its arguments. The editor's test play has the word TestPlay among
+// them, a normal start does not. Never null.
+const char* commandLine();
+// The value of `key` in the section `section` of DynRPG.ini in the game
+// folder, where the plugin loader's plugins keep their settings (section
+// and key in any letter case), written zero-terminated into `value`, which
+// holds `valueSize` bytes (cut to fit); false, with `value` empty, when the
+// file, the section or the key is not there, or the value is empty. The
+// file is only read.
+bool pluginSetting(const char* section, const char* key, char* value, int32_t valueSize);
+// Writes the file `name` of the game folder whole: the bytes go to a file
+// beside it, which then takes its place, so that the file is never seen half
+// written. False when that fails; the file is then as it was.
+bool writeGameFile(const char* name, const char* bytes, int32_t length);
 
 }  // namespace host

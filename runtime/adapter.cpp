@@ -464,4 +464,40 @@ void messageBox(const char* caption, const char* text) {
     MessageBoxA(nullptr, text != nullptr ? text : "", caption != nullptr ? caption : "", MB_OK | MB_ICONINFORMATION);
 }
 
+// [START] KERNEL32 GetCommandLineA.
+const char* commandLine() {
+    const char* line = GetCommandLineA();
+    return line != nullptr ? line : "";
+}
+
+// KERNEL32 GetPrivateProfileStringA on the game folder's DynRPG.ini (a full
+// path: a bare name would be looked for in the Windows folder). It reads the
+// file and never writes it.
+bool pluginSetting(const char* section, const char* key, char* value, int32_t valueSize) {
+    if (value == nullptr || valueSize <= 0) return false;
+    value[0] = '\0';
+    if (section == nullptr || key == nullptr) return false;
+    const std::string file = folder() + "\\DynRPG.ini";
+    // An empty value reads as a key that is not there.
+    return GetPrivateProfileStringA(section, key, "", value, DWORD(valueSize), file.c_str()) > 0;
+}
+
+// CreateFileA and WriteFile on NAME.part beside the file, then MoveFileExA
+// over the file; the part is deleted when any of that fails.
+bool writeGameFile(const char* name, const char* bytes, int32_t length) {
+    if (name == nullptr || (bytes == nullptr && length != 0) || length < 0) return false;
+    const std::string path = folder() + "\\" + name;
+    const std::string part = path + ".part";
+    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool wrote = length == 0 || (WriteFile(file, bytes, DWORD(length), &written, nullptr) && written == DWORD(length));
+    const bool closed = CloseHandle(file) != 0;
+    if (!wrote || !closed || !MoveFileExA(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(part.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "plugin/callbacks.h"
 #include "runtime/adapter.h"
 #include "runtime/records.h"
+#include "tools/lint/test_play.h"
 
 #define QUILLORY_CALLBACK __attribute__((force_align_arg_pointer))
 
@@ -15,11 +16,13 @@ extern "C" {
 extern const int32_t linkVersion;
 const int32_t linkVersion = quillory::kLinkVersion;
 
-QUILLORY_CALLBACK bool onComment(const char* /*text*/, const ParsedComment* parsed,
+// In test play the comment's mistakes are reported first, on the game as the
+// comment finds it.
+QUILLORY_CALLBACK bool onComment(const char* text, const ParsedComment* parsed,
                                  const runtime::EventScriptLine* /*nextLine*/, const void* /*scriptData*/,
-                                 int32_t /*eventId*/, int32_t /*pageId*/, int32_t /*lineId*/,
-                                 int32_t* /*nextLineId*/) {
+                                 int32_t eventId, int32_t pageId, int32_t lineId, int32_t* /*nextLineId*/) {
     const runtime::CallbackScope scope;
+    lint::reportComment(text, eventId, pageId, lineId);
     return quillory::commentCallback(parsed);
 }
 

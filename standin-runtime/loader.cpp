@@ -223,17 +223,27 @@ void unloadPlugin() {
     plugin = Plugin{};
 }
 
+// The words a game is started with: NormalPlay ShowTitle Window, or for the
+// editor's test play TestPlay ShowTitle Window; in any letter case.
+bool isEditorWord(const std::string& word) {
+    for (const char* editor : {"TestPlay", "NormalPlay", "ShowTitle", "HideTitle", "Window"})
+        if (_stricmp(word.c_str(), editor) == 0) return true;
+    return false;
+}
+
 const char* kUsage =
-    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory]\n"
+    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory] [TestPlay]\n"
     "  plays the previewer's scene SCENE through DynPlugins\\quillory.dll of this exe's folder and writes\n"
     "  the frames and the trace as they are drawn, as quillory-preview does. Exit code 1 when the plugin\n"
     "  did anything wrong, 3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n"
-    "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n";
+    "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n"
+    "  TestPlay (or NormalPlay, and ShowTitle, HideTitle, Window): started as the editor starts a test play\n"
+    "  (or as a game starts); the plugin reads its command line itself.\n";
 
 // ---- the plugin's entry points as the harness calls them, forwarded to quillory.dll ----
 
-bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLine*, const void*, int32_t, int32_t,
-               int32_t, int32_t*) {
+bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLine*, const void*, int32_t eventId,
+               int32_t pageId, int32_t lineId, int32_t*) {
     if (plugin.comment == nullptr || parsed == nullptr) return true;
     // The loader clears the command and the count; later slots keep what they held.
     rt::ParsedCommentData& p = parsedComment;
@@ -249,7 +259,8 @@ bool onComment(const char* text, const ParsedComment* parsed, const HostScriptLi
     bool result = true;
     callback("onComment", [&] {
         result =
-            (callPlugin(plugin.comment, {word(text), word(&p), word(&next), 0, 1, 1, 0, word(&nextLine)}) & 0xFF) != 0;
+            (callPlugin(plugin.comment, {word(text), word(&p), word(&next), 0, uint32_t(eventId), uint32_t(pageId),
+                                         uint32_t(lineId), word(&nextLine)}) & 0xFF) != 0;
     });
     if (nextLine != -1) rt::report("onComment changed the next line");
     return result;
@@ -327,6 +338,8 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
             options.raw = true;
         else if (args[i] == "--peak-memory")
             peakMemory = true;
+        else if (isEditorWord(args[i]))
+            continue;  // the plugin reads the command line itself
         else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-')
             scenePath = std::filesystem::absolute(standin::pathOf(args[i]));
         else

@@ -1,258 +1,34 @@
-// Event-script comment text -> ParsedComment, as the runtime's plugin loader
-// reads it (the rules are listed with parseCommentInto in standin.h).
-//
-// A parameter is first cut out of the text as written (scanParameter: where
-// it starts and ends, which form it has, its characters without spaces),
-// then given its value (fill). commentSurprises works on the same cuts.
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <string>
-
+// The stand-in host's reading of comments: the loader's rules
+// (host/comment_reading.h) with the game's variables and actor names of the
+// stand-in's world.
 #include "standin/standin.h"
 
 namespace standin {
 
 namespace {
 
-constexpr size_t kTextLimit = kCommentTextSize - 1;
-
-bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool startsNumber(char c) { return isDigit(c) || c == '.' || c == '-'; }
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-void copyText(char (&to)[kCommentTextSize], std::string_view from) {
-    const size_t n = std::min(from.size(), kTextLimit);
-    if (n > 0) std::memcpy(to, from.data(), n);
-    to[n] = '\0';
-}
-
-// ---------------------------------------------------------------- numbers
-
-// The double nearest to the decimal number, or the infinity or zero of its
-// sign when it is out of range, as strtod gives them.
-double decimalValue(std::string_view number, bool negative, long long leadExponent) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        // Out of range is above the largest double (leading digit at 10^308)
-        // or below half the smallest (10^-324): the leading digit tells which.
-        value = leadExponent > 0 ? HUGE_VAL : 0.0;
-        if (negative) value = -value;
-    }
-    return value;
-}
-
-// BASIC's Val: the longest leading decimal number, [-] digits [. digits]
-// [e|E [+|-] digits], with at least one digit in digits [. digits]; 0 when
-// there is none.
-double valOf(std::string_view t, size_t& used) {
-    used = 0;
-    size_t i = 0;
-    const bool negative = i < t.size() && t[i] == '-';
-    if (negative) ++i;
-    long long lead = 0;        // the power of ten of the leading non-zero digit
-    bool leadFound = false;
-    size_t digits = 0;
-    for (; i < t.size() && isDigit(t[i]); ++i, ++digits) {
-        if (leadFound) ++lead;
-        else if (t[i] != '0') leadFound = true;
-    }
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        for (long long place = -1; i < t.size() && isDigit(t[i]); ++i, ++digits, --place)
-            if (!leadFound && t[i] != '0') leadFound = true, lead = place;
-    }
-    if (digits == 0) return 0.0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        size_t j = i + 1;
-        const bool down = j < t.size() && t[j] == '-';
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        long long exponent = 0;
-        const size_t first = j;
-        for (; j < t.size() && isDigit(t[j]); ++j) exponent = std::min(exponent * 10 + (t[j] - '0'), 1000000000LL);
-        if (j > first) {
-            i = j;
-            lead += down ? -exponent : exponent;
-        }
-    }
-    used = i;
-    return decimalValue(t.substr(0, i), negative, lead);
-}
-
-// An id as the runtime takes it: the number truncated; 0 (no such id) when it
-// is outside the 32-bit range.
-int32_t idOf(double number) {
-    if (!(number > -2147483649.0 && number < 2147483648.0)) return 0;
-    return int32_t(number);
-}
-
-int32_t variable(double id) {
+int32_t variableValue(int32_t id) {
     const auto& variables = state().variables;
-    const auto found = variables.find(idOf(id));
+    const auto found = variables.find(id);
     return found != variables.end() ? found->second : 0;
 }
 
-// ---------------------------------------------------------------- cutting
-
-using Form = CommentPiece::Form;
-
-// The command word runs from after the '@' to the first space or the end.
-size_t commandEnd(std::string_view text) {
-    const size_t space = text.find(' ', 1);
-    return space == std::string_view::npos ? text.size() : space;
-}
-
-// The string's characters after the opening quote at `open`; `close` is set
-// past the closing quote (or to the end of the text when there is none).
-std::string quoted(std::string_view text, size_t open, size_t& close) {
-    std::string value;
-    size_t i = open + 1;
-    for (; i < text.size(); ++i) {
-        if (text[i] != '"') {
-            value += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
-            value += '"';
-            ++i;
-        } else {
-            ++i;
-            break;
-        }
-    }
-    close = std::min(i, text.size());
-    return value;
-}
-
-// Cuts the parameter that starts at or after `i`; false at the end of the
-// text. `i` moves past the parameter's comma.
-bool scanParameter(std::string_view text, size_t& i, CommentPiece& w) {
-    while (i < text.size() && isBlank(text[i])) ++i;
-    if (i >= text.size()) return false;
-    w = CommentPiece{};
-    w.begin = i;
-    size_t from = i;
-    if (text[i] == '"') {
-        w.form = Form::string;
-        quoted(text, i, from);
-    }
-    const size_t comma = text.find(',', from);
-    w.end = comma == std::string_view::npos ? text.size() : comma;
-    i = comma == std::string_view::npos ? text.size() : comma + 1;
-    if (w.form == Form::string) return true;
-    for (size_t k = w.begin; k < w.end; ++k)
-        if (!isBlank(text[k])) w.compact += text[k];
-
-    const std::string& c = w.compact;
-    size_t k = 0;
-    const bool actor = !c.empty() && c[0] == 'N';
-    if (actor) ++k;
-    while (k < c.size() && (c[k] == 'V' || c[k] == 'v')) ++k, ++w.variableReads;
-    if (k < c.size() && startsNumber(c[k])) {
-        w.form = actor ? Form::actorName : k > 0 ? Form::variable : Form::number;
-        w.numberAt = k;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- values
-
-void fill(std::string_view text, const CommentPiece& w, CommentParameter& p) {
-    if (w.form == Form::string) {
-        size_t close = 0;
-        p.kind = 1;
-        copyText(p.text, quoted(text, w.begin, close));
-        return;
-    }
-    if (w.form == Form::token) {
-        std::string value = w.compact;
-        for (char& ch : value) ch = lowered(ch);
-        p.kind = 2;
-        copyText(p.text, value);
-        return;
-    }
-    double number = basicVal(std::string_view(w.compact).substr(w.numberAt));
-    for (size_t n = 0; n < w.variableReads; ++n) number = variable(number);
-    if (w.form != Form::actorName) {
-        p.kind = 0;
-        p.number = number;
-        return;
-    }
+std::string_view actorName(int32_t id) {
     const auto& names = state().actorNames;
-    const auto found = names.find(idOf(number));
-    p.kind = 1;
-    copyText(p.text, found != names.end() ? std::string_view(found->second) : std::string_view());
+    const auto found = names.find(id);
+    return found != names.end() ? std::string_view(found->second) : std::string_view();
 }
 
 }  // namespace
 
 void parseCommentInto(std::string_view text, ParsedComment& record) {
-    record.command[0] = '\0';
-    record.parameterCount = 0;
-    if (text.empty() || text[0] != '@') return;
-    const size_t wordEnd = commandEnd(text);
-    std::string word(text.substr(1, std::min(wordEnd - 1, kTextLimit)));
-    for (char& ch : word) ch = lowered(ch);
-    copyText(record.command, word);
-
-    size_t i = wordEnd;
-    CommentPiece w;
-    while (record.parameterCount < kMaxCommentParameters && scanParameter(text, i, w))
-        fill(text, w, record.parameters[record.parameterCount++]);
-}
-
-double basicVal(std::string_view text, size_t* used) {
-    size_t n = 0;
-    const double value = valOf(text, n);
-    if (used != nullptr) *used = n;
-    return value;
-}
-
-std::vector<CommentPiece> commentPieces(std::string_view text) {
-    std::vector<CommentPiece> pieces;
-    if (text.empty() || text[0] != '@') return pieces;
-    size_t i = commandEnd(text);
-    CommentPiece w;
-    while (pieces.size() < size_t(kMaxCommentParameters) && scanParameter(text, i, w)) pieces.push_back(std::move(w));
-    return pieces;
+    host::parseCommentInto(text, record, host::CommentValues{&variableValue, &actorName});
 }
 
 const ParsedComment& parseComment(std::string_view text) {
     ParsedComment& record = state().comment;
     parseCommentInto(text, record);
     return record;
-}
-
-std::vector<CommentSurprise> commentSurprises(std::string_view text) {
-    std::vector<CommentSurprise> found;
-    if (text.empty() || text[0] != '@') return found;
-    const size_t wordEnd = commandEnd(text);
-    const std::string_view word = text.substr(1, wordEnd - 1);
-    const size_t lineEnd = word.find_first_of("\r\n");
-    if (lineEnd != std::string_view::npos) {
-        std::string reads(word.substr(0, kTextLimit));
-        for (char& ch : reads) ch = lowered(ch);
-        found.push_back({CommentSurprise::Kind::commandTookNextLine, 1, std::string(word.substr(0, lineEnd)), reads,
-                         std::string(text.substr(0, lineEnd + 1))});
-    }
-    size_t i = wordEnd;
-    CommentPiece w;
-    for (int n = 0; n < kMaxCommentParameters && scanParameter(text, i, w); ++n) {
-        if (w.form == Form::string || w.form == Form::token) continue;
-        size_t last = w.end;
-        while (last > w.begin && isBlank(text[last - 1])) --last;
-        const std::string_view written = text.substr(w.begin, last - w.begin);
-        if (written.find_first_of(" \r\n") == std::string_view::npos) continue;
-        std::string works;
-        for (size_t k = 0; k < written.size(); ++k) {
-            if (isBlank(written[k]) && !isBlank(written[k - 1])) works += ',';
-            works += written[k];
-        }
-        found.push_back({CommentSurprise::Kind::numberTookSpaces, w.begin, std::string(written), w.compact, works});
-    }
-    return found;
 }
 
 }  // namespace standin

@@ -11,6 +11,7 @@
 //   game_state.cpp      hero, events, map, switches, chipset block; variables, actor names
 //   comment_parser.cpp  event-script comment text -> ParsedComment
 //   messages.cpp        the message box
+//   start.cpp           the command line, DynRPG.ini, writing a file of the game folder
 //   game_folder.cpp     the game folder, and file names found as the runtime finds them
 //   rtp.cpp             where the RTP is, and what the tools say of a graphic that is nowhere
 //   image_io.cpp        BMP and XYZ graphics; a graphic of any of the three formats
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/comment_reading.h"
 #include "host/host.h"
 #include "host/limits.h"
 
@@ -123,6 +125,8 @@ struct Host {
     std::map<int32_t, int32_t> variables;        // game variables by id; absent ones read 0
     std::map<int32_t, std::string> actorNames;   // actor names by id, from the database
     ParsedComment comment;                       // the one comment record parseComment fills
+    std::string commandLine = "RPG_RT.exe";      // host::commandLine: a normal start; "RPG_RT.exe TestPlay" is test play
+    std::vector<std::string> writtenFiles;       // the game files host::writeGameFile wrote, in order
 };
 
 // The one host. Never destroyed, so the plugin may still call it at exit.
@@ -180,66 +184,19 @@ bool switchOn(int32_t id);
 void syncEventList();
 
 // ---- comments ----
-// Event-script comment text (all lines of the comment joined by CR LF) read
-// as the runtime's plugin loader reads it:
-//   - Only a text starting with '@' is read. The command word is what follows
-//     up to the first space (a CR or LF does not end it), A-Z lowered, cut to
-//     199 bytes. "@Init_Mode7 true" -> "init_mode7".
-//   - Parameters are separated by commas only; spaces, CR and LF are dropped
-//     everywhere outside quotes: "@set_horizon 50 25" -> one number, 5025.
-//   - First character a digit, '.' or '-': a number (kind 0), the longest
-//     leading decimal number with optional exponent, as BASIC's Val reads it
-//     ("12abc" -> 12, "-" -> 0).
-//   - First character '"': a string (kind 1), every character kept up to the
-//     closing quote, "" for one quote; the rest up to the comma is dropped.
-//   - 'V' or 'v' before a number: the game variable with that id (kind 0),
-//     once per V ("VV5": the variable whose id variable 5 holds). 'N' before
-//     a number, with or without V's: that actor's name (kind 1). Ids are the
-//     number truncated; unknown variables read 0, unknown actors "".
-//   - Anything else: a token (kind 2), its characters up to the comma, A-Z
-//     lowered. A comma with nothing before it gives an empty token.
-//   - Texts are cut to 199 bytes. At most 99 parameters; the rest is ignored.
-// Like the loader's record, `record` is reused: only the command word and the
-// count are cleared, and each parameter writes its kind and either its number
-// (kind 0) or its text, so every other field, and every slot past the count,
-// keeps what the previous comment left there.
-constexpr int kMaxCommentParameters = 99;
+// Comment text read as the runtime's plugin loader reads it
+// (host::parseCommentInto, whose rules host/comment_reading.h lists), with
+// V5 reading the stand-in's game variable 5 and N1 its name of actor 1.
 void parseCommentInto(std::string_view text, ParsedComment& record);
 // The same into the host's one record (state().comment), which it returns.
 // resetHost() clears that record.
 const ParsedComment& parseComment(std::string_view text);
-
-// A comment's parameters as the loader cuts them out of the text, before
-// their values are read (parseCommentInto reads them; tools that point at
-// what was written use the cuts). At most 99.
-struct CommentPiece {
-    enum class Form { number, variable, actorName, string, token };
-    Form form = Form::token;
-    size_t begin = 0;          // the first character (not a blank) in the text
-    size_t end = 0;            // one past the last character before the comma
-    std::string compact;       // not a string: the characters from begin to end without blanks
-    size_t numberAt = 0;       // number, variable, actor name: where in `compact` the number starts
-    size_t variableReads = 0;  // variable, actor name: how many V's
-};
-std::vector<CommentPiece> commentPieces(std::string_view text);
-// BASIC's Val as the loader reads a number: the longest leading decimal
-// number of `text` ([-] digits [. digits] [e|E [+|-] digits]), 0 when there
-// is none; `used`, when given, is set to the characters it read.
-double basicVal(std::string_view text, size_t* used = nullptr);
-
-// What a designer may not expect the game to do with a comment.
-struct CommentSurprise {
-    enum class Kind {
-        numberTookSpaces,       // "50 25": one number, 5025
-        commandTookNextLine,    // "@load_map_to_texture" + CR LF + a second line: the word takes it in
-    };
-    Kind kind;
-    size_t at;                  // byte offset in the text of the parameter or the command word
-    std::string written;        // the parameter as written; the command word as on its first line
-    std::string reads;          // what the game reads: the parameter without its spaces; the whole word
-    std::string works;          // the form that works: commas where the spaces were; the first line alone
-};
-std::vector<CommentSurprise> commentSurprises(std::string_view text);
+using host::basicVal;
+using host::CommentPiece;
+using host::commentPieces;
+using host::CommentSurprise;
+using host::commentSurprises;
+using host::kMaxCommentParameters;
 
 // ---- files ----
 // The file of `folder` that the runtime opens for `name`: '/' and '\\' both

@@ -2,7 +2,9 @@
 # difference from what the runtime's plugin loader and a designer's Windows
 # expect:
 #   exports: exactly linkVersion and the five callbacks, by name, undecorated;
-#   imports: KERNEL32.dll (memory, threads, the module's file name), msvcrt.dll
+#   imports: KERNEL32.dll (memory, threads, the module's file name; for test
+#     play's reports the command line, DynRPG.ini and the report file written
+#     beside and moved over: the names listed below must be there), msvcrt.dll
 #     (the C runtime that libstdc++ built with -static sits on), USER32.dll
 #     (MessageBoxA only), ADVAPI32.dll (RegGetValueA only: the RTP's folder)
 #     - every one a DLL that ships with Windows; no libgcc,
@@ -67,6 +69,13 @@ endif()
 expect_equal("imported DLLs" "${dlls}" "ADVAPI32.dll;KERNEL32.dll;msvcrt.dll;USER32.dll")
 expect_equal("imports from USER32.dll" "${imports_USER32.dll}" "MessageBoxA")
 expect_equal("imports from ADVAPI32.dll" "${imports_ADVAPI32.dll}" "RegGetValueA")
+# KERNEL32's names the plugin's own code calls (the C and C++ runtime add their own).
+foreach(name GetModuleFileNameA GetFileAttributesA GetCommandLineA GetPrivateProfileStringA CreateFileA WriteFile
+    CloseHandle MoveFileExA DeleteFileA)
+  if(NOT name IN_LIST imports_KERNEL32.dll)
+    string(APPEND failures "\n  imports from KERNEL32.dll: no ${name}")
+  endif()
+endforeach()
 foreach(dll IN LISTS dlls)
   list(LENGTH imports_${dll} count)
   message(STATUS "${dll}: ${count} imports")

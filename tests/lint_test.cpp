@@ -12,7 +12,9 @@
 #include "support/fixture.h"
 #include "support/tool.h"
 #include "support/world.h"
+#include "plugin/exports.h"
 #include "tools/lint/lint.h"
+#include "tools/lint/test_play.h"
 
 namespace {
 
@@ -428,6 +430,61 @@ TEST_F(LintFixture, ReportsEverySeededMistakeAndNothingElse) {
     EXPECT_EQ(totals.commonEvents, 1u);
 }
 
+// Test play's reports (quillory.dll's) hold the lint's rules: each seeded
+// page's comments, each checked on the game as the plugin has it when the
+// comment runs (the plugin's settings, whether it painted the map, the map's
+// size and events, the graphics the host finds) and then run, give what the
+// lint finds on the page as one list. Where the two look for graphics is
+// named in their own words.
+TEST_F(LintFixture, TestPlayFindsWhatTheLintFinds) {
+    writeSeededGame(folder);
+    std::vector<standin::LcfEvent> events(4);
+    for (int32_t id = 1; id <= 4; ++id) events[size_t(id - 1)].id = id;
+    auto comparable = [](const std::string& message) {
+        for (const char* searched : {" is not in ", " (searched "})
+            if (const size_t at = message.find(searched); at != std::string::npos) return message.substr(0, at);
+        return message;
+    };
+    const std::vector<Seeded>& cases = seededCases();
+    size_t compared = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1) + ": " + cases[i].lines[0]);
+        onNewGame();
+        quillory::viewSettings = quillory::ViewSettings{};
+        standin::resetHost();
+        standin::setMap(1, 20, 15);
+        for (int32_t id = 1; id <= 4; ++id) standin::addEvent(id, 0, 0);
+        standin::state().variables[12] = 90;  // what "@set_z_value V12" reads in the game: the height at load
+        lint::Context context;
+        context.files = lint::folderFiles(folder);
+        context.map = lint::mapContext(1, 20, 15, events);
+        lint::ListState lintList, gameList;
+        std::vector<lint::Finding> linted, reported;
+        for (size_t k = 0; k < cases[i].lines.size(); ++k) {
+            std::string text;
+            for (const char ch : cases[i].lines[k]) text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            lint::checkComment(text, context, lintList, "x", linted);
+            for (lint::Finding& f : lint::gameFindings(text, {1, 1, int32_t(i + 1), int32_t(k)}, gameList))
+                reported.push_back(std::move(f));
+            comment(text);
+        }
+        auto listed = [](const std::vector<lint::Finding>& findings) {
+            std::string s;
+            for (const lint::Finding& f : findings) s += "\n  " + lint::formatFinding(f);
+            return s;
+        };
+        ASSERT_EQ(reported.size(), linted.size()) << "reported:" << listed(reported) << "\nlinted:" << listed(linted);
+        for (size_t k = 0; k < linted.size(); ++k) {
+            EXPECT_EQ(reported[k].error, linted[k].error) << linted[k].message;
+            EXPECT_EQ(reported[k].comment, linted[k].comment);
+            EXPECT_EQ(comparable(reported[k].message), comparable(linted[k].message));
+            EXPECT_EQ(reported[k].where.substr(0, 21), "map 1, event 1, page ");
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, cases.size());
+}
+
 // A place in a game names the comment's row in its page (a comment's
 // further lines are rows too, as the editor lists them) and its first words.
 TEST_F(LintFixture, PlacesNameTheRowAndTheFirstWords) {
@@ -718,7 +775,7 @@ TEST_F(LintFixture, SheetCellsPastTheImageAreThoseThePluginSkips) {
     standin::centreScrollOnHero();
     std::mt19937 random(31);
     lint::Context context;
-    context.gameFolder = folder;
+    context.files = lint::folderFiles(folder);
     for (int round = 0; round < 40; ++round) {
         const int width = round < 4 ? std::array{200, 201, 100, 1}[round] : 1 + int(random() % 120);
         const int cells = 1 + int(random() % 12);

@@ -3,17 +3,14 @@
 // list, and the map and graphic files it names.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "host/limits.h"
 #include "plugin/command_table.h"
 #include "core/numeric.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
-#include "standin/encoding.h"
-#include "standin/standin.h"
-#include "tools/lint/lint.h"
+#include "tools/lint/rules.h"
 #include "view/view.h"
 
 namespace lint {
@@ -41,15 +38,36 @@ constexpr std::string_view kRtpFolders[] = {"Backdrop", "Battle",  "Battle2",  "
                                             "Monster",  "Panorama", "Picture", "System",        "System2",
                                             "Title"};
 
+char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Letters compared without regard to case; the words themselves are never
+// copied, so that a comment found right costs no allocation.
+bool equalLowered(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+    return true;
+}
+
+bool startsLowered(std::string_view word, std::string_view prefix) {
+    return word.size() >= prefix.size() && equalLowered(word.substr(0, prefix.size()), prefix);
+}
+
+// The edit distance of the two words, letter case ignored. `b` is one of
+// our words or parts: its row fits a fixed buffer.
 size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
+    constexpr size_t kFixedRow = 64;
+    size_t fixed[kFixedRow];
+    std::vector<size_t> grown;
+    if (b.size() >= kFixedRow) grown.resize(b.size() + 1);
+    size_t* row = b.size() < kFixedRow ? fixed : grown.data();
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         size_t diagonal = row[0];
         row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
             const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lowerChar(a[i - 1]) == lowerChar(b[j - 1]) ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -58,23 +76,38 @@ size_t editDistance(std::string_view a, std::string_view b) {
 
 std::string lowered(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : out) c = lowerChar(c);
     return out;
 }
 
-std::string withoutUnderscores(std::string_view s) {
-    std::string out;
-    for (const char c : s)
-        if (c != '_') out += c;
-    return out;
+// Whether the words are the same, letter case and underscores left out.
+bool sameWithoutUnderscores(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == '_') ++i;
+        while (j < b.size() && b[j] == '_') ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (lowerChar(a[i++]) != lowerChar(b[j++])) return false;
+    }
 }
 
+// A word's characters, letter case and underscores left out, in a buffer
+// of the loader's longest word (a longer one is cut).
+struct Squeezed {
+    char data[kCommentTextSize];
+    size_t size = 0;
+    explicit Squeezed(std::string_view word) {
+        for (const char ch : word)
+            if (ch != '_' && size < sizeof data) data[size++] = lowerChar(ch);
+    }
+    std::string_view view() const { return {data, size}; }
+};
+
+// The number as a stream with 10 digits of precision writes it (%.10g).
 std::string formatNumber(double v) {
-    std::ostringstream s;
-    s.precision(10);
-    s << v;
-    return s.str();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
 }
 
 // "parameter 2 (OFFSET)"
@@ -92,15 +125,21 @@ std::string usage(const CommandInfo& c) {
 }
 
 // The comment written with commas where blanks stood inside number parameters.
-std::string withCommas(std::string_view word, const std::vector<LoaderParameter>& parameters) {
+std::string withCommas(std::string_view word, const LoaderParameters& parameters) {
     std::string s = "@" + std::string(word);
     bool first = true;
     for (const LoaderParameter& p : parameters) {
         std::string written = p.written;
         if (p.kind == Kind::Number && p.spacesJoined) {
-            std::istringstream parts(written);
-            std::string part, joined;
-            while (parts >> part) joined += (joined.empty() ? "" : ", ") + part;
+            // The blank-separated parts, each after a comma.
+            std::string joined;
+            bool blank = true;
+            for (const char ch : written) {
+                const bool isBlank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';
+                if (!isBlank && blank && !joined.empty()) joined += ", ";
+                if (!isBlank) joined += ch;
+                blank = isBlank;
+            }
             written = joined;
         }
         s += (first ? " " : ", ") + written;
@@ -109,9 +148,11 @@ std::string withCommas(std::string_view word, const std::vector<LoaderParameter>
     return s;
 }
 
-bool looksFalse(std::string_view text) {
-    const std::string t = lowered(text);
-    return t.empty() || t[0] == 'f' || t[0] == 'n' || t == "off" || t == "0" || t == "disabled" || t == "disable";
+bool looksFalse(std::string_view t) {
+    if (t.empty()) return true;
+    const char first = lowerChar(t[0]);
+    return first == 'f' || first == 'n' || equalLowered(t, "off") || t == "0" || equalLowered(t, "disabled") ||
+           equalLowered(t, "disable");
 }
 
 // The truth value a parameter gives, when it is known before the game runs.
@@ -178,12 +219,6 @@ std::string limitMessage(const quillory::Limit& limit, const CommandInfo& comman
     return s;
 }
 
-// The graphic, found as the runtime finds it: the game folder, then the RTP
-// folders; the name as written, then with each graphic extension.
-bool graphicExists(const std::filesystem::path& folder, const std::string& name) {
-    return standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name).has_value();
-}
-
 std::string rtpFolderOf(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -194,41 +229,48 @@ std::string rtpFolderOf(const std::string& name) {
     return {};
 }
 
-// The width and height of the graphic the name finds as the runtime finds it
-// (PNG, BMP or XYZ, in the game folder or the RTP), when it reads.
-std::optional<std::pair<int64_t, int64_t>> graphicSize(const std::filesystem::path& folder, const std::string& name) {
-    const std::optional<standin::GraphicFile> found =
-        standin::findGraphic(standin::textOf(folder), standin::state().rtpFolders, name);
-    if (!found) return std::nullopt;
-    standin::IndexedPng image;
-    std::string error;
-    if (!standin::readIndexedImage(found->path(), image, error)) return std::nullopt;
-    return std::pair{int64_t(image.width), int64_t(image.height)};
-}
-
-
 // ---- words near ours, by their parts
 
-// A command word's parts: cut at underscores and where a lower-case letter
-// meets an upper-case one ("usingBackground": using, background), lowered.
-std::vector<std::string> partsOf(std::string_view word) {
-    std::vector<std::string> parts(1);
+// A word's parts, views into it: cut at underscores and, with `atCase`,
+// where a lower-case letter meets an upper-case one ("usingBackground":
+// using, Background). Compared without regard to case. At most kMostParts:
+// more than any of our words has.
+constexpr size_t kMostParts = 16;
+struct Parts {
+    std::string_view items[kMostParts];
+    size_t count = 0;
+    bool tooMany = false;       // more parts than kMostParts: none of our words
+    size_t size() const { return count; }
+    std::string_view operator[](size_t i) const { return items[i]; }
+};
+
+Parts partsOf(std::string_view word, bool atCase) {
+    Parts parts;
+    size_t start = 0;
+    auto cut = [&](size_t end) {
+        if (end > start) {
+            if (parts.count == kMostParts) parts.tooMany = true;
+            else parts.items[parts.count++] = word.substr(start, end - start);
+        }
+    };
     for (size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         const bool upper = c >= 'A' && c <= 'Z';
-        if (c == '_' || (upper && i > 0 && word[i - 1] >= 'a' && word[i - 1] <= 'z')) {
-            if (!parts.back().empty()) parts.emplace_back();
-            if (c == '_') continue;
+        if (c == '_') {
+            cut(i);
+            start = i + 1;
+        } else if (atCase && upper && i > 0 && word[i - 1] >= 'a' && word[i - 1] <= 'z') {
+            cut(i);
+            start = i;
         }
-        parts.back() += upper ? char(c - 'A' + 'a') : c;
     }
-    if (parts.back().empty()) parts.pop_back();
+    cut(word.size());
     return parts;
 }
 
 // Parts that only join others ("rotate_right_by", "load_map_to_texture"):
 // a word that leaves them out still names the command.
-bool isJoiningPart(std::string_view part) { return part == "to" || part == "by"; }
+bool isJoiningPart(std::string_view part) { return equalLowered(part, "to") || equalLowered(part, "by"); }
 
 enum class PartMatch { None, Shortened, Near, Exact };
 
@@ -236,14 +278,14 @@ enum class PartMatch { None, Shortened, Near, Exact };
 // distance of 1, 2 for long parts); or shortened (its first letter and then
 // letters of ours in their order, as "bg" for background, "wrap" for wrapping).
 PartMatch matchPart(std::string_view written, std::string_view ours) {
-    if (written == ours) return PartMatch::Exact;
+    if (equalLowered(written, ours)) return PartMatch::Exact;
     if (written.size() >= 4 && ours.size() >= 4 &&
         editDistance(written, ours) <= (std::min(written.size(), ours.size()) >= 8 ? 2u : 1u))
         return PartMatch::Near;
-    if (written.size() >= 2 && written.size() < ours.size() && written[0] == ours[0]) {
+    if (written.size() >= 2 && written.size() < ours.size() && lowerChar(written[0]) == lowerChar(ours[0])) {
         size_t at = 0;
         for (const char c : ours)
-            if (at < written.size() && written[at] == c) ++at;
+            if (at < written.size() && lowerChar(written[at]) == lowerChar(c)) ++at;
         if (at == written.size()) return PartMatch::Shortened;
     }
     return PartMatch::None;
@@ -258,11 +300,12 @@ struct PartsMatch {
     bool allClose = true;        // every written part exact or a near miss
 };
 
-void matchParts(const std::vector<std::string>& written, const std::vector<std::string>& ours, size_t at,
-                std::vector<bool>& used, PartsMatch current, PartsMatch& best) {
+// `used`: a bit for each of our parts already stood for.
+void matchParts(const Parts& written, const Parts& ours, size_t at, uint32_t used, PartsMatch current,
+                PartsMatch& best) {
     if (at == written.size()) {
         for (size_t j = 0; j < ours.size(); ++j)
-            if (!used[j] && !isJoiningPart(ours[j])) ++current.droppedContent;
+            if ((used >> j & 1u) == 0 && !isJoiningPart(ours[j])) ++current.droppedContent;
         current.found = true;
         if (!best.found || current.droppedContent < best.droppedContent ||
             (current.droppedContent == best.droppedContent && current.exact > best.exact))
@@ -270,16 +313,14 @@ void matchParts(const std::vector<std::string>& written, const std::vector<std::
         return;
     }
     for (size_t j = 0; j < ours.size(); ++j) {
-        if (used[j]) continue;
+        if ((used >> j & 1u) != 0) continue;
         const PartMatch m = matchPart(written[at], ours[j]);
         if (m == PartMatch::None) continue;
         PartsMatch next = current;
         next.exact += m == PartMatch::Exact;
         next.keptLetters += m == PartMatch::Shortened ? 0 : written[at].size();
         next.allClose = next.allClose && m != PartMatch::Shortened;
-        used[j] = true;
-        matchParts(written, ours, at + 1, used, next, best);
-        used[j] = false;
+        matchParts(written, ours, at + 1, used | 1u << j, next, best);
     }
 }
 
@@ -288,11 +329,13 @@ bool isWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <
 // Our command whose word, underscores aside, runs straight into what reads
 // as its first parameter: "init_mode7true", "set_wrapping_false", "rotate_tov5".
 const CommandInfo* joinedCommand(std::string_view word) {
-    const std::string w = withoutUnderscores(lowered(word));
+    const Squeezed squeezed(word);
+    const std::string_view w = squeezed.view();
     for (const CommandInfo& command : quillory::commandTable()) {
-        const std::string ours = withoutUnderscores(lowered(command.word));
+        const Squeezed oursSqueezed(command.word);
+        const std::string_view ours = oursSqueezed.view();
         if (command.parameters.empty() || w.size() <= ours.size() || !w.starts_with(ours)) continue;
-        const std::string tail = w.substr(ours.size());
+        const std::string_view tail = w.substr(ours.size());
         const ParameterKind kind = command.parameters[0].kind;
         const bool number = kind == ParameterKind::Number || kind == ParameterKind::Integer;
         if (!(tail[0] >= 'a' && tail[0] <= 'z')) return &command;
@@ -300,7 +343,7 @@ const CommandInfo* joinedCommand(std::string_view word) {
             for (const char* truth : {"true", "false", "yes", "no", "on", "off"})
                 if (tail == truth) return &command;
         if (number && tail.size() >= 2 && tail[0] == 'v' &&
-            tail.find_first_not_of("0123456789", 1) == std::string::npos)
+            tail.find_first_not_of("0123456789", 1) == std::string_view::npos)
             return &command;
     }
     return nullptr;
@@ -309,26 +352,29 @@ const CommandInfo* joinedCommand(std::string_view word) {
 struct Checker {
     const Context& context;
     ListState& list;
-    const std::string& where;
-    std::string shown;               // the comment as the report shows it
+    std::string_view where;
+    std::string_view text;           // the comment; the report shows it (shownText) only with a finding
     std::vector<Finding>& findings;
 
-    void add(bool error, const std::string& message) { findings.push_back({error, where, shown, shownText(message)}); }
+    // Every text of a finding is made here, so a comment without one makes none.
+    void add(bool error, const std::string& message) {
+        findings.push_back({error, std::string(where), shownText(text), shownText(message)});
+    }
 
     void word(const LoaderComment& c) {
         // A word that ran into the comment's next line: the loader ends it only at a space.
         const size_t lineBreak = c.word.find_first_of("\r\n");
         if (lineBreak != std::string::npos) {
-            const std::string head = c.word.substr(0, lineBreak);
+            const std::string_view head = std::string_view(c.word).substr(0, lineBreak);
             if (quillory::findCommand(head) != nullptr || !closestWord(head).empty() || nearWords(head).sure)
                 add(true, "the comment's next line is taken into the command word (the loader ends the word only at "
-                          "a space): give @" + head + " a comment of its own");
+                          "a space): give @" + std::string(head) + " a comment of its own");
             return;
         }
         // A word that ran into its parameters: "@set_horizon,50" or "@rotate_to90".
         for (const CommandInfo& command : quillory::commandTable()) {
-            const std::string ours = lowered(command.word);
-            if (c.word.size() > ours.size() && c.word.starts_with(ours)) {
+            const std::string_view ours = command.word;
+            if (c.word.size() > ours.size() && startsLowered(c.word, ours)) {
                 const char next = c.word[ours.size()];
                 if (!(next >= 'a' && next <= 'z') && next != '_') {
                     add(true, "the command word runs to the first space, so the loader reads \"" + c.word +
@@ -359,41 +405,42 @@ struct Checker {
 
     void parameterKind(const CommandInfo& command, size_t i, const LoaderParameter& p) {
         const ParameterKind kind = command.parameters[i].kind;
-        const std::string what =
-            named(command, i) + " " + (p.kind == Kind::Text && !p.actorName ? p.written : "\"" + p.written + "\"");
+        const auto what = [&] {
+            return named(command, i) + " " + (p.kind == Kind::Text && !p.actorName ? p.written : "\"" + p.written + "\"");
+        };
         if (p.kind == Kind::Number && p.spacesJoined) return;  // reported for the whole comment
         if (kind == ParameterKind::Number || kind == ParameterKind::Integer) {
             if (p.kind == Kind::Token)
-                add(true, what + " is a word where a number is read: it gives no number, and the command reads the "
+                add(true, what() + " is a word where a number is read: it gives no number, and the command reads the "
                                  "number an earlier comment left in its slot");
             else if (p.kind == Kind::Text)
-                add(true, what + " is a text where a number is read: it gives no number, and the command reads the "
+                add(true, what() + " is a text where a number is read: it gives no number, and the command reads the "
                                  "number an earlier comment left in its slot");
             else if (p.unreadTail)
-                add(false, what + " reads as " + formatNumber(p.number) + ": what follows the number is not read");
+                add(false, what() + " reads as " + formatNumber(p.number) + ": what follows the number is not read");
         } else if (kind == ParameterKind::Truth) {
             const std::optional<bool> truth = truthOf(p);
             if (p.kind != Kind::Number && truth == false && !looksFalse(p.text))
-                add(true, what + " is a text and reads false: a text is true only when it starts with T, t, Y or y; "
+                add(true, what() + " is a text and reads false: a text is true only when it starts with T, t, Y or y; "
                                  "write true or 1");
         } else if (kind == ParameterKind::Text) {
             if (p.kind == Kind::Number)
-                add(true, what + " is a number where a text is read: write it in double quotes");
+                add(true, what() + " is a number where a text is read: write it in double quotes");
             else if (p.kind == Kind::Token && p.text != p.written)
-                add(false, what + " is a bare word, which the loader reads as \"" + p.text +
+                add(false, what() + " is a bare word, which the loader reads as \"" + p.text +
                                "\" (lowered, spaces dropped): write it in double quotes");
         }
     }
 
     // A number parameter's value, when it is known before the game runs.
-    static std::optional<double> valueOf(const std::vector<LoaderParameter>& ps, size_t i) {
+    static std::optional<double> valueOf(const LoaderParameters& ps, size_t i) {
         if (i >= ps.size() || ps[i].kind != Kind::Number || ps[i].variable || ps[i].spacesJoined) return std::nullopt;
         return ps[i].number;
     }
 
     // Every parameter's limits of the table, then what the map says of the
     // events and tiles the comment names.
-    void values(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
+    void values(const CommandInfo& command, const LoaderParameters& ps) {
         const size_t n = std::min(ps.size(), command.parameters.size());
         for (size_t i = 0; i < n; ++i)
             if (const auto v = valueOf(ps, i); v && !std::isfinite(*v))
@@ -420,7 +467,7 @@ struct Checker {
             if (p.names == quillory::Names::MapColumn) column = i;
             if (p.names == quillory::Names::MapRow) tileRow = i;
             if (p.names == quillory::Names::MapEvent && complete && v && context.map.known &&
-                !context.map.eventIds.contains(int32_t(std::clamp(*v, -1e9, 1e9))))
+                !context.map.hasEvent(int32_t(std::clamp(*v, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*v)));
         }
         // The horizon's row and offset together: the perspective divisor of the first rows.
@@ -441,29 +488,28 @@ struct Checker {
         }
     }
 
-    void files(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        if (!context.gameFolder) return;
+    void files(const CommandInfo& command, const LoaderParameters& ps) {
+        if (!context.files) return;
         size_t at = SIZE_MAX;
         for (size_t i = 0; i < command.parameters.size() && at == SIZE_MAX; ++i)
             if (command.parameters[i].names == quillory::Names::GameFile) at = i;
         if (at >= ps.size() || ps[at].kind == Kind::Number || ps[at].actorName || ps[at].text.empty()) return;
         const std::string& name = ps[at].text;
-        if (graphicExists(*context.gameFolder, name)) return sheetCells(command, ps, name);
+        if (context.files->found(name)) return sheetCells(command, ps, name);
         const std::string rtp = rtpFolderOf(name);
-        const std::string shown = "\"" + standin::localName(name) + "\"";  // as the file system spells it
-        const std::string searched =
-            standin::searchedFolders(standin::textOf(*context.gameFolder), standin::state().rtpFolders);
+        const std::string shown = "\"" + context.files->shown(name) + "\"";
+        const std::string searched = context.files->searched();
         if (rtp.empty())
             add(true, shown + " is not in " + searched + " (as written, or with .png, .bmp or .xyz)");
         else
             add(false, shown + " is not in the game folder: it loads only if it is a file of the RTP's " + rtp +
                            " folder and the player has the RTP installed (searched " + searched + "; " +
-                           standin::rtpHint() + ")");
+                           context.files->rtpHint() + ")");
     }
 
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
     // high as the image; the plugin skips a cell that runs past the image.
-    void sheetCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name) {
+    void sheetCells(const CommandInfo& command, const LoaderParameters& ps, const std::string& name) {
         // A sheet of rows (add_sprite's) is judged only when the comment gives all it reads.
         const size_t rowsAt = quillory::parameterIndex(command, "ROWS");
         const bool hero = rowsAt == std::string_view::npos;
@@ -477,7 +523,7 @@ struct Checker {
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
         const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
         if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
-        const auto size = graphicSize(*context.gameFolder, name);
+        const auto size = context.files->size(name);
         if (!size || size->first < 1) return;
         const int64_t inside = std::min(n, size->first / w);
         if (inside == n) return;
@@ -497,7 +543,7 @@ struct Checker {
     // Where the hero lands on the screen with the settings this comment
     // leaves, by the sprite projection: the eye stands the rotational offset
     // behind the hero, so the hero is that far ahead whatever the angle.
-    void placeHero(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
+    void placeHero(const CommandInfo& command, const LoaderParameters& ps) {
         HeroView& v = list.view;
         if (command.word == "change_hero_sprite") {
             const auto height = valueOf(ps, quillory::parameterIndex(command, "HEIGHT"));
@@ -526,45 +572,47 @@ struct Checker {
         v = placed;
         const HeroPlace place = lint::heroPlace(v);
         const int64_t foot = place.footRow, height = place.height;
-        const std::string settings = " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) +
-                                     ", horizon " + std::to_string(v.horizonRow) + ", " +
-                                     std::to_string(v.horizonOffset) + ", rotational offset " +
-                                     formatNumber(v.rotationalOffset) + ")";
-        const std::string feet = "its feet fall on screen row " + std::to_string(foot);
+        const auto settings = [&] {
+            return " (z " + formatNumber(v.zValue) + ", scale " + formatNumber(v.textureScale) + ", horizon " +
+                   std::to_string(v.horizonRow) + ", " + std::to_string(v.horizonOffset) + ", rotational offset " +
+                   formatNumber(v.rotationalOffset) + ")";
+        };
+        const auto feet = [&] { return "its feet fall on screen row " + std::to_string(foot); };
         // Not drawn with its feet above the last row drawn: above the floor (or no row at all).
         if (!place.drawn && foot < kScreenHeight)
-            add(false, "the hero is not drawn: " + feet + ", not below the floor's first row " +
-                           std::to_string(v.horizonRow) + settings);
+            add(false, "the hero is not drawn: " + feet() + ", not below the floor's first row " +
+                           std::to_string(v.horizonRow) + settings());
         else if (!place.drawn || foot - height >= kScreenHeight)
-            add(false, "the hero is below the screen: " + feet + " and it is " + std::to_string(height) +
-                           " rows tall (rows 0 to " + std::to_string(kScreenHeight - 1) + " are seen)" + settings);
+            add(false, "the hero is below the screen: " + feet() + " and it is " + std::to_string(height) +
+                           " rows tall (rows 0 to " + std::to_string(kScreenHeight - 1) + " are seen)" + settings());
         else if (foot - height < v.horizonRow)
-            add(false, "the hero stands on the horizon: " + feet + ", " + std::to_string(foot - v.horizonRow) +
+            add(false, "the hero stands on the horizon: " + feet() + ", " + std::to_string(foot - v.horizonRow) +
                            " rows below the floor's first row " + std::to_string(v.horizonRow) + ", and it is " +
-                           std::to_string(height) + " rows tall" + settings);
+                           std::to_string(height) + " rows tall" + settings());
     }
 
     // What the command needs of the built map, against what this list has built.
-    void order(const CommandInfo& command, const std::vector<LoaderParameter>& ps) {
-        const std::string w(command.word);
+    void order(const CommandInfo& command, const LoaderParameters& ps) {
+        const auto w = [&] { return std::string(command.word); };
         if (command.map == quillory::MapNeed::Builds) {
             list.mapLoaded = true;
             return;
         }
         if (!list.checkOrder || list.mapLoaded) return;
         if (command.map == quillory::MapNeed::ShowsBuilt && !ps.empty() && truthOf(ps[0]) == true)
-            add(false, w + " true before load_map_to_texture on this map: nothing is drawn until the map is "
+            add(false, w() + " true before load_map_to_texture on this map: nothing is drawn until the map is "
                            "painted; run load_map_to_texture first");
         else if (command.map == quillory::MapNeed::Built)
-            add(false, w + " before load_map_to_texture on this map does nothing; run it after");
+            add(false, w() + " before load_map_to_texture on this map does nothing; run it after");
     }
 
     void run(std::string_view text) {
-        const LoaderComment c = readAsLoader(text);
+        readAsLoader(text, list.read);
+        const LoaderComment& c = list.read;
         if (!c.isCommand) return;
         const CommandInfo* command = quillory::findCommand(c.word);
         if (command == nullptr) return word(c);
-        const std::vector<LoaderParameter>& ps = c.parameters;
+        const LoaderParameters& ps = c.parameters;
         const bool spaces = std::any_of(ps.begin(), ps.end(), [](const LoaderParameter& p) {
             return p.kind == Kind::Number && p.spacesJoined;
         });
@@ -610,19 +658,17 @@ struct Checker {
 
 std::string closestWord(std::string_view word) {
     if (word.empty()) return {};
-    const std::string w = lowered(word);
-    std::string best;
+    const CommandInfo* best = nullptr;
     size_t bestDistance = SIZE_MAX;
     for (const CommandInfo& command : quillory::commandTable()) {
-        const std::string ours = lowered(command.word);
-        const size_t d = withoutUnderscores(w) == withoutUnderscores(ours) ? 0 : editDistance(w, ours);
-        const size_t allowed = ours.size() >= 8 ? 2 : 1;
+        const size_t d = sameWithoutUnderscores(word, command.word) ? 0 : editDistance(word, command.word);
+        const size_t allowed = command.word.size() >= 8 ? 2 : 1;
         if (d <= allowed && d < bestDistance) {
-            best = std::string(command.word);
+            best = &command;
             bestDistance = d;
         }
     }
-    return best;
+    return best != nullptr ? std::string(best->word) : std::string();
 }
 
 HeroPlace heroPlace(const HeroView& v) {
@@ -643,22 +689,21 @@ HeroPlace heroPlace(const HeroView& v) {
 
 NearWords nearWords(std::string_view word) {
     NearWords near;
-    const std::string w = lowered(word);
-    if (w.empty() || !std::all_of(w.begin(), w.end(), isWordCharacter) || quillory::findCommand(w) != nullptr)
+    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return isWordCharacter(lowerChar(c)); }) ||
+        quillory::findCommand(word) != nullptr)
         return near;
-    const std::vector<std::string> written = partsOf(w);
+    const Parts written = partsOf(word, false);
     // One part alone ("rotate", "zoom") is many plugins' word: only near misses of a whole word name ours.
-    if (written.size() < 2) return near;
+    if (written.size() < 2 || written.tooMany) return near;
     std::vector<std::pair<double, std::string>> sure, unsure;
     for (const CommandInfo& command : quillory::commandTable()) {
-        const std::vector<std::string> ours = partsOf(command.word);
+        const Parts ours = partsOf(command.word, true);
         if (written.size() > ours.size()) continue;
-        std::vector<bool> used(ours.size(), false);
         PartsMatch best;
-        matchParts(written, ours, 0, used, {}, best);
+        matchParts(written, ours, 0, 0, {}, best);
         if (!best.found || best.exact == 0) continue;
         size_t letters = 0;
-        for (const std::string& part : ours) letters += part.size();
+        for (size_t j = 0; j < ours.size(); ++j) letters += ours[j].size();
         const double kept = double(best.keptLetters) / double(letters);
         // Every part of ours there (joining parts aside), in any order, some
         // shortened: our word. Parts of ours left out: ours only as a guess,
@@ -676,9 +721,9 @@ NearWords nearWords(std::string_view word) {
     return near;
 }
 
-void checkComment(std::string_view text, const Context& context, ListState& list, const std::string& where,
+void checkComment(std::string_view text, const Context& context, ListState& list, std::string_view where,
                   std::vector<Finding>& findings) {
-    Checker checker{context, list, where, shownText(text), findings};
+    Checker checker{context, list, where, text, findings};
     checker.run(text);
 }
 

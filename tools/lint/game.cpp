@@ -252,7 +252,7 @@ bool checkGameFolder(const fs::path& folder, std::vector<Finding>& findings, Tot
     }
 
     Context context;
-    context.gameFolder = folder;
+    context.files = folderFiles(folder);
     for (const auto& [id, path] : standin::listMapFiles(standin::textOf(folder))) {
         std::vector<uint8_t> bytes;
         standin::LcfMap map;
@@ -307,7 +307,8 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
 
     Context context;
     fs::path game = file.parent_path();
-    context.gameFolder = game.empty() ? fs::path(".") : game;
+    if (game.empty()) game = ".";
+    context.files = folderFiles(game);
     ListState list;
     bool heroCharset = false;    // a hero statement gave the hero a charset
     bool heroSheet = false;      // a change_hero_sprite draws the hero from a sheet
@@ -344,12 +345,13 @@ bool checkSceneFile(const fs::path& file, std::vector<Finding>& findings, std::s
                                     "(CharSet/CHARSET.png, block INDEX)"});
             }
         } else if (word == "game" && !args.empty()) {
-            context.gameFolder = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), args[0]));
+            game = standin::pathOf(standin::joinPath(standin::textOf(file.parent_path()), args[0]));
+            context.files = folderFiles(game);
         } else if (word == "map" && number_(0, a)) {
             list.mapLoaded = false;
             std::string why;
-            if (!mapContextOf(*context.gameFolder, int32_t(a), context.map, why)) context.map = {};
-            if (const std::string size = chipsetSizeWarning(*context.gameFolder, int32_t(a)); !size.empty())
+            if (!mapContextOf(game, int32_t(a), context.map, why)) context.map = {};
+            if (const std::string size = chipsetSizeWarning(game, int32_t(a)); !size.empty())
                 findings.push_back({false, where, t, size});
         } else if (word == "map_size" && number_(0, a) && number_(1, b)) {
             context.map.known = true;

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         if (game) {
             if (!fs::is_directory(*game))
                 return usage(fs::exists(*game) ? lint::notAGameFolder(*game, false) : "no game folder at " + game->string());
-            context.gameFolder = *game;
+            context.files = lint::folderFiles(*game);
             if (mapId && !lint::mapContextOf(*game, *mapId, context.map, error)) return usage(error);
         }
         lint::ListState list;

@@ -57,6 +57,10 @@ Scene mode:
                                                   up to 100 and c + (255 - c) * (N - 100) / 100 above (rounded
                                                   down); the game's own formula may differ in the last bits
     new_game | load_game | event_command CODE     the lifecycle callbacks
+    script EVENT PAGE [LINE]                      the comments that follow are lines of page PAGE of event
+                                                  EVENT (below 0: common event -EVENT) from line LINE
+                                                  (default 1), as the loader names them to the plugin;
+                                                  before any: event 1, page 1, line 1
     repeat N ... end                              repeat a block (nesting allowed)
 
   An "@" line is read as the game's plugin loader reads the comment: the
@@ -441,7 +445,7 @@ bool quickScene(Options& o, std::string& text, std::vector<std::string>& paste,
     const int64_t index = hero.charset ? hero.index : info.leaderIndex;
 
     lint::Context context;
-    context.gameFolder = folder;
+    context.files = lint::folderFiles(folder);
     context.map = lint::mapContext(int32_t(id), map->width, map->height, map->events);
     if (!lintLines(o.sets, "--set", context, error)) return false;
     std::string note;

@@ -171,7 +171,7 @@ bool Tuner::start(const Setup& setup, std::string& error) {
     // run as written.
     if (!harness::checkChipset(setup.game, map_, error)) return false;
     lint::Context context;
-    context.gameFolder = setup.game;
+    context.files = lint::folderFiles(setup.game);
     context.map = lint::mapContext(setup.map, map_.width, map_.height, map_.events);
     startWarnings_.clear();
     if (!lint::checkSentLines(setup.sets, "--set", context, startWarnings_, error)) return false;
