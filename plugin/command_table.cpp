@@ -3,6 +3,7 @@
 #include "plugin/command_table.h"
 
 #include <charconv>
+#include <iterator>
 #include <cstring>
 
 #include "core/numeric.h"
@@ -10,6 +11,7 @@
 #include "maptexture/maptexture.h"
 #include "plugin/commands.h"
 #include "plugin/compose.h"
+#include "plugin/glide.h"
 #include "sprites/sprites.h"
 #include "view/view.h"
 
@@ -29,20 +31,14 @@ std::string text(const ParsedComment& c, int i) {
     return std::string(t, strnlen(t, kCommentTextSize));
 }
 
-void writeRenderingSwitch(int32_t id) {
-    if (id < 1) return;
-    HostSwitches* switches = host::switches();
-    if (switches == nullptr) return;
-    if (id > switches->count) {
-        const int32_t oldCount = switches->count < 0 ? 0 : switches->count;
-        if (!host::growSwitches(id)) return;
-        for (int32_t i = oldCount; i < id; ++i) switches->entries[i] = 0;
-        switches->count = id;
-    }
-    switches->entries[id - 1] = viewSettings.mode7Enabled ? 1 : 0;
-}
-
 void ignore(const ParsedComment&) {}
+
+// The index of parameter i's text among its choices; npos for a number or a text of none.
+size_t choice(const ParsedComment& c, const ParameterInfo& p, int i) {
+    if (parameter(c, i).kind == 0) return std::string_view::npos;
+    const char* t = parameter(c, i).text;
+    return choiceIndex(p, std::string_view(t, strnlen(t, kCommentTextSize)));
+}
 
 // ---- the rows
 
@@ -94,6 +90,22 @@ constexpr ParameterInfo kSprite[] = {
     {"EVENT", K::Integer, "event id", false, {}, Names::MapEvent},
     {"OFFSET_X", K::Integer, "pixels", true},
     {"OFFSET_Y", K::Integer, "pixels", true}};
+// In the order of GlideWay and of Easing.
+constexpr std::string_view kGlideWords[] = {"rotate_to",         "rotate_right_by", "rotate_left_by",
+                                            "set_z_value",       "set_texture_scale", "set_horizon_row",
+                                            "set_horizon_offset", "set_rotational_offset"};
+static_assert(std::size(kGlideWords) == size_t(GlideWay::RotationalOffset) + 1);
+constexpr std::string_view kEasingWords[] = {"linear", "smooth"};
+static_assert(std::size(kEasingWords) == size_t(Easing::Smooth) + 1);
+constexpr ParameterInfo kGlide[] = {
+    {"SETTING", K::Text, "", false, {}, Names::Nothing, {}, kGlideWords},
+    {"VALUE", K::Number, "as the command SETTING names reads it"},
+    {"FRAMES", K::Integer, "drawn frames", false, {}, Names::Nothing,
+     {{Limit::Below, 0, false, "{name} {whole} is below 0: the setting takes VALUE at once, as with 0 frames"}}},
+    {"EASING", K::Text, "", true, {}, Names::Nothing, {}, kEasingWords},
+    {"SWITCH", K::Integer, "switch id", true, {}, Names::Nothing,
+     {{Limit::Above, double(host::kMaxSwitches), false,
+       "{name} {whole} is above {bound}, the most switches the game keeps: no switch reports the glide"}}}};
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
@@ -103,17 +115,22 @@ constexpr CommandInfo kTable[] = {
      "Turns the view to DEGREES: 0 looks east (toward growing x), 90 south, 180 west, 270 north (the map as the "
      "editor shows it). Angles are brought into 0 to 360 by whole turns.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.angle = normalizeAngle(float32(c, 0)); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
+         viewSettings.angle = normalizeAngle(float32(c, 0));
+     }},
     {"rotate_right_by", kTurn, "turn the view clockwise",
      "Turns the view clockwise (as the map is seen from above) by DEGREES; a parallel-process event that runs it "
      "every frame makes the view turn.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
          viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) + number(c, 0)));
      }},
     {"rotate_left_by", kTurn, "turn the view counter-clockwise", "Turns the view counter-clockwise by DEGREES.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
          viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) - number(c, 0)));
      }},
     {"swap_tile", {}, "nothing (kept for old scripts)", kPlaceholder, "no effect", MapNeed::None, false, ignore},
@@ -122,16 +139,25 @@ constexpr CommandInfo kTable[] = {
      "looks, and the lower on the screen the hero stands (row 209 at the defaults). 0 or less leaves the view "
      "unusable.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.textureScaleX = viewSettings.textureScaleY = float32(c, 0); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::TextureScale);
+         viewSettings.textureScaleX = viewSettings.textureScaleY = float32(c, 0);
+     }},
     {"set_z_value", kHeight, "camera height",
      "Camera height: the larger it is, the smaller each tile looks and the lower on the screen the hero stands. 0 "
      "or less leaves the view unusable.",
-     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.zValue = float32(c, 0); }},
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::ZValue);
+         viewSettings.zValue = float32(c, 0);
+     }},
     {"set_horizon", kHorizon, "first floor row of the screen",
      "ROW: the first screen row of the floor (0 to 239); the rows above it show the background. OFFSET: added to "
      "the row number in the perspective divisor; larger values flatten the floor.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::HorizonRow);
+         endGlide(GlideSetting::HorizonOffset);
          viewSettings.horizonRow = integer(c, 0);
          viewSettings.horizonOffset = integer(c, 1);
      }},
@@ -139,7 +165,10 @@ constexpr CommandInfo kTable[] = {
      "How far ahead of the eye the view turns: the eye stands DISTANCE map pixels behind the hero, so the hero "
      "keeps its place on the screen while the view turns.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.rotationalOffset = float32(c, 0); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::RotationalOffset);
+         viewSettings.rotationalOffset = float32(c, 0);
+     }},
     {"set_wrapping", kWrapping, "repeat the map outside its edges",
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
      "of set_boundary_texture.",
@@ -159,7 +188,7 @@ constexpr CommandInfo kTable[] = {
      "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing, and so "
      "does SWITCH above 1048576 (2^20, the most switches the game keeps).",
      "at once (the switch holds the value of that moment)", MapNeed::None, false,
-     [](const ParsedComment& c) { writeRenderingSwitch(integer(c, 0)); }},
+     [](const ParsedComment& c) { writeGameSwitch(integer(c, 0), viewSettings.mode7Enabled); }},
     {"usingBackground", kBackground, "fill the rows above the horizon",
      "true: the rows above the horizon show the background of set_background, or black without one; false: they "
      "keep what the game drew there. The one mixed-case word: the loader hands it over lowered, as "
@@ -200,6 +229,28 @@ constexpr CommandInfo kTable[] = {
      kBuilt, MapNeed::Built, true,
      [](const ParsedComment& c) {
          if (c.parameterCount == 2) setBoundaryTexture(integer(c, 0), integer(c, 1));
+     }},
+    {"glide", kGlide, "move a setting to a value over a number of drawn frames",
+     "Moves a setting from where it stands to VALUE over FRAMES drawn frames, one step each frame the view is "
+     "drawn; the last lands exactly on what the plain command would set. SETTING names the plain command whose "
+     "value VALUE is: rotate_to (the short way round; half a turn goes clockwise), rotate_right_by or "
+     "rotate_left_by (turns by VALUE degrees, whole turns and all), set_z_value, set_texture_scale, "
+     "set_rotational_offset, set_horizon_row or set_horizon_offset (set_horizon's ROW or OFFSET, by whole rows). "
+     "FRAMES 0 or less sets VALUE at once. EASING: linear (the same step each frame; the default) or smooth (it "
+     "starts and ends softly: after the fraction p of the frames, p * p * (3 - 2 * p) of the way). SWITCH: a game "
+     "switch turned on while the glide runs and off when it ends, so that an event can wait for it (0: none). "
+     "EASING and SWITCH are read only when the comment has more than 3 parameters (give both). A SETTING or "
+     "EASING of none of these words does nothing.",
+     "from the next drawn frame, a step each drawn frame; a new glide of the same setting replaces it, the "
+     "setting's plain command ends it, and so do a map change, a new game and a loaded game (the setting stays "
+     "where the glide left it)",
+     MapNeed::None, false,
+     [](const ParsedComment& c) {
+         const size_t way = choice(c, kGlide[0], 0);
+         const bool more = c.parameterCount > 3;
+         const size_t easing = more ? choice(c, kGlide[3], 3) : size_t(Easing::Linear);
+         if (way == std::string_view::npos || easing == std::string_view::npos) return;
+         startGlide(GlideWay(way), number(c, 1), integer(c, 2), Easing(easing), more ? integer(c, 4) : 0);
      }},
 };
 
@@ -255,6 +306,12 @@ size_t requiredParameters(const CommandInfo& command) {
 size_t parametersRead(const CommandInfo& command, size_t given) {
     const size_t required = requiredParameters(command);
     return given > required ? command.parameters.size() : required;
+}
+
+size_t choiceIndex(const ParameterInfo& parameter, std::string_view text) {
+    for (size_t i = 0; i < parameter.choices.size(); ++i)
+        if (equalIgnoringCase(parameter.choices[i], text)) return i;
+    return std::string_view::npos;
 }
 
 size_t parameterIndex(const CommandInfo& command, std::string_view name) {

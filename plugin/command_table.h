@@ -1,4 +1,4 @@
-// plugin/command_table.h: the nineteen comment commands, one row each.
+// plugin/command_table.h: the comment commands, one row each.
 //
 // A row is everything there is to know of a command word: its parameters
 // (kind, unit, the values that make sense, the setting each one sets), the
@@ -71,6 +71,7 @@ struct ParameterInfo {
     Setting setting = {};           // the setting it sets, whose default is shown
     Names names = Names::Nothing;
     Limit limits[2] = {};
+    std::span<const std::string_view> choices = {};  // a Text parameter's words, letter case ignored; empty: any text
 };
 
 // What a command needs of the map built by load_map_to_texture.
@@ -107,6 +108,9 @@ const CommandInfo* dispatchedCommand(std::string_view word);
 // the required ones, or all of them once any optional one is given.
 size_t parametersRead(const CommandInfo& command, size_t given);
 size_t requiredParameters(const CommandInfo& command);
+
+// The index of `text` among a parameter's choices, letter case ignored; npos when none.
+size_t choiceIndex(const ParameterInfo& parameter, std::string_view text);
 
 // The index of the command's parameter with this name; npos when none.
 size_t parameterIndex(const CommandInfo& command, std::string_view name);

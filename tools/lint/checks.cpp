@@ -376,6 +376,8 @@ struct Checker {
             if (p.kind != Kind::Number && truth == false && !looksFalse(p.text))
                 add(true, what + " is a text and reads false: a text is true only when it starts with T, t, Y or y; "
                                  "write true or 1");
+        } else if (kind == ParameterKind::Text && !command.parameters[i].choices.empty()) {
+            choiceWord(command.parameters[i], what, p);
         } else if (kind == ParameterKind::Text) {
             if (p.kind == Kind::Number)
                 add(true, what + " is a number where a text is read: write it in double quotes");
@@ -383,6 +385,27 @@ struct Checker {
                 add(false, what + " is a bare word, which the loader reads as \"" + p.text +
                                "\" (lowered, spaces dropped): write it in double quotes");
         }
+    }
+
+    // A parameter that takes one of its words (letter case ignored, so a bare
+    // word in capitals is one too); a name read from the game is not known.
+    void choiceWord(const ParameterInfo& parameter, const std::string& what, const LoaderParameter& p) {
+        std::string words, nearest;
+        size_t nearestDistance = 3;
+        for (size_t i = 0; i < parameter.choices.size(); ++i) {
+            const std::string_view choice = parameter.choices[i];
+            words += (i == 0 ? "" : i + 1 == parameter.choices.size() ? " or " : ", ") + std::string(choice);
+            const size_t d = editDistance(lowered(p.text), choice);
+            if (d < nearestDistance) {
+                nearest = std::string(choice);
+                nearestDistance = d;
+            }
+        }
+        if (p.kind == Kind::Number)
+            return add(true, what + " is a number where a word is read: write " + words + "; the command does nothing");
+        if (p.actorName || quillory::choiceIndex(parameter, p.text) != std::string_view::npos) return;
+        add(true, what + " is none of the words it takes (" + words +
+                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): the command does nothing");
     }
 
     // A number parameter's value, when it is known before the game runs.
