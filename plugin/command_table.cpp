@@ -73,20 +73,23 @@ constexpr ParameterInfo kSwitch[] = {
     {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,
      {{Limit::Above, double(host::kMaxSwitches), false,
        "{name} {whole} is above {bound}, the most switches the game keeps: the command does nothing"}}}};
+// The row counts a sheet may have: 1 (a rotating sheet or a picture), 4 or 8 (a walking sheet).
+constexpr double kSheetRows[] = {1, 4, 8};
+constexpr Limit kRows = {Limit::NoneOf, 0, false, "{name} {value}: a sprite with other than 1, 4 or 8 rows is not drawn",
+                         true, true, kSheetRows};
 constexpr ParameterInfo kHeroSprite[] = {
     {"FILE", K::Text, "path", false, {}, Names::GameFile},
     {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
-    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}}};
+    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
+    {"ROWS", K::Integer, "", true, {}, Names::Nothing, {kRows}}};
 constexpr ParameterInfo kSprite[] = {
     {"NAME", K::Text, ""},
     {"FILE", K::Text, "path", false, {}, Names::GameFile},
     {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
-    {"ROWS", K::Integer, "", false, {}, Names::Nothing,
-     {{Limit::Other, 1, false, "{name} {value}: a sprite with other than 1 row is not drawn", true,
-       true}}},
+    {"ROWS", K::Integer, "", false, {}, Names::Nothing, {kRows}},
     {"EVENT", K::Integer, "event id", false, {}, Names::MapEvent},
     {"OFFSET_X", K::Integer, "pixels", true},
     {"OFFSET_Y", K::Integer, "pixels", true}};
@@ -194,16 +197,27 @@ constexpr CommandInfo kTable[] = {
      "keep what the game drew there. The one mixed-case word: the loader hands it over lowered, as "
      "usingbackground, and both are taken.",
      kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.usingBackground = truth(c, 0); }},
-    {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating sheet",
-     "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle. "
-     "FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); the plugin loads it "
-     "the first time the hero is drawn. After load_map_to_texture.",
+    {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating or walking sheet",
+     "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle; "
+     "or, with ROWS 4 or 8, from a walking sheet (as add_sprite's; other ROWS draw nothing). ROWS is read only when "
+     "the comment has it. FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); "
+     "the plugin loads it the first time the hero is drawn. After load_map_to_texture.",
      kBuilt, MapNeed::Built, false,
-     [](const ParsedComment& c) { changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3)); }},
-    {"add_sprite", kSprite, "a picture (or a strip of CELLS views around it) standing on an event; the same NAME on the same event "
+     [](const ParsedComment& c) {
+         changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3),
+                          c.parameterCount > 4 ? integer(c, 4) : 1);
+     }},
+    {"add_sprite", kSprite, "a picture, a strip of CELLS views around it or a walking sheet, standing on an event; the same NAME on the same event "
      "again replaces it",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "
-     "views chosen by the view angle (ROWS 1); ROWS other than 1 draws nothing. OFFSET_X and OFFSET_Y shift it, "
+     "views chosen by the view angle (ROWS 1), or a walking sheet (ROWS 4 or 8) of ROWS rows of CELLS cells, each "
+     "WIDTH x HEIGHT: the row is the way the event faces as seen from the camera, so it keeps facing its way on the "
+     "map while the view turns; from the top, 4 rows: walking away from the camera, right, toward it, left (a "
+     "charset's order, at the angle at load the event's own facing); 8 rows: away, away-right, right, "
+     "toward-right, toward, toward-left, left, away-left (as seen on the screen). The cell is the walking step, "
+     "from the event's animation step as a charset's columns are: with 3 cells 0, 1, 2, 1 (the middle one "
+     "standing), with other counts the step (0 to 3) modulo CELLS. Other ROWS draw nothing. OFFSET_X and OFFSET_Y "
+     "shift it, "
      "read only when the comment has more than 7 parameters (give both). The same NAME for the same EVENT again "
      "replaces that sprite; another NAME adds one. After load_map_to_texture.",
      kBuilt, MapNeed::None, false,

@@ -55,12 +55,14 @@ enum class Names {
 // "{named}" stands for "parameter N (NAME)", "{name}" for NAME, "{value}"
 // for the value as read and "{whole}" for it truncated.
 struct Limit {
-    enum Test { None, AtMost, Below, Above, Other } test = None;  // the value breaks it when <=, <, >, != bound
+    // The value breaks it when <=, <, >, != bound; NoneOf: when it is none of `values`.
+    enum Test { None, AtMost, Below, Above, Other, NoneOf } test = None;
     double bound = 0.0;
     bool error = true;              // false: a warning
     std::string_view message;
     bool whole = false;             // judged only when the comment gives every required parameter
     bool infinite = false;          // judged on infinite values too
+    std::span<const double> values = {};
 };
 
 struct ParameterInfo {

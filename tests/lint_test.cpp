@@ -248,6 +248,16 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 2, 1, 3", "@add_sprite s, \"Picture/Strip.png\", 100, 64, 1, 1, 3",
           "@add_sprite s, \"Picture/Strip.png\", 100, 64, 3, 2, 3", "@change_hero_sprite \"Picture/Strip.png\", 16, 32, 4"},
          {"warning: ROWS 2"}},
+        // Walking sheets (Strip.png is 64 x 16 pixels): 4 or 8 rows, and the image holding them.
+        {{"@add_sprite w, \"Picture/Strip.png\", 16, 4, 4, 4, 3", "@add_sprite w, \"Picture/Strip.png\", 21, 2, 3, 8, 3",
+          "@change_hero_sprite \"Picture/Strip.png\", 16, 4, 4, 4", "@change_hero_sprite \"Picture/Strip.png\", 16, 16, 4"},
+         {}},
+        {{"@add_sprite w, \"Picture/Strip.png\", 16, 16, 4, 8, 3"},
+         {"warning: the walking sheet (8 rows of 4 cells, 16 x 16 pixels each) needs 64 x 128 pixels; "
+          "\"Picture/Strip.png\" is 64 x 16: the plugin skips a cell that runs past the image"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 24, 4, 4, 4"}, {"warning: the walking sheet (4 rows of 4 cells"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 16, 16, 4, 3"},
+         {"warning: ROWS 3: a sprite with other than 1, 4 or 8 rows is not drawn"}},
         // Glides: the words of SETTING and EASING, the frames and the switch.
         {{"@glide rotate_to, 90, 30", "@glide Set_Z_Value, 120, 60, SMOOTH, 12", "@glide \"set_horizon_row\", 80, 0",
           "@glide rotate_right_by, V3, V4, linear, V5"},

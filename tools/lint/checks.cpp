@@ -147,6 +147,7 @@ bool broken(const quillory::Limit& limit, ParameterKind kind, double value) {
         case quillory::Limit::Below: return v < limit.bound;
         case quillory::Limit::Above: return v > limit.bound;
         case quillory::Limit::Other: return v != limit.bound;
+        case quillory::Limit::NoneOf: return std::find(limit.values.begin(), limit.values.end(), v) == limit.values.end();
     }
     return false;
 }
@@ -487,16 +488,19 @@ struct Checker {
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
     // high as the image; the plugin skips a cell that runs past the image.
     void sheetCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name) {
-        // A sheet of rows (add_sprite's) is judged only when the comment gives all it reads.
+        // add_sprite's sheet is judged only when the comment gives all it
+        // reads; change_hero_sprite's ROWS is optional, 1 when left out, and
+        // its one row is a rotating sheet whatever CELLS is.
         const size_t rowsAt = quillory::parameterIndex(command, "ROWS");
-        const bool hero = rowsAt == std::string_view::npos;
+        const bool hero = command.parameters[rowsAt].optional;
         const auto width = valueOf(ps, quillory::parameterIndex(command, "WIDTH"));
         const auto cells = valueOf(ps, quillory::parameterIndex(command, "CELLS"));
         if (!width || !cells || (!hero && ps.size() < quillory::requiredParameters(command))) return;
-        if (!hero) {
-            const auto rows = valueOf(ps, rowsAt);
-            if (!rows || quillory::toInt32(*rows) != 1 || quillory::toInt32(*cells) == 1) return;  // no sheet
-        }
+        const auto rows = rowsAt < ps.size() ? valueOf(ps, rowsAt) : std::optional<double>(1.0);
+        if (!rows) return;
+        const int32_t rowCount = quillory::toInt32(*rows);
+        if (rowCount == 4 || rowCount == 8) return walkingCells(command, ps, name, rowCount);
+        if (rowCount != 1 || (!hero && quillory::toInt32(*cells) == 1)) return;  // no sheet
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
         const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
         if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
@@ -515,6 +519,30 @@ struct Checker {
                                               std::to_string(n) + " lie") +
                            " past the image (" + sheet + "): the plugin skips such a cell, so the sprite vanishes at "
                            "those angles");
+    }
+
+    // A walking sheet draws cell k of row r from (k * WIDTH, r * HEIGHT),
+    // WIDTH x HEIGHT; the plugin skips a cell that runs past the image.
+    void walkingCells(const CommandInfo& command, const std::vector<LoaderParameter>& ps, const std::string& name,
+                      int32_t rowCount) {
+        const auto width = valueOf(ps, quillory::parameterIndex(command, "WIDTH"));
+        const auto height = valueOf(ps, quillory::parameterIndex(command, "HEIGHT"));
+        const auto cells = valueOf(ps, quillory::parameterIndex(command, "CELLS"));
+        if (!width || !height || !cells) return;
+        // Kept as 16-bit numbers: only the sizes that keep their value are judged.
+        const int64_t w = quillory::toInt32(*width), h = quillory::toInt32(*height), n = quillory::toInt32(*cells);
+        if (w < 1 || w > 0x7FFF || h < 1 || h > 0x7FFF || n < 1 || n > 0x7FFF) return;
+        const auto size = graphicSize(*context.gameFolder, name);
+        if (!size) return;
+        // Cells past the fourth are never shown: the animation step counts 0 to 3.
+        const int64_t shown = std::min<int64_t>(n, n == 3 ? 3 : 4);
+        if (shown * w <= size->first && rowCount * h <= size->second) return;
+        add(false, "the walking sheet (" + std::to_string(rowCount) + " rows of " + std::to_string(n) + " cells, " +
+                       std::to_string(w) + " x " + std::to_string(h) + " pixels each) needs " +
+                       std::to_string(shown * w) + " x " + std::to_string(rowCount * h) + " pixels; \"" + name +
+                       "\" is " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+                       ": the plugin skips a cell that runs past the image, so the sprite vanishes at some facings "
+                       "or steps");
     }
 
     // Where the hero lands on the screen with the settings this comment
