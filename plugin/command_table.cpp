@@ -82,7 +82,7 @@ constexpr ParameterInfo kHeroSprite[] = {
     {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
-    {"ROWS", K::Integer, "", true, {}, Names::Nothing, {kRows}}};
+    {"ROWS", K::Integer, "", true, {}, Names::Nothing, {kRows}, {}, true}};
 constexpr ParameterInfo kSprite[] = {
     {"NAME", K::Text, ""},
     {"FILE", K::Text, "path", false, {}, Names::GameFile},
@@ -105,10 +105,11 @@ constexpr ParameterInfo kGlide[] = {
     {"VALUE", K::Number, "as the command SETTING names reads it"},
     {"FRAMES", K::Integer, "drawn frames", false, {}, Names::Nothing,
      {{Limit::Below, 0, false, "{name} {whole} is below 0: the setting takes VALUE at once, as with 0 frames"}}},
-    {"EASING", K::Text, "", true, {}, Names::Nothing, {}, kEasingWords},
+    {"EASING", K::Text, "", true, {}, Names::Nothing, {}, kEasingWords, true},
     {"SWITCH", K::Integer, "switch id", true, {}, Names::Nothing,
      {{Limit::Above, double(host::kMaxSwitches), false,
-       "{name} {whole} is above {bound}, the most switches the game keeps: no switch reports the glide"}}}};
+       "{name} {whole} is above {bound}, the most switches the game keeps: no switch reports the glide"}},
+     {}, true}};
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
@@ -253,18 +254,19 @@ constexpr CommandInfo kTable[] = {
      "FRAMES 0 or less sets VALUE at once. EASING: linear (the same step each frame; the default) or smooth (it "
      "starts and ends softly: after the fraction p of the frames, p * p * (3 - 2 * p) of the way). SWITCH: a game "
      "switch turned on while the glide runs and off when it ends, so that an event can wait for it (0: none). "
-     "EASING and SWITCH are read only when the comment has more than 3 parameters (give both). A SETTING or "
-     "EASING of none of these words does nothing.",
+     "EASING and SWITCH are read only when the comment has them. A SETTING or EASING of none of these words does "
+     "nothing.",
      "from the next drawn frame, a step each drawn frame; a new glide of the same setting replaces it, the "
      "setting's plain command ends it, and so do a map change, a new game and a loaded game (the setting stays "
      "where the glide left it)",
      MapNeed::None, false,
      [](const ParsedComment& c) {
          const size_t way = choice(c, kGlide[0], 0);
-         const bool more = c.parameterCount > 3;
-         const size_t easing = more ? choice(c, kGlide[3], 3) : size_t(Easing::Linear);
+         // EASING and SWITCH are read only when the comment has them.
+         const size_t easing = c.parameterCount > 3 ? choice(c, kGlide[3], 3) : size_t(Easing::Linear);
          if (way == std::string_view::npos || easing == std::string_view::npos) return;
-         startGlide(GlideWay(way), number(c, 1), integer(c, 2), Easing(easing), more ? integer(c, 4) : 0);
+         startGlide(GlideWay(way), number(c, 1), integer(c, 2), Easing(easing),
+                    c.parameterCount > 4 ? integer(c, 4) : 0);
      }},
 };
 
@@ -319,7 +321,11 @@ size_t requiredParameters(const CommandInfo& command) {
 
 size_t parametersRead(const CommandInfo& command, size_t given) {
     const size_t required = requiredParameters(command);
-    return given > required ? command.parameters.size() : required;
+    size_t read = required;
+    if (given > required)
+        for (size_t i = 0; i < command.parameters.size(); ++i)
+            if (command.parameters[i].optional && (!command.parameters[i].alone || i < given)) read = i + 1;
+    return read;
 }
 
 size_t choiceIndex(const ParameterInfo& parameter, std::string_view text) {

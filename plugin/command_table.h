@@ -74,6 +74,7 @@ struct ParameterInfo {
     Names names = Names::Nothing;
     Limit limits[2] = {};
     std::span<const std::string_view> choices = {};  // a Text parameter's words, letter case ignored; empty: any text
+    bool alone = false;             // optional, read when the comment has it, whether or not it has the next ones
 };
 
 // What a command needs of the map built by load_map_to_texture.
@@ -107,7 +108,8 @@ const CommandInfo* findCommand(std::string_view word);
 const CommandInfo* dispatchedCommand(std::string_view word);
 
 // Parameters a comment must give for the command to read no stale slot:
-// the required ones, or all of them once any optional one is given.
+// the required ones, and once any optional one is given, every optional one
+// read with it (those read alone only as far as the comment goes).
 size_t parametersRead(const CommandInfo& command, size_t given);
 size_t requiredParameters(const CommandInfo& command);
 

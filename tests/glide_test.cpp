@@ -120,8 +120,8 @@ TEST_F(Glide, EveryFrameIsThePlainComputation) {
     }
 }
 
-// A glide of millions of frames steps as any other, and a huge or
-// non-number count saturates (a text reads no number: the slot's last one).
+// A glide of millions of frames steps as any other, and a count beyond the
+// 32-bit range saturates.
 TEST_F(Glide, HugeFrameCountsStepSoundly) {
     for (const char* glide : {"@glide set_z_value, 190, 1e300", "@glide set_z_value, 190, 2147483647",
                               "@glide set_z_value, 190, 3000000000"}) {
@@ -197,6 +197,15 @@ TEST_F(Glide, TheSwitchIsOnWhileItRuns) {
     EXPECT_FALSE(standin::switchOn(9));
     drawPicture();
     EXPECT_EQ(viewSettings.angle, 274.0f);
+
+    // SWITCH is read only when the comment has it: a slot left from an
+    // earlier comment is not read.
+    ParsedComment record = standin::parseComment("@glide set_z_value, 50, 3, smooth, 10");
+    record.parameterCount = 4;
+    onComment(nullptr, &record);
+    EXPECT_FALSE(standin::switchOn(10));
+    drawPicture();
+    EXPECT_EQ(viewSettings.zValue, float(22.5 + 27.5 * (1.0 / 9 * (3 - 2.0 / 3))));
 
     // No frames: the switch goes off at once. Past the switch array: it grows.
     standin::state().switchStore[11] = 1;

@@ -260,7 +260,7 @@ const std::vector<Seeded>& seededCases() {
          {"warning: ROWS 3: a sprite with other than 1, 4 or 8 rows is not drawn"}},
         // Glides: the words of SETTING and EASING, the frames and the switch.
         {{"@glide rotate_to, 90, 30", "@glide Set_Z_Value, 120, 60, SMOOTH, 12", "@glide \"set_horizon_row\", 80, 0",
-          "@glide rotate_right_by, V3, V4, linear, V5"},
+          "@glide rotate_right_by, V3, V4, linear, V5", "@glide rotate_to, 90, 30, smooth"},
          {}},
         {{"@glide rotate_too, 90, 30"},
          {"parameter 1 (SETTING) \"rotate_too\" is none of the words it takes (rotate_to, rotate_right_by, "
@@ -269,7 +269,6 @@ const std::vector<Seeded>& seededCases() {
         {{"@glide 3, 90, 30"}, {"parameter 1 (SETTING) \"3\" is a number where a word is read: write rotate_to"}},
         {{"@glide rotate_to, 90, 30, ease, 0"},
          {"parameter 4 (EASING) \"ease\" is none of the words it takes (linear or smooth): the command does nothing"}},
-        {{"@glide rotate_to, 90, 30, smooth"}, {"missing SWITCH"}},
         {{"@glide set_z_value, 90 30"}, {"reads as one number, 9030"}},
         {{"@glide rotate_to, 90, -2"}, {"warning: FRAMES -2 is below 0: the setting takes VALUE at once"}},
         {{"@glide rotate_to, 90, 2, linear, 2000000"},

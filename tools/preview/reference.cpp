@@ -124,18 +124,22 @@ std::string commandsListText() {
     std::string s;
     for (const CommandInfo& c : quillory::commandTable()) {
         // The form as a designer types it: texts in quotes (a word of a
-        // parameter's choices bare), truth values as true|false, the optional parameters together in brackets.
+        // parameter's choices bare), truth values as true|false, the optional parameters in brackets: together,
+        // or each in its own when read alone.
         std::vector<std::string> parts;
-        std::string optional;
+        std::string optional, closing;
         for (const ParameterInfo& p : c.parameters) {
             const bool quoted = p.kind == quillory::ParameterKind::Text && p.choices.empty();
             const std::string form = quoted                                     ? "\"" + std::string(p.name) + "\""
                                      : p.kind == quillory::ParameterKind::Truth ? std::string("true|false")
                                                                                 : std::string(p.name);
+            // One read alone opens a bracket of its own, inside those before it.
             if (!p.optional) parts.push_back((parts.empty() ? " " : ", ") + form);
-            else optional += (optional.empty() ? (parts.empty() ? " [" : "[, ") : ", ") + form;
+            else if (optional.empty() || p.alone) optional += (parts.empty() && optional.empty() ? " [" : "[, ") + form;
+            else optional += ", " + form;
+            if (p.optional && (closing.empty() || p.alone)) closing += "]";
         }
-        if (!optional.empty()) parts.push_back(optional + "]");
+        if (!optional.empty()) parts.push_back(optional + closing);
         std::string line = "  @" + std::string(c.word);
         const std::string continued(line.size() + 1, ' ');
         for (const std::string& part : parts) {
