@@ -271,6 +271,11 @@ const std::vector<Seeded>& seededCases() {
          {"parameter 4 (EASING) \"ease\" is none of the words it takes (linear or smooth): the command does nothing"}},
         {{"@glide set_z_value, 90 30"}, {"reads as one number, 9030"}},
         {{"@glide rotate_to, 90, -2"}, {"warning: FRAMES -2 is below 0: the setting takes VALUE at once"}},
+        // A glide's VALUE judged as the plain command's parameter is.
+        {{"@glide set_z_value, 0, 30"}, {"parameter 2 (VALUE) 0 leaves the view unusable"}},
+        {{"@glide \"Set_Texture_Scale\", -5, 30"}, {"parameter 2 (VALUE) -5 leaves the view unusable"}},
+        {{"@glide set_horizon_row, 300, 30"}, {"VALUE 300 is below the screen"}},
+        {{"@glide set_horizon_row, 239.5, 30", "@glide set_horizon_offset, 300, 30", "@glide rotate_to, -500, 3"}, {}},
         {{"@glide rotate_to, 90, 2, linear, 2000000"},
          {"warning: SWITCH 2000000 is above 1048576, the most switches the game keeps: no switch reports the glide"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},

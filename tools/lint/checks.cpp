@@ -409,6 +409,25 @@ struct Checker {
                       (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): the command does nothing");
     }
 
+    // The parameter whose value parameter i gives, when the word before it
+    // names one: a command's word stands for its first parameter, the word
+    // and a parameter's name joined by _ for that parameter (glide's
+    // set_z_value for set_z_value's HEIGHT, set_horizon_row for set_horizon's ROW).
+    static const ParameterInfo* valueMeaning(const CommandInfo& command, const std::vector<LoaderParameter>& ps,
+                                             size_t i) {
+        if (i == 0 || i > ps.size() || command.parameters[i - 1].choices.empty() || ps[i - 1].kind == Kind::Number)
+            return nullptr;
+        const std::string word = lowered(ps[i - 1].text);
+        if (quillory::choiceIndex(command.parameters[i - 1], word) == std::string_view::npos) return nullptr;
+        for (const CommandInfo& other : quillory::commandTable()) {
+            const std::string ours = lowered(other.word);
+            for (size_t k = 0; k < other.parameters.size(); ++k)
+                if ((k == 0 && word == ours) || word == ours + "_" + lowered(other.parameters[k].name))
+                    return &other.parameters[k];
+        }
+        return nullptr;
+    }
+
     // A number parameter's value, when it is known before the game runs.
     static std::optional<double> valueOf(const std::vector<LoaderParameter>& ps, size_t i) {
         if (i >= ps.size() || ps[i].kind != Kind::Number || ps[i].variable || ps[i].spacesJoined) return std::nullopt;
@@ -429,11 +448,14 @@ struct Checker {
         for (size_t i = 0; i < n; ++i) {
             const ParameterInfo& p = command.parameters[i];
             const auto v = valueOf(ps, i);
-            for (const quillory::Limit& limit : p.limits) {
+            // A value that a word before it gives the meaning of is judged as that parameter is.
+            const ParameterInfo* meaning = valueMeaning(command, ps, i);
+            const ParameterInfo& judged = meaning != nullptr ? *meaning : p;
+            for (const quillory::Limit& limit : judged.limits) {
                 if (limit.test == quillory::Limit::None || !v || (!limit.infinite && !std::isfinite(*v)) ||
                     (limit.whole && !complete))
                     continue;
-                if (broken(limit, p.kind, *v)) {
+                if (broken(limit, judged.kind, *v)) {
                     add(limit.error, limitMessage(limit, command, i, *v));
                     rowBroken = rowBroken || sets(p, &quillory::ViewSettings::horizonRow);
                     break;
