@@ -36,6 +36,7 @@ struct ViewSettings {
 // The settings a glide moves; each has at most one glide running.
 enum class GlideSetting : uint8_t { Angle, ZValue, TextureScale, HorizonRow, HorizonOffset, RotationalOffset };
 inline constexpr size_t kGlideSettings = 6;
+static_assert(size_t(GlideSetting::RotationalOffset) + 1 == kGlideSettings);
 
 // How a glide spreads its change over its frames.
 enum class Easing : uint8_t {

@@ -57,7 +57,7 @@ SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height
 // charset's order (away from the camera, right, toward it, left, as seen on
 // the screen), with 8 the same turn in eighths (away, away-right, right,
 // toward-right, toward, toward-left, left, away-left). With 4 rows it is the
-// row a charset shows.
+// row a charset shows. `rowCount` is 1 or more (the sprite pass asks for 4 or 8).
 int32_t walkingRow(int32_t rowCount, int32_t direction, float angle);
 // A walking sheet's cell for animation step `step`: with 3 cells the
 // charset's columns (0, 1, 2, 1 for steps 0 to 3), with any other count the
