@@ -12,6 +12,8 @@
 //             view in a frame whose brightness changed, against the floor pass
 //   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
 //             against the floor pass of the default view
+//   sheets    drawSprites with 1000 characters and add_sprite sheets of 8
+//             rows (walking) against sheets of 1 row (rotating)
 //   sky       drawFloor with every row above the horizon, panoramas 720,
 //             320 and 100 pixels wide, against the same rows' indexes laid
 //             out beforehand and put through the colour table
@@ -366,6 +368,35 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
     }
 }
 
+// The sprite pass of 1000 characters, each event also drawn from a sheet of
+// add_sprite: one row (a rotating strip of 8 views) or 8 rows (a walking
+// sheet of 3 steps), the events in every walking step.
+void SheetPass(benchmark::State& state, int32_t rows) {
+    spriteWorld(1000);
+    const int32_t cells = rows == 1 ? 8 : 3;
+    standin::IndexedPng sheet;
+    sheet.width = cells * 24;
+    sheet.height = rows * 32;
+    sheet.pixels.assign(size_t(sheet.width) * size_t(sheet.height), 7);
+    std::filesystem::create_directories(benchFolder() / "Picture");
+    std::string error;
+    standin::writeIndexedPng((benchFolder() / "Picture" / "Sheet.png").string(), sheet, error);
+    for (int32_t id = 1; id < 1000; ++id) {
+        const ParsedComment add = standin::parseComment("@add_sprite s, \"Picture/Sheet.png\", 24, 32, " +
+                                                        std::to_string(cells) + ", " + std::to_string(rows) + ", " +
+                                                        std::to_string(id));
+        onComment(nullptr, &add);
+        standin::eventWithId(id)->record.animationStep = id % 4;
+    }
+    float angle = 0;
+    for (auto _ : state) {
+        quillory::viewSettings.angle = angle;
+        angle = angle >= 330 ? 0 : angle + 30;
+        standin::state().draws.clear();
+        quillory::drawSprites(quillory::currentFrameView());
+    }
+}
+
 // What the pass cannot do without: the stand-in host's answers for every
 // sprite (its record and its screen position).
 void SpriteHostReads(benchmark::State& state, int32_t sprites) {
@@ -627,6 +658,11 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
                     (t - reads) / floorTime, t * 1000 / n, t / nlogn / base);
     }
 
+    const double oneRow = c.get("sheets 1 row"), eightRows = c.get("sheets 8 rows");
+    std::printf("\nSprite pass of 1000 characters and 999 add_sprite sheets; microseconds; ratio to the one-row sheet\n");
+    std::printf("%-34s %8.1f %8.3fx\n", "one row (a rotating strip of 8)", oneRow, 1.0);
+    std::printf("%-34s %8.1f %8.3fx\n", "8 rows of 3 walking steps", eightRows, eightRows / oneRow);
+
     std::printf("\nSky, 240 rows of panorama; microseconds; ratio to plain (the rows' indexes laid out beforehand)\n");
     std::printf("%-22s %8s %8s %7s\n", "panorama width", "sky", "plain", "/plain");
     for (int32_t width : kSkyWidths) {
@@ -756,6 +792,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)
             ->Unit(micro);
     }
+    benchmark::RegisterBenchmark("sheets 1 row", SheetPass, 1)->Unit(micro);
+    benchmark::RegisterBenchmark("sheets 8 rows", SheetPass, 8)->Unit(micro);
     for (int32_t width : kSkyWidths) {
         benchmark::RegisterBenchmark(("sky " + std::to_string(width)).c_str(), SkyPass, width)->Unit(micro);
         benchmark::RegisterBenchmark(("sky plain " + std::to_string(width)).c_str(), SkyPlain, width)->Unit(micro);

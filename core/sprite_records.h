@@ -19,13 +19,14 @@ enum SpriteKind : uint16_t {
     RowsWithoutCells = 1, // several rows, one cell: drawn as nothing
     RotatingSheet = 2,    // one cell of a strip, chosen by view angle and facing
     RowsOfCells = 3,      // several rows of cells: drawn as nothing
+    WalkingSheet = 4,     // 4 or 8 rows of facings seen from the camera, each of walking steps
 };
 
 // A graphic that replaces a character's own charset graphic.
 struct SpriteImage {
     std::string fileName;     // path relative to the game folder; the key in imageCache
     uint16_t cellCount = 0;   // cells side by side in the sheet
-    uint16_t rowCount = 0;    // rows given to add_sprite; enters only `kind`
+    uint16_t rowCount = 0;    // rows given to add_sprite or change_hero_sprite; the facings of a WalkingSheet
     uint16_t kind = SingleImage;
     uint16_t offsetX = 0;     // stored in 16 bits, read back signed
     uint16_t offsetY = 0;

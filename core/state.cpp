@@ -12,6 +12,7 @@ SpriteImageRegistry spriteImages;
 FrameScratch frameScratch;
 
 Panorama panorama;
+Glide glides[kGlideSettings];
 ImageHandle boundaryTexture;
 ImageHandle backgroundImage;
 SpriteEntry* heroEntry = nullptr;

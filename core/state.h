@@ -5,6 +5,7 @@
 // spriteList, spriteImages, frameScratch. The other objects are plain values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,32 @@ struct ViewSettings {
     bool usingBackground = true;              // rows above the horizon are filled
     bool wrapping = false;                    // the map repeats outside itself
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
+};
+
+// The settings a glide moves; each has at most one glide running.
+enum class GlideSetting : uint8_t { Angle, ZValue, TextureScale, HorizonRow, HorizonOffset, RotationalOffset };
+inline constexpr size_t kGlideSettings = 6;
+static_assert(size_t(GlideSetting::RotationalOffset) + 1 == kGlideSettings);
+
+// How a glide spreads its change over its frames.
+enum class Easing : uint8_t {
+    Linear,   // the same step every frame
+    Smooth,   // slow at the start and at the end: the fraction p becomes p * p * (3 - 2 * p)
+};
+
+// A setting moving to a value over a number of drawn frames: started by the
+// glide command, stepped by the frame composer, ended by its last frame, by
+// a new glide of the same setting, by the setting's plain command and by the
+// reset.
+struct Glide {
+    bool running = false;
+    Easing easing = Easing::Linear;
+    int32_t frames = 0;                       // drawn frames it lasts, 1 or more while running
+    int32_t done = 0;                         // drawn frames stepped so far
+    double start = 0.0;                       // the setting's value when the glide started
+    double change = 0.0;                      // the way from start to target (for the angle, turns and all)
+    double target = 0.0;                      // what the last frame sets: what the plain command would set
+    int32_t switchId = 0;                     // the game switch on while it runs; 0: none
 };
 
 // What set_background derives from the panorama it loads.
@@ -61,6 +88,7 @@ struct MapTexture {
 
 extern ViewSettings viewSettings;
 extern Panorama panorama;
+extern Glide glides[kGlideSettings];         // by GlideSetting
 extern MapTexture mapTexture;
 extern ImageHandle boundaryTexture;           // 16 x 16 tile outside the map; owned
 extern ImageHandle backgroundImage;           // panorama above the horizon; owned

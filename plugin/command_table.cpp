@@ -3,6 +3,7 @@
 #include "plugin/command_table.h"
 
 #include <charconv>
+#include <iterator>
 #include <cstring>
 
 #include "core/numeric.h"
@@ -10,6 +11,7 @@
 #include "maptexture/maptexture.h"
 #include "plugin/commands.h"
 #include "plugin/compose.h"
+#include "plugin/glide.h"
 #include "sprites/sprites.h"
 #include "view/view.h"
 
@@ -29,20 +31,14 @@ std::string text(const ParsedComment& c, int i) {
     return std::string(t, strnlen(t, kCommentTextSize));
 }
 
-void writeRenderingSwitch(int32_t id) {
-    if (id < 1) return;
-    HostSwitches* switches = host::switches();
-    if (switches == nullptr) return;
-    if (id > switches->count) {
-        const int32_t oldCount = switches->count < 0 ? 0 : switches->count;
-        if (!host::growSwitches(id)) return;
-        for (int32_t i = oldCount; i < id; ++i) switches->entries[i] = 0;
-        switches->count = id;
-    }
-    switches->entries[id - 1] = viewSettings.mode7Enabled ? 1 : 0;
-}
-
 void ignore(const ParsedComment&) {}
+
+// The index of parameter i's text among its choices; npos for a number or a text of none.
+size_t choice(const ParsedComment& c, const ParameterInfo& p, int i) {
+    if (parameter(c, i).kind == 0) return std::string_view::npos;
+    const char* t = parameter(c, i).text;
+    return choiceIndex(p, std::string_view(t, strnlen(t, kCommentTextSize)));
+}
 
 // ---- the rows
 
@@ -77,23 +73,43 @@ constexpr ParameterInfo kSwitch[] = {
     {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,
      {{Limit::Above, double(host::kMaxSwitches), false,
        "{name} {whole} is above {bound}, the most switches the game keeps: the command does nothing"}}}};
+// The row counts a sheet may have: 1 (a rotating sheet or a picture), 4 or 8 (a walking sheet).
+constexpr double kSheetRows[] = {1, 4, 8};
+constexpr Limit kRows = {Limit::NoneOf, 0, false, "{name} {value}: a sprite with other than 1, 4 or 8 rows is not drawn",
+                         true, true, kSheetRows};
 constexpr ParameterInfo kHeroSprite[] = {
     {"FILE", K::Text, "path", false, {}, Names::GameFile},
     {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
-    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}}};
+    {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
+    {"ROWS", K::Integer, "", true, {}, Names::Nothing, {kRows}, {}, true}};
 constexpr ParameterInfo kSprite[] = {
     {"NAME", K::Text, ""},
     {"FILE", K::Text, "path", false, {}, Names::GameFile},
     {"WIDTH", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"HEIGHT", K::Integer, "pixels", false, {}, Names::Nothing, {kOneOrMore}},
     {"CELLS", K::Integer, "", false, {}, Names::Nothing, {kOneOrMore}},
-    {"ROWS", K::Integer, "", false, {}, Names::Nothing,
-     {{Limit::Other, 1, false, "{name} {value}: a sprite with other than 1 row is not drawn", true,
-       true}}},
+    {"ROWS", K::Integer, "", false, {}, Names::Nothing, {kRows}},
     {"EVENT", K::Integer, "event id", false, {}, Names::MapEvent},
     {"OFFSET_X", K::Integer, "pixels", true},
     {"OFFSET_Y", K::Integer, "pixels", true}};
+// In the order of GlideWay and of Easing.
+constexpr std::string_view kGlideWords[] = {"rotate_to",         "rotate_right_by", "rotate_left_by",
+                                            "set_z_value",       "set_texture_scale", "set_horizon_row",
+                                            "set_horizon_offset", "set_rotational_offset"};
+static_assert(std::size(kGlideWords) == size_t(GlideWay::RotationalOffset) + 1);
+constexpr std::string_view kEasingWords[] = {"linear", "smooth"};
+static_assert(std::size(kEasingWords) == size_t(Easing::Smooth) + 1);
+constexpr ParameterInfo kGlide[] = {
+    {"SETTING", K::Text, "", false, {}, Names::Nothing, {}, kGlideWords},
+    {"VALUE", K::Number, "as the command SETTING names reads it"},
+    {"FRAMES", K::Integer, "drawn frames", false, {}, Names::Nothing,
+     {{Limit::Below, 0, false, "{name} {whole} is below 0: the setting takes VALUE at once, as with 0 frames"}}},
+    {"EASING", K::Text, "", true, {}, Names::Nothing, {}, kEasingWords, true},
+    {"SWITCH", K::Integer, "switch id", true, {}, Names::Nothing,
+     {{Limit::Above, double(host::kMaxSwitches), false,
+       "{name} {whole} is above {bound}, the most switches the game keeps: no switch reports the glide"}},
+     {}, true}};
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
@@ -103,17 +119,22 @@ constexpr CommandInfo kTable[] = {
      "Turns the view to DEGREES: 0 looks east (toward growing x), 90 south, 180 west, 270 north (the map as the "
      "editor shows it). Angles are brought into 0 to 360 by whole turns.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.angle = normalizeAngle(float32(c, 0)); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
+         viewSettings.angle = normalizeAngle(float32(c, 0));
+     }},
     {"rotate_right_by", kTurn, "turn the view clockwise",
      "Turns the view clockwise (as the map is seen from above) by DEGREES; a parallel-process event that runs it "
      "every frame makes the view turn.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
          viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) + number(c, 0)));
      }},
     {"rotate_left_by", kTurn, "turn the view counter-clockwise", "Turns the view counter-clockwise by DEGREES.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::Angle);
          viewSettings.angle = normalizeAngle(toFloat32(double(viewSettings.angle) - number(c, 0)));
      }},
     {"swap_tile", {}, "nothing (kept for old scripts)", kPlaceholder, "no effect", MapNeed::None, false, ignore},
@@ -122,16 +143,25 @@ constexpr CommandInfo kTable[] = {
      "looks, and the lower on the screen the hero stands (row 209 at the defaults). 0 or less leaves the view "
      "unusable.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.textureScaleX = viewSettings.textureScaleY = float32(c, 0); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::TextureScale);
+         viewSettings.textureScaleX = viewSettings.textureScaleY = float32(c, 0);
+     }},
     {"set_z_value", kHeight, "camera height",
      "Camera height: the larger it is, the smaller each tile looks and the lower on the screen the hero stands. 0 "
      "or less leaves the view unusable.",
-     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.zValue = float32(c, 0); }},
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::ZValue);
+         viewSettings.zValue = float32(c, 0);
+     }},
     {"set_horizon", kHorizon, "first floor row of the screen",
      "ROW: the first screen row of the floor (0 to 239); the rows above it show the background. OFFSET: added to "
      "the row number in the perspective divisor; larger values flatten the floor.",
      kSetting, MapNeed::None, false,
      [](const ParsedComment& c) {
+         endGlide(GlideSetting::HorizonRow);
+         endGlide(GlideSetting::HorizonOffset);
          viewSettings.horizonRow = integer(c, 0);
          viewSettings.horizonOffset = integer(c, 1);
      }},
@@ -139,7 +169,10 @@ constexpr CommandInfo kTable[] = {
      "How far ahead of the eye the view turns: the eye stands DISTANCE map pixels behind the hero, so the hero "
      "keeps its place on the screen while the view turns.",
      kSetting, MapNeed::None, false,
-     [](const ParsedComment& c) { viewSettings.rotationalOffset = float32(c, 0); }},
+     [](const ParsedComment& c) {
+         endGlide(GlideSetting::RotationalOffset);
+         viewSettings.rotationalOffset = float32(c, 0);
+     }},
     {"set_wrapping", kWrapping, "repeat the map outside its edges",
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
      "of set_boundary_texture.",
@@ -159,22 +192,33 @@ constexpr CommandInfo kTable[] = {
      "menu), off otherwise; the switch array grows when SWITCH is past its end. SWITCH below 1 does nothing, and so "
      "does SWITCH above 1048576 (2^20, the most switches the game keeps).",
      "at once (the switch holds the value of that moment)", MapNeed::None, false,
-     [](const ParsedComment& c) { writeRenderingSwitch(integer(c, 0)); }},
+     [](const ParsedComment& c) { writeGameSwitch(integer(c, 0), viewSettings.mode7Enabled); }},
     {"usingBackground", kBackground, "fill the rows above the horizon",
      "true: the rows above the horizon show the background of set_background, or black without one; false: they "
      "keep what the game drew there. The one mixed-case word: the loader hands it over lowered, as "
      "usingbackground, and both are taken.",
      kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.usingBackground = truth(c, 0); }},
-    {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating sheet",
-     "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle. "
-     "FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); the plugin loads it "
-     "the first time the hero is drawn. After load_map_to_texture.",
+    {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating or walking sheet",
+     "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle; "
+     "or, with ROWS 4 or 8, from a walking sheet (as add_sprite's; other ROWS draw nothing). ROWS is read only when "
+     "the comment has it. FILE is a path relative to the game folder with its extension (\"Picture/Hero.png\"); "
+     "the plugin loads it the first time the hero is drawn. After load_map_to_texture.",
      kBuilt, MapNeed::Built, false,
-     [](const ParsedComment& c) { changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3)); }},
-    {"add_sprite", kSprite, "a picture (or a strip of CELLS views around it) standing on an event; the same NAME on the same event "
+     [](const ParsedComment& c) {
+         changeHeroSprite(text(c, 0), integer(c, 1), integer(c, 2), integer(c, 3),
+                          c.parameterCount > 4 ? integer(c, 4) : 1);
+     }},
+    {"add_sprite", kSprite, "a picture, a strip of CELLS views around it or a walking sheet, standing on an event; the same NAME on the same event "
      "again replaces it",
      "Draws event EVENT also as the sprite NAME from FILE: the whole image (CELLS 1, ROWS 1) or a strip of CELLS "
-     "views chosen by the view angle (ROWS 1); ROWS other than 1 draws nothing. OFFSET_X and OFFSET_Y shift it, "
+     "views chosen by the view angle (ROWS 1), or a walking sheet (ROWS 4 or 8) of ROWS rows of CELLS cells, each "
+     "WIDTH x HEIGHT: the row is the way the event faces as seen from the camera, so it keeps facing its way on the "
+     "map while the view turns; from the top, 4 rows: walking away from the camera, right, toward it, left (a "
+     "charset's order, at the angle at load the event's own facing); 8 rows: away, away-right, right, "
+     "toward-right, toward, toward-left, left, away-left (as seen on the screen). The cell is the walking step, "
+     "from the event's animation step as a charset's columns are: with 3 cells 0, 1, 2, 1 (the middle one "
+     "standing), with other counts the step (0 to 3) modulo CELLS. Other ROWS draw nothing. OFFSET_X and OFFSET_Y "
+     "shift it, "
      "read only when the comment has more than 7 parameters (give both). The same NAME for the same EVENT again "
      "replaces that sprite; another NAME adds one. After load_map_to_texture.",
      kBuilt, MapNeed::None, false,
@@ -200,6 +244,29 @@ constexpr CommandInfo kTable[] = {
      kBuilt, MapNeed::Built, true,
      [](const ParsedComment& c) {
          if (c.parameterCount == 2) setBoundaryTexture(integer(c, 0), integer(c, 1));
+     }},
+    {"glide", kGlide, "move a setting to a value over a number of drawn frames",
+     "Moves a setting from where it stands to VALUE over FRAMES drawn frames, one step each frame the view is "
+     "drawn; the last lands exactly on what the plain command would set. SETTING names the plain command whose "
+     "value VALUE is: rotate_to (the short way round; half a turn goes clockwise), rotate_right_by or "
+     "rotate_left_by (turns by VALUE degrees, whole turns and all), set_z_value, set_texture_scale, "
+     "set_rotational_offset, set_horizon_row or set_horizon_offset (set_horizon's ROW or OFFSET, by whole rows). "
+     "FRAMES 0 or less sets VALUE at once. EASING: linear (the same step each frame; the default) or smooth (it "
+     "starts and ends softly: after the fraction p of the frames, p * p * (3 - 2 * p) of the way). SWITCH: a game "
+     "switch turned on while the glide runs and off when it ends, so that an event can wait for it (0: none). "
+     "EASING and SWITCH are read only when the comment has them. A SETTING or EASING of none of these words does "
+     "nothing.",
+     "from the next drawn frame, a step each drawn frame; a new glide of the same setting replaces it, the "
+     "setting's plain command ends it, and so do a map change, a new game and a loaded game (the setting stays "
+     "where the glide left it)",
+     MapNeed::None, false,
+     [](const ParsedComment& c) {
+         const size_t way = choice(c, kGlide[0], 0);
+         // EASING and SWITCH are read only when the comment has them.
+         const size_t easing = c.parameterCount > 3 ? choice(c, kGlide[3], 3) : size_t(Easing::Linear);
+         if (way == std::string_view::npos || easing == std::string_view::npos) return;
+         startGlide(GlideWay(way), number(c, 1), integer(c, 2), Easing(easing),
+                    c.parameterCount > 4 ? integer(c, 4) : 0);
      }},
 };
 
@@ -254,7 +321,17 @@ size_t requiredParameters(const CommandInfo& command) {
 
 size_t parametersRead(const CommandInfo& command, size_t given) {
     const size_t required = requiredParameters(command);
-    return given > required ? command.parameters.size() : required;
+    size_t read = required;
+    if (given > required)
+        for (size_t i = 0; i < command.parameters.size(); ++i)
+            if (command.parameters[i].optional && (!command.parameters[i].alone || i < given)) read = i + 1;
+    return read;
+}
+
+size_t choiceIndex(const ParameterInfo& parameter, std::string_view text) {
+    for (size_t i = 0; i < parameter.choices.size(); ++i)
+        if (equalIgnoringCase(parameter.choices[i], text)) return i;
+    return std::string_view::npos;
 }
 
 size_t parameterIndex(const CommandInfo& command, std::string_view name) {

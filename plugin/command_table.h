@@ -1,4 +1,4 @@
-// plugin/command_table.h: the nineteen comment commands, one row each.
+// plugin/command_table.h: the comment commands, one row each.
 //
 // A row is everything there is to know of a command word: its parameters
 // (kind, unit, the values that make sense, the setting each one sets), the
@@ -55,12 +55,14 @@ enum class Names {
 // "{named}" stands for "parameter N (NAME)", "{name}" for NAME, "{value}"
 // for the value as read and "{whole}" for it truncated.
 struct Limit {
-    enum Test { None, AtMost, Below, Above, Other } test = None;  // the value breaks it when <=, <, >, != bound
+    // The value breaks it when <=, <, >, != bound; NoneOf: when it is none of `values`.
+    enum Test { None, AtMost, Below, Above, Other, NoneOf } test = None;
     double bound = 0.0;
     bool error = true;              // false: a warning
     std::string_view message;
     bool whole = false;             // judged only when the comment gives every required parameter
     bool infinite = false;          // judged on infinite values too
+    std::span<const double> values = {};
 };
 
 struct ParameterInfo {
@@ -71,6 +73,8 @@ struct ParameterInfo {
     Setting setting = {};           // the setting it sets, whose default is shown
     Names names = Names::Nothing;
     Limit limits[2] = {};
+    std::span<const std::string_view> choices = {};  // a Text parameter's words, letter case ignored; empty: any text
+    bool alone = false;             // optional, read when the comment has it, whether or not it has the next ones
 };
 
 // What a command needs of the map built by load_map_to_texture.
@@ -104,9 +108,13 @@ const CommandInfo* findCommand(std::string_view word);
 const CommandInfo* dispatchedCommand(std::string_view word);
 
 // Parameters a comment must give for the command to read no stale slot:
-// the required ones, or all of them once any optional one is given.
+// the required ones, and once any optional one is given, every optional one
+// read with it (those read alone only as far as the comment goes).
 size_t parametersRead(const CommandInfo& command, size_t given);
 size_t requiredParameters(const CommandInfo& command);
+
+// The index of `text` among a parameter's choices, letter case ignored; npos when none.
+size_t choiceIndex(const ParameterInfo& parameter, std::string_view text);
 
 // The index of the command's parameter with this name; npos when none.
 size_t parameterIndex(const CommandInfo& command, std::string_view name);

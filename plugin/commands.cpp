@@ -35,6 +35,19 @@ float normalizeAngle(double x) {
     return toFloat32(r == 0.0 ? 0.0 : 360.0 - r);
 }
 
+void writeGameSwitch(int32_t id, bool on) {
+    if (id < 1) return;
+    HostSwitches* switches = host::switches();
+    if (switches == nullptr) return;
+    if (id > switches->count) {
+        const int32_t oldCount = switches->count < 0 ? 0 : switches->count;
+        if (!host::growSwitches(id)) return;
+        for (int32_t i = oldCount; i < id; ++i) switches->entries[i] = 0;
+        switches->count = id;
+    }
+    switches->entries[id - 1] = on ? 1 : 0;
+}
+
 bool interpretComment(const ParsedComment& comment) {
     const std::string_view word(comment.command, strnlen(comment.command, kCommentTextSize));
     const CommandInfo* command = dispatchedCommand(word);

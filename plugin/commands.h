@@ -17,6 +17,10 @@ bool parameterToBool(const CommentParameter& parameter);
 // infinities and NaN give 0.
 float normalizeAngle(double degrees);
 
+// Turns game switch `id` on or off, growing the switch array when `id` is
+// past its end; an id below 1, or one the host cannot grow to, does nothing.
+void writeGameSwitch(int32_t id, bool on);
+
 // Runs one comment: the handler of the table's row for its word. False when
 // the command word is one of the plugin's.
 bool interpretComment(const ParsedComment& comment);

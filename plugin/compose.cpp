@@ -4,6 +4,7 @@
 #include "core/frame_view.h"
 #include "core/state.h"
 #include "maptexture/maptexture.h"
+#include "plugin/glide.h"
 #include "sprites/sprites.h"
 #include "view/view.h"
 
@@ -26,6 +27,7 @@ bool drawFrame(const HostPicture& picture) {
     // The runtime draws pictures in battles and menus too; the view belongs to
     // the map and waits, unchanged, until the runtime is back on it.
     if (host::currentScene() != kMapScene) return true;
+    stepGlides();
     const FrameView frame = currentFrameView();
     drawFloor(frame);
     drawSprites(frame);

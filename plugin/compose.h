@@ -9,7 +9,7 @@
 namespace quillory {
 
 // The body of onPictureDrawn. When the configured picture is drawn on the
-// map while the view is on: the frame's view (the angle's sine and cosine,
+// map while the view is on: the running glides stepped, then the frame's view (the angle's sine and cosine,
 // the camera focus on the hero, the map scroll) worked out once, then the
 // floor with the sky, then the sprites over it, in that order. Always true.
 bool drawFrame(const HostPicture& picture);

@@ -2,6 +2,7 @@
 #include "plugin/reset.h"
 
 #include "core/state.h"
+#include "plugin/glide.h"
 #include "sprites/sprites.h"
 
 namespace quillory {
@@ -15,6 +16,7 @@ void resetViewState() {
         destroyImage(backgroundImage);
     }
     viewSettings.mode7Enabled = false;
+    endAllGlides();
 }
 
 }  // namespace quillory

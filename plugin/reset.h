@@ -5,7 +5,7 @@
 namespace quillory {
 
 // The reset after resetMapTexture: sprites, caches, the two extra textures
-// and mode7Enabled. Settings stay.
+// mode7Enabled and the running glides (their switches turned off). Settings stay.
 void resetViewState();
 
 }  // namespace quillory

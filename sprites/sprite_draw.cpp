@@ -64,6 +64,9 @@ int32_t positiveMod(int64_t value, int32_t modulus) {
     return int32_t(r < 0 ? r + modulus : r);
 }
 
+// A charset's column for each animation step.
+constexpr int32_t kColumnOfStep[4] = {0, 1, 2, 1};
+
 struct HeroFrame {
     int64_t screenX, screenY;
     int64_t mapX, mapY;
@@ -141,6 +144,11 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
             const int32_t chosen = positiveMod(cell, int32_t(n));
             const int64_t sx = int64_t(chosen) * entry.width;
             if (sx <= INT32_MAX) drawFrom(canvas, x, y, entry, image, int32_t(sx), 0, entry.width, -1);
+        } else if (s->kind == WalkingSheet && s->cellCount > 0) {
+            const int64_t sx = int64_t(walkingCell(s->cellCount, c->animationStep)) * entry.width;
+            const int64_t sy = int64_t(walkingRow(s->rowCount, c->direction, v.angle)) * entry.height;
+            if (sx <= INT32_MAX && sy <= INT32_MAX)
+                drawFrom(canvas, x, y, entry, image, int32_t(sx), int32_t(sy), entry.width, entry.height);
         }
         return;  // kinds 1 and 3 draw nothing
     }
@@ -156,7 +164,6 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
     }
 
     const ImageHandle image = charsetImage(c->charsetName, charsets);
-    static constexpr int32_t kColumnOfStep[4] = {0, 1, 2, 1};
     const int32_t column = kColumnOfStep[positiveMod(c->animationStep, 4)];
     const int64_t q = (int64_t(toInt32(v.angle)) + 135) / 90;
     const int32_t row = positiveMod(int64_t(c->direction) - q, 4);
@@ -168,6 +175,21 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
 }
 
 }  // namespace
+
+int32_t walkingRow(int32_t rowCount, int32_t direction, float angle) {
+    // How far the facing is turned clockwise from the view direction, in
+    // whole degrees (0: walking away from the camera): the facing's map
+    // angle (up 270, right 0, down 90, left 180) less the view angle's whole
+    // degrees, as the charset's rows take it. Row k covers the turns from
+    // just above (k - 1/2) to (k + 1/2) rows' worth of 360 / rowCount degrees.
+    const int64_t turn = positiveMod(90 * int64_t(direction) + 270 - int64_t(toInt32(angle)), 360);
+    return positiveMod((int64_t(rowCount) * turn + 179) / 360, rowCount);
+}
+
+int32_t walkingCell(int32_t cellCount, int32_t step) {
+    const int32_t s = positiveMod(step, 4);
+    return cellCount == 3 ? kColumnOfStep[s] : s % cellCount;
+}
 
 SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,
                                const ViewSettings& v) {

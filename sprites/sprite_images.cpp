@@ -22,7 +22,13 @@ ImageHandle loadCachedImage(std::string_view fileName, std::string_view lookUpAs
     return image;
 }
 
-void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount) {
+SpriteKind sheetKind(int32_t cellCount, int32_t rowCount) {
+    if (rowCount == 4 || rowCount == 8) return WalkingSheet;
+    return SpriteKind((cellCount != 1 ? 2 : 0) + (rowCount != 1 ? 1 : 0));
+}
+
+void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount,
+                      int32_t rowCount) {
     if (heroEntry == nullptr) return;  // no sprite list since the last reset
     SpriteImage* image = heroEntry->image;
     if (image == nullptr) {
@@ -34,6 +40,9 @@ void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height
     }
     image->fileName = fileName;
     image->cellCount = low16(cellCount);
+    image->rowCount = low16(rowCount);
+    // One row: the rotating sheet of CELLS views, whatever CELLS is.
+    image->kind = rowCount == 1 ? uint16_t(RotatingSheet) : uint16_t(sheetKind(cellCount, rowCount));
     heroEntry->width = low16(width);
     heroEntry->height = low16(height);
 }
@@ -64,7 +73,7 @@ void addSprite(const std::string& spriteName, const std::string& fileName, int32
     image->offsetY = low16(offsetY);
     image->cellCount = low16(cellCount);
     image->rowCount = low16(rowCount);
-    image->kind = uint16_t((cellCount != 1 ? 2 : 0) + (rowCount != 1 ? 1 : 0));
+    image->kind = uint16_t(sheetKind(cellCount, rowCount));
     image->spriteName = spriteName;
     spriteImages.byName.insert_or_assign(spriteName, image);
 

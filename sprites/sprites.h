@@ -31,10 +31,15 @@ ImageHandle findCachedImage(std::string_view fileName);
 // Loads the graphic when it is not cached under `fileName`, found by
 // `lookUpAs` (fileName when empty) in the game folder or the RTP.
 ImageHandle loadCachedImage(std::string_view fileName, std::string_view lookUpAs = {});
-void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount);
+// The hero's sheet: `rowCount` 1 a rotating sheet of CELLS views, 4 or 8 a
+// walking sheet; any other count draws nothing.
+void changeHeroSprite(const std::string& fileName, int32_t width, int32_t height, int32_t cellCount,
+                      int32_t rowCount = 1);
 void addSprite(const std::string& spriteName, const std::string& fileName, int32_t width, int32_t height,
                int32_t cellCount, int32_t rowCount, int32_t eventId, int32_t offsetX, int32_t offsetY);
 void clearSpriteImages();
+// How a sheet of `cellCount` cells and `rowCount` rows is drawn (SpriteKind).
+SpriteKind sheetKind(int32_t cellCount, int32_t rowCount);
 
 // sprite_draw.cpp
 struct ViewSettings;
@@ -47,6 +52,17 @@ struct SpriteProjection {
 };
 SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,
                                const ViewSettings& settings);
+// A walking sheet's row for a character facing `direction` (0 up, 1 right,
+// 2 down, 3 left on the map) seen at view angle `angle`: with 4 rows the
+// charset's order (away from the camera, right, toward it, left, as seen on
+// the screen), with 8 the same turn in eighths (away, away-right, right,
+// toward-right, toward, toward-left, left, away-left). With 4 rows it is the
+// row a charset shows. `rowCount` is 1 or more (the sprite pass asks for 4 or 8).
+int32_t walkingRow(int32_t rowCount, int32_t direction, float angle);
+// A walking sheet's cell for animation step `step`: with 3 cells the
+// charset's columns (0, 1, 2, 1 for steps 0 to 3), with any other count the
+// step modulo the count. `cellCount` is 1 or more.
+int32_t walkingCell(int32_t cellCount, int32_t step);
 // Projects, sorts and draws the sprite list for the frame's view.
 void drawSprites(const FrameView& frame);
 

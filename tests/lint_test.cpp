@@ -250,6 +250,36 @@ const std::vector<Seeded>& seededCases() {
         {{"@add_sprite s, \"Picture/Strip.png\", 32, 64, 2, 1, 3", "@add_sprite s, \"Picture/Strip.png\", 100, 64, 1, 1, 3",
           "@add_sprite s, \"Picture/Strip.png\", 100, 64, 3, 2, 3", "@change_hero_sprite \"Picture/Strip.png\", 16, 32, 4"},
          {"warning: ROWS 2"}},
+        // Walking sheets (Strip.png is 64 x 16 pixels): 4 or 8 rows, and the image holding them.
+        {{"@add_sprite w, \"Picture/Strip.png\", 16, 4, 4, 4, 3", "@add_sprite w, \"Picture/Strip.png\", 21, 2, 3, 8, 3",
+          "@change_hero_sprite \"Picture/Strip.png\", 16, 4, 4, 4", "@change_hero_sprite \"Picture/Strip.png\", 16, 16, 4"},
+         {}},
+        {{"@add_sprite w, \"Picture/Strip.png\", 16, 16, 4, 8, 3"},
+         {"warning: the walking sheet (8 rows of 4 cells, 16 x 16 pixels each) needs 64 x 128 pixels; "
+          "\"Picture/Strip.png\" is 64 x 16: the plugin skips a cell that runs past the image"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 24, 4, 4, 4"}, {"warning: the walking sheet (4 rows of 4 cells"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 16, 16, 4, 3"},
+         {"warning: ROWS 3: a sprite with other than 1, 4 or 8 rows is not drawn"}},
+        // Glides: the words of SETTING and EASING, the frames and the switch.
+        {{"@glide rotate_to, 90, 30", "@glide Set_Z_Value, 120, 60, SMOOTH, 12", "@glide \"set_horizon_row\", 80, 0",
+          "@glide rotate_right_by, V3, V4, linear, V5", "@glide rotate_to, 90, 30, smooth"},
+         {}},
+        {{"@glide rotate_too, 90, 30"},
+         {"parameter 1 (SETTING) \"rotate_too\" is none of the words it takes (rotate_to, rotate_right_by, "
+          "rotate_left_by, set_z_value, set_texture_scale, set_horizon_row, set_horizon_offset or "
+          "set_rotational_offset; did you mean rotate_to?): the command does nothing"}},
+        {{"@glide 3, 90, 30"}, {"parameter 1 (SETTING) \"3\" is a number where a word is read: write rotate_to"}},
+        {{"@glide rotate_to, 90, 30, ease, 0"},
+         {"parameter 4 (EASING) \"ease\" is none of the words it takes (linear or smooth): the command does nothing"}},
+        {{"@glide set_z_value, 90 30"}, {"reads as one number, 9030"}},
+        {{"@glide rotate_to, 90, -2"}, {"warning: FRAMES -2 is below 0: the setting takes VALUE at once"}},
+        // A glide's VALUE judged as the plain command's parameter is.
+        {{"@glide set_z_value, 0, 30"}, {"parameter 2 (VALUE) 0 leaves the view unusable"}},
+        {{"@glide \"Set_Texture_Scale\", -5, 30"}, {"parameter 2 (VALUE) -5 leaves the view unusable"}},
+        {{"@glide set_horizon_row, 300, 30"}, {"VALUE 300 is below the screen"}},
+        {{"@glide set_horizon_row, 239.5, 30", "@glide set_horizon_offset, 300, 30", "@glide rotate_to, -500, 3"}, {}},
+        {{"@glide rotate_to, 90, 2, linear, 2000000"},
+         {"warning: SWITCH 2000000 is above 1048576, the most switches the game keeps: no switch reports the glide"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},

@@ -308,6 +308,108 @@ TEST_F(Sprites, HeroSheetFromChangeHeroSprite) {
     EXPECT_TRUE(of(frame(), "Picture/sheet.png").empty());
 }
 
+// A walking sheet's row: the facing as seen from the camera, by hand.
+// Facing 0 up, 1 right, 2 down, 3 left on the map; rows from the top: 4 rows
+// away, right, toward, left; 8 rows away, away-right, right, toward-right,
+// toward, toward-left, left, away-left.
+TEST(WalkingSheet, RowIsTheFacingSeenFromTheCamera) {
+    const struct {
+        int rows, facing;
+        float angle;
+        int row;
+    } cases[] = {
+        // At the angle at load the row is the facing (the charset's rows).
+        {4, 0, 270, 0}, {4, 1, 270, 1}, {4, 2, 270, 2}, {4, 3, 270, 3},
+        {8, 0, 270, 0}, {8, 1, 270, 2}, {8, 2, 270, 4}, {8, 3, 270, 6},
+        // A quarter turn of the view shifts four rows by one and eight by two;
+        // the four rows change where the charset's do (whole degrees 45, 135, ...).
+        {4, 2, 0, 1}, {4, 2, 44.9f, 1}, {4, 2, 45, 0}, {4, 2, 90, 0}, {4, 2, 180, 3}, {4, 0, 90, 2},
+        {4, 1, 360, 0}, {4, 3, 315, 2}, {4, 3, 314.9f, 3},
+        {8, 2, 0, 2}, {8, 2, 90, 0}, {8, 2, 180, 6}, {8, 0, 90, 4}, {8, 1, 360, 0},
+        // Eighths: the diagonals, and the edges between rows at 22.5 degrees (whole degrees taken).
+        {8, 2, 225, 5}, {8, 2, 315, 3}, {8, 0, 225, 1}, {8, 0, 315, 7},
+        {8, 2, 292.9f, 4}, {8, 2, 293, 3}, {8, 1, 22.9f, 0}, {8, 1, 23, 7}, {8, 3, 157, 1}, {8, 3, 158, 0},
+        // Facings out of 0 to 3 count in quarter turns.
+        {8, -1, 270, 6}, {4, 5, 270, 1}, {8, 6, 270, 4}, {4, -2147483647 - 1, 270, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quillory::walkingRow(c.rows, c.facing, c.angle), c.row)
+            << c.rows << " rows, facing " << c.facing << ", angle " << c.angle;
+}
+
+// Four rows are the charset's rows at every whole and half degree: the rule
+// for charsets, written literally.
+TEST(WalkingSheet, FourRowsAreTheCharsetsRows) {
+    for (int facing = -4; facing <= 8; ++facing)
+        for (int half = 0; half <= 720; ++half) {
+            const float angle = float(half) / 2.0f;
+            const int q = (int(angle) + 135) / 90;
+            const int row = ((facing - q) % 4 + 4) % 4;
+            ASSERT_EQ(quillory::walkingRow(4, facing, angle), row) << "facing " << facing << ", angle " << angle;
+        }
+}
+
+TEST(WalkingSheet, CellIsTheWalkingStep) {
+    const struct {
+        int cells, step, cell;
+    } cases[] = {
+        {3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 1}, {3, 4, 0}, {3, -1, 1}, {3, 7, 1},  // the charset's columns
+        {4, 0, 0}, {4, 1, 1}, {4, 2, 2}, {4, 3, 3}, {4, 5, 1}, {4, -2147483647 - 1, 0},
+        {2, 0, 0}, {2, 1, 1}, {2, 2, 0}, {2, 3, 1}, {1, 2, 0}, {6, 3, 3}, {6, 6, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quillory::walkingCell(c.cells, c.step), c.cell) << c.cells << " cells, step " << c.step;
+}
+
+// The walking sheet drawn: the cell of the step in the row of the facing,
+// WIDTH x HEIGHT, in the common rectangle; for add_sprite and for the hero.
+TEST_F(Sprites, WalkingSheetsDrawTheirCell) {
+    testing_support::writePng(folder / "Picture" / "walk.png", testing_support::syntheticImage(3 * 20, 8 * 30));
+    loadMap({{1, 2, 0}});
+    comment("@add_sprite walker, \"Picture/walk.png\", 20, 30, 3, 8, 1");
+    ASSERT_EQ(quillory::spriteList.back()->image->kind, quillory::WalkingSheet);
+    standin::Character& e = *standin::eventWithId(1);
+    const struct {
+        float angle;
+        int facing, step;
+        Rect source;
+    } cases[] = {{270, 2, 1, {20, 4 * 30, 20, 30}}, {225, 2, 2, {40, 5 * 30, 20, 30}},
+                 {0, 3, 3, {20, 4 * 30, 20, 30}},   {90, 1, 0, {0, 6 * 30, 20, 30}}};
+    for (const auto& c : cases) {
+        viewSettings.angle = c.angle;
+        e.record.direction = c.facing;
+        e.record.animationStep = c.step;
+        const auto draws = of(frame(), "Picture/walk.png");
+        ASSERT_EQ(draws.size(), 1u) << c.angle;
+        EXPECT_EQ(src(draws[0]), c.source) << "angle " << c.angle << " facing " << c.facing << " step " << c.step;
+    }
+    // In the place of a rotating sheet of the same size.
+    viewSettings.angle = 270;
+    const Rect walking = dst(of(frame(), "Picture/walk.png")[0]);
+    testing_support::writePng(folder / "Picture" / "strip.png", testing_support::syntheticImage(8 * 20, 30));
+    comment("@add_sprite walker, \"Picture/strip.png\", 20, 30, 8, 1, 1");
+    EXPECT_EQ(dst(of(frame(), "Picture/strip.png").at(0)), walking);
+
+    // The hero: ROWS is read only when the comment has it.
+    standin::hero().record.direction = 1;
+    standin::hero().record.animationStep = 2;
+    comment("@change_hero_sprite \"Picture/walk.png\", 20, 30, 3, 4");
+    EXPECT_EQ(src(of(frame(), "Picture/walk.png").at(0)), (Rect{40, 30, 20, 30}));
+    comment("@change_hero_sprite \"Picture/sheet.png\", 32, 48, 8");
+    EXPECT_EQ(quillory::heroEntry->image->kind, quillory::RotatingSheet);
+    EXPECT_EQ(src(of(frame(), "Picture/sheet.png").at(0)), (Rect{2 * 32, 0, 32, -1}));
+    // Other row counts draw nothing; a cell past the image is skipped.
+    comment("@change_hero_sprite \"Picture/walk.png\", 20, 30, 3, 2");
+    EXPECT_TRUE(of(frame(), "Picture/walk.png").empty());
+    comment("@change_hero_sprite \"Picture/walk.png\", 20, 31, 3, 8");
+    standin::hero().record.direction = 2;  // row 4 fits, from y 124 to 155
+    EXPECT_EQ(of(frame(), "Picture/walk.png").size(), 1u);
+    standin::hero().record.direction = 3;  // row 6 ends at y 217: inside; row 7 would not be
+    EXPECT_EQ(of(frame(), "Picture/walk.png").size(), 1u);
+    comment("@change_hero_sprite \"Picture/walk.png\", 20, 35, 3, 8");
+    EXPECT_TRUE(of(frame(), "Picture/walk.png").empty());  // row 6 runs from 210 to 245, past 240
+}
+
 TEST_F(Sprites, MissingGraphicsDrawNothingAndTheRestIsDrawn) {
     loadMap({{1, 2, 0}, {2, -2, 0}});
     standin::setCharset(*standin::eventWithId(1), "Nobody", 0);

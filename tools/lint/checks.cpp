@@ -188,6 +188,7 @@ bool broken(const quillory::Limit& limit, ParameterKind kind, double value) {
         case quillory::Limit::Below: return v < limit.bound;
         case quillory::Limit::Above: return v > limit.bound;
         case quillory::Limit::Other: return v != limit.bound;
+        case quillory::Limit::NoneOf: return std::find(limit.values.begin(), limit.values.end(), v) == limit.values.end();
     }
     return false;
 }
@@ -423,6 +424,8 @@ struct Checker {
             if (p.kind != Kind::Number && truth == false && !looksFalse(p.text))
                 add(true, what() + " is a text and reads false: a text is true only when it starts with T, t, Y or y; "
                                  "write true or 1");
+        } else if (kind == ParameterKind::Text && !command.parameters[i].choices.empty()) {
+            choiceWord(command.parameters[i], what(), p);
         } else if (kind == ParameterKind::Text) {
             if (p.kind == Kind::Number)
                 add(true, what() + " is a number where a text is read: write it in double quotes");
@@ -430,6 +433,46 @@ struct Checker {
                 add(false, what() + " is a bare word, which the loader reads as \"" + p.text +
                                "\" (lowered, spaces dropped): write it in double quotes");
         }
+    }
+
+    // A parameter that takes one of its words (letter case ignored, so a bare
+    // word in capitals is one too); a name read from the game is not known.
+    void choiceWord(const ParameterInfo& parameter, const std::string& what, const LoaderParameter& p) {
+        std::string words, nearest;
+        size_t nearestDistance = 3;
+        for (size_t i = 0; i < parameter.choices.size(); ++i) {
+            const std::string_view choice = parameter.choices[i];
+            words += (i == 0 ? "" : i + 1 == parameter.choices.size() ? " or " : ", ") + std::string(choice);
+            const size_t d = editDistance(lowered(p.text), choice);
+            if (d < nearestDistance) {
+                nearest = std::string(choice);
+                nearestDistance = d;
+            }
+        }
+        if (p.kind == Kind::Number)
+            return add(true, what + " is a number where a word is read: write " + words + "; the command does nothing");
+        if (p.actorName || quillory::choiceIndex(parameter, p.text) != std::string_view::npos) return;
+        add(true, what + " is none of the words it takes (" + words +
+                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): the command does nothing");
+    }
+
+    // The parameter whose value parameter i gives, when the word before it
+    // names one: a command's word stands for its first parameter, the word
+    // and a parameter's name joined by _ for that parameter (glide's
+    // set_z_value for set_z_value's HEIGHT, set_horizon_row for set_horizon's ROW).
+    static const ParameterInfo* valueMeaning(const CommandInfo& command, const LoaderParameters& ps,
+                                             size_t i) {
+        if (i == 0 || i > ps.size() || command.parameters[i - 1].choices.empty() || ps[i - 1].kind == Kind::Number)
+            return nullptr;
+        const std::string word = lowered(ps[i - 1].text);
+        if (quillory::choiceIndex(command.parameters[i - 1], word) == std::string_view::npos) return nullptr;
+        for (const CommandInfo& other : quillory::commandTable()) {
+            const std::string ours = lowered(other.word);
+            for (size_t k = 0; k < other.parameters.size(); ++k)
+                if ((k == 0 && word == ours) || word == ours + "_" + lowered(other.parameters[k].name))
+                    return &other.parameters[k];
+        }
+        return nullptr;
     }
 
     // A number parameter's value, when it is known before the game runs.
@@ -452,11 +495,14 @@ struct Checker {
         for (size_t i = 0; i < n; ++i) {
             const ParameterInfo& p = command.parameters[i];
             const auto v = valueOf(ps, i);
-            for (const quillory::Limit& limit : p.limits) {
+            // A value that a word before it gives the meaning of is judged as that parameter is.
+            const ParameterInfo* meaning = valueMeaning(command, ps, i);
+            const ParameterInfo& judged = meaning != nullptr ? *meaning : p;
+            for (const quillory::Limit& limit : judged.limits) {
                 if (limit.test == quillory::Limit::None || !v || (!limit.infinite && !std::isfinite(*v)) ||
                     (limit.whole && !complete))
                     continue;
-                if (broken(limit, p.kind, *v)) {
+                if (broken(limit, judged.kind, *v)) {
                     add(limit.error, limitMessage(limit, command, i, *v));
                     rowBroken = rowBroken || sets(p, &quillory::ViewSettings::horizonRow);
                     break;
@@ -510,16 +556,19 @@ struct Checker {
     // A rotating sheet draws cell k from x = k * WIDTH, WIDTH wide and as
     // high as the image; the plugin skips a cell that runs past the image.
     void sheetCells(const CommandInfo& command, const LoaderParameters& ps, const std::string& name) {
-        // A sheet of rows (add_sprite's) is judged only when the comment gives all it reads.
+        // add_sprite's sheet is judged only when the comment gives all it
+        // reads; change_hero_sprite's ROWS is optional, 1 when left out, and
+        // its one row is a rotating sheet whatever CELLS is.
         const size_t rowsAt = quillory::parameterIndex(command, "ROWS");
-        const bool hero = rowsAt == std::string_view::npos;
+        const bool hero = command.parameters[rowsAt].optional;
         const auto width = valueOf(ps, quillory::parameterIndex(command, "WIDTH"));
         const auto cells = valueOf(ps, quillory::parameterIndex(command, "CELLS"));
         if (!width || !cells || (!hero && ps.size() < quillory::requiredParameters(command))) return;
-        if (!hero) {
-            const auto rows = valueOf(ps, rowsAt);
-            if (!rows || quillory::toInt32(*rows) != 1 || quillory::toInt32(*cells) == 1) return;  // no sheet
-        }
+        const auto rows = rowsAt < ps.size() ? valueOf(ps, rowsAt) : std::optional<double>(1.0);
+        if (!rows) return;
+        const int32_t rowCount = quillory::toInt32(*rows);
+        if (rowCount == 4 || rowCount == 8) return walkingCells(command, ps, name, rowCount);
+        if (rowCount != 1 || (!hero && quillory::toInt32(*cells) == 1)) return;  // no sheet
         // The sprite keeps both as 16-bit numbers: only the sizes that keep their value are judged.
         const int64_t w = quillory::toInt32(*width), n = quillory::toInt32(*cells);
         if (w < 1 || w > 0x7FFF || n < 1 || n > 0x7FFF) return;
@@ -538,6 +587,30 @@ struct Checker {
                                               std::to_string(n) + " lie") +
                            " past the image (" + sheet + "): the plugin skips such a cell, so the sprite vanishes at "
                            "those angles");
+    }
+
+    // A walking sheet draws cell k of row r from (k * WIDTH, r * HEIGHT),
+    // WIDTH x HEIGHT; the plugin skips a cell that runs past the image.
+    void walkingCells(const CommandInfo& command, const LoaderParameters& ps, const std::string& name,
+                      int32_t rowCount) {
+        const auto width = valueOf(ps, quillory::parameterIndex(command, "WIDTH"));
+        const auto height = valueOf(ps, quillory::parameterIndex(command, "HEIGHT"));
+        const auto cells = valueOf(ps, quillory::parameterIndex(command, "CELLS"));
+        if (!width || !height || !cells) return;
+        // Kept as 16-bit numbers: only the sizes that keep their value are judged.
+        const int64_t w = quillory::toInt32(*width), h = quillory::toInt32(*height), n = quillory::toInt32(*cells);
+        if (w < 1 || w > 0x7FFF || h < 1 || h > 0x7FFF || n < 1 || n > 0x7FFF) return;
+        const auto size = context.files->size(name);
+        if (!size) return;
+        // Cells past the fourth are never shown: the animation step counts 0 to 3.
+        const int64_t shown = std::min<int64_t>(n, n == 3 ? 3 : 4);
+        if (shown * w <= size->first && rowCount * h <= size->second) return;
+        add(false, "the walking sheet (" + std::to_string(rowCount) + " rows of " + std::to_string(n) + " cells, " +
+                       std::to_string(w) + " x " + std::to_string(h) + " pixels each) needs " +
+                       std::to_string(shown * w) + " x " + std::to_string(rowCount * h) + " pixels; \"" + name +
+                       "\" is " + std::to_string(size->first) + " x " + std::to_string(size->second) +
+                       ": the plugin skips a cell that runs past the image, so the sprite vanishes at some facings "
+                       "or steps");
     }
 
     // Where the hero lands on the screen with the settings this comment

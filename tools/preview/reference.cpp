@@ -48,6 +48,9 @@ std::string usage(const CommandInfo& c) {
 
 std::string describe(const ParameterInfo& p) {
     std::string s = std::string(p.name) + ": " + std::string(quillory::kindName(p.kind));
+    for (size_t i = 0; i < p.choices.size(); ++i)
+        s += (i == 0 ? " (" : i + 1 == p.choices.size() ? " or " : ", ") + std::string(p.choices[i]) +
+             (i + 1 == p.choices.size() ? ")" : "");
     if (!p.unit.empty()) s += ", " + std::string(p.unit);
     if (p.optional) s += ", optional";
     return s;
@@ -120,18 +123,23 @@ std::string commandsListText() {
     const std::string indent(kColumn, ' ');
     std::string s;
     for (const CommandInfo& c : quillory::commandTable()) {
-        // The form as a designer types it: texts in quotes, truth values as
-        // true|false, the optional parameters together in brackets.
+        // The form as a designer types it: texts in quotes (a word of a
+        // parameter's choices bare), truth values as true|false, the optional parameters in brackets: together,
+        // or each in its own when read alone.
         std::vector<std::string> parts;
-        std::string optional;
+        std::string optional, closing;
         for (const ParameterInfo& p : c.parameters) {
-            const std::string form = p.kind == quillory::ParameterKind::Text    ? "\"" + std::string(p.name) + "\""
+            const bool quoted = p.kind == quillory::ParameterKind::Text && p.choices.empty();
+            const std::string form = quoted                                     ? "\"" + std::string(p.name) + "\""
                                      : p.kind == quillory::ParameterKind::Truth ? std::string("true|false")
                                                                                 : std::string(p.name);
+            // One read alone opens a bracket of its own, inside those before it.
             if (!p.optional) parts.push_back((parts.empty() ? " " : ", ") + form);
-            else optional += (optional.empty() ? (parts.empty() ? " [" : "[, ") : ", ") + form;
+            else if (optional.empty() || p.alone) optional += (parts.empty() && optional.empty() ? " [" : "[, ") + form;
+            else optional += ", " + form;
+            if (p.optional && (closing.empty() || p.alone)) closing += "]";
         }
-        if (!optional.empty()) parts.push_back(optional + "]");
+        if (!optional.empty()) parts.push_back(optional + closing);
         std::string line = "  @" + std::string(c.word);
         const std::string continued(line.size() + 1, ' ');
         for (const std::string& part : parts) {
@@ -140,7 +148,7 @@ std::string commandsListText() {
                 s += line + (comma ? "," : "") + "\n";
                 line = continued + part.substr(comma ? 2 : part.starts_with(" ") ? 1 : 0);
             } else {
-                line += part;
+                line += (part.starts_with("[,") ? " " : "") + part;
             }
         }
         std::string summary(c.summary);
