@@ -8,12 +8,12 @@
 // onto a tile that shows index 0 where no piece paints. A tile any of whose
 // pieces would reach outside the chipset graphic (as loaded) or the texture
 // is not painted at all.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
-#include "core/state.h"
 
 namespace quillory {
 
@@ -176,27 +176,36 @@ TilePieces lowerTilePieces(int id) {
 
 }  // namespace
 
-bool paintLowerTile(int32_t id, int32_t x, int32_t y) {
+bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y) {
     if (id < 0 || id > 4999) return false;
-    HostImage* chipset = host::image(mapTexture.chipsetGraphic);
-    HostImage* texture = host::image(mapTexture.texture);
-    if (chipset == nullptr || texture == nullptr) return false;
     const TilePieces t = lowerTilePieces(id);
+    // Every piece lies inside an image when the rectangle around them all does.
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    int64_t toLeft = INT64_MAX, toTop = INT64_MAX, toRight = INT64_MIN, toBottom = INT64_MIN;
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
-        if (!rectInside(*chipset, p.sx, p.sy, p.w, p.h) || !rectInside(*texture, x + p.dx, y + p.dy, p.w, p.h))
-            return false;
+        left = std::min<int64_t>(left, p.sx);
+        top = std::min<int64_t>(top, p.sy);
+        right = std::max<int64_t>(right, p.sx + p.w);
+        bottom = std::max<int64_t>(bottom, p.sy + p.h);
+        toLeft = std::min<int64_t>(toLeft, int64_t(x) + p.dx);
+        toTop = std::min<int64_t>(toTop, int64_t(y) + p.dy);
+        toRight = std::max<int64_t>(toRight, int64_t(x) + p.dx + p.w);
+        toBottom = std::max<int64_t>(toBottom, int64_t(y) + p.dy + p.h);
     }
+    if (t.count == 0 || !rectInside(chipset, left, top, right - left, bottom - top) ||
+        !rectInside(texture, toLeft, toTop, toRight - toLeft, toBottom - toTop))
+        return false;
     // The first piece of every kind is the whole tile: copied with its
     // see-through texels, it writes what clearing the tile and copying it
     // without them writes. The later pieces leave index 0 out.
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
         if (i == 0 && p.dx == 0 && p.dy == 0 && p.w == 16 && p.h == 16) {
-            plainCopy(*texture, x, y, *chipset, p.sx, p.sy, 16, 16);
+            plainCopy(texture, x, y, chipset, p.sx, p.sy, 16, 16);
         } else {
-            if (i == 0) fillRect(*texture, x, y, 16, 16, 0);
-            maskedCopy(*texture, x + p.dx, y + p.dy, *chipset, p.sx, p.sy, p.w, p.h, 0);
+            if (i == 0) fillRect(texture, x, y, 16, 16, 0);
+            maskedCopy(texture, x + p.dx, y + p.dy, chipset, p.sx, p.sy, p.w, p.h, 0);
         }
     }
     return true;

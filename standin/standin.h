@@ -99,6 +99,10 @@ struct Host {
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
     bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
+    // The largest pixel buffer setImageSize makes, in bytes; a larger one's
+    // allocation fails (std::bad_alloc), as in a 32-bit process whose address
+    // space has no hole that large. Never more than the cap of host/limits.h.
+    int64_t largestImageBuffer = host::kMaxImageBufferPixels;
 
     Screen screen;
     int32_t brightness = kNormalBrightness;      // the screen's; setBrightness
