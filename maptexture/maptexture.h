@@ -3,10 +3,11 @@
 //
 //   chipset_lookup.cpp  lookUpChipsetFile: the chipset graphic's file name from the host's block
 //   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
-//   tile_painter.cpp    paintLowerTile: water, deep water, animated tiles and autotiles
+//   tile_painter.cpp    lowerTilePieces, paintLowerTile: water, deep water, animated tiles and autotiles
 //   builder.cpp         buildMapTexture, paintMapTexture
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,6 +48,25 @@ struct MapLayers {
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height);
 
 void readMapLayers();
+
+// One piece of a lower-layer tile: chipset rectangle (sx, sy, w, h) to
+// (dx, dy) of the tile. Pieces are 8 or 16 texels wide and stay inside the
+// tile.
+struct TilePiece {
+    int8_t dx, dy;
+    int16_t sx, sy;
+    int8_t w, h;
+};
+// The pieces of a lower-layer tile in painting order, each later one over
+// the earlier ones with index 0 left out, on a tile that shows index 0 where
+// no piece paints; a tile any of whose pieces reaches outside the chipset
+// paints nothing.
+struct TilePieces {
+    std::array<TilePiece, 8> list{};
+    int count = 0;
+};
+// The pieces of lower-layer id 0..4999 (none for other ids).
+TilePieces lowerTilePieces(int32_t id);
 
 // Paints lower-layer id 0..4999 from the chipset at pixel (x, y) of the
 // texture, every texel of the tile (index 0 where no piece paints); false,

@@ -452,9 +452,10 @@ TEST_F(MapTexture, SortKeepsTiesInTheirOrder) {
     EXPECT_EQ(quillory::spriteList.back()->footRow, 65277);
 }
 
-// The map texture as painting each tile's lower layer in full and then its
-// upper layer without index 0 gives, tile after tile, on a texture that
-// starts as a new buffer does (index 0xA7).
+// The map texture as painting each tile's lower layer in full (its pieces one
+// over the other on a clear tile) and then its upper layer without index 0
+// gives, tile after tile, texel by texel, on a texture that starts as a new
+// buffer does (index 0xA7).
 std::vector<uint8_t> tileByTileTexture(const HostImage& chipset, int32_t w, int32_t h,
                                        const std::vector<uint16_t>& lower, const std::vector<uint16_t>& upper) {
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 256, 0xA7);
@@ -474,7 +475,23 @@ std::vector<uint8_t> tileByTileTexture(const HostImage& chipset, int32_t w, int3
             int32_t column = 0, row = 0;
             bool written = false;
             if (l <= 4999) {
-                written = quillory::paintLowerTile(texture, chipset, l, 16 * x, 16 * y);
+                const quillory::TilePieces pieces = quillory::lowerTilePieces(l);
+                written = pieces.count > 0;
+                for (int k = 0; k < pieces.count; ++k) {
+                    const quillory::TilePiece& p = pieces.list[size_t(k)];
+                    written &= chipset.pixels != nullptr && p.sx >= 0 && p.sy >= 0 && p.sx + p.w <= chipset.width &&
+                               p.sy + p.h <= chipset.height;
+                }
+                for (int k = 0; written && k < pieces.count; ++k) {
+                    const quillory::TilePiece& p = pieces.list[size_t(k)];
+                    if (k == 0)
+                        for (int i = 0; i < 16; ++i)
+                            for (int j = 0; j < 16; ++j) texel(x, y, i, j) = 0;
+                    for (int i = 0; i < p.h; ++i)
+                        for (int j = 0; j < p.w; ++j)
+                            if (const uint8_t s = chipset.pixels[(p.sy + i) * chipset.width + p.sx + j]; s != 0)
+                                texel(x, y, p.dy + i, p.dx + j) = s;
+                }
             } else if (quillory::lowerTileCell(l, column, row) && inside(column, row)) {
                 for (int i = 0; i < 16; ++i)
                     for (int j = 0; j < 16; ++j)
