@@ -239,9 +239,9 @@ void SkyPlain(benchmark::State& state, int32_t width) {
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern);
+        const std::filesystem::path made = standin::newTempFolder("quillory-bench-");
+        if (made.empty()) std::abort();
+        return made;
     }();
     return folder;
 }
@@ -592,7 +592,8 @@ int main(int argc, char** argv) {
     // Every buffer of 128 KiB or more is new memory from the system, as a
     // texture is at each map load in the runtime: its page faults count in
     // the build and in its limits alike, whatever glibc's own threshold
-    // (which moves with the blocks freed) would have done.
+    // (which moves with the blocks freed) would have done. (The Windows heap
+    // takes its large blocks from the system itself.)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     std::vector<char*> args(argv, argv + argc);

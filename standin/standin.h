@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -263,6 +264,9 @@ std::string folderFile(const std::string& folder, std::string_view name);
 // separators are '\' when the folder is written with them, else '/'.
 std::string joinPath(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
+// A new, empty folder in the system's temporary folder, named PREFIX and a
+// random number (no mkdtemp on Windows); empty when none could be made.
+std::filesystem::path newTempFolder(const std::string& prefix);
 
 // ---- graphics ----
 // A graphic is found as the runtime finds it: in the game folder, then in
