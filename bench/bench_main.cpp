@@ -17,9 +17,12 @@
 //   sky       drawFloor with every row above the horizon, panoramas 720,
 //             320 and 100 pixels wide, against the same rows' indexes laid
 //             out beforehand and put through the colour table
-//   texture   load_map_to_texture of 500 x 500 tiles, against a fresh zeroed
-//             texture (memset) and the same with a memcpy of every tile of
-//             both layers into it
+//   texture   the map texture's build (paintMapTexture: a new texture, both
+//             layers painted) of maps from 20 x 15 to 500 x 500 tiles,
+//             against a new zeroed texture with a memcpy of every tile of
+//             both layers into it (limit 1.5x); and load_map_to_texture of
+//             500 x 500 tiles (the map file and the chipset read too), against
+//             the same and a new zeroed texture (memset)
 //   screen    the stand-in host's clearScreen and screenPixels, against a
 //             memset and a memcpy of the screen
 //   preview   the example scene (examples/example.scene, its 20 frames) as
@@ -37,6 +40,10 @@
 // Options: those of Google Benchmark; --benchmark_repetitions defaults to 5.
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,15 +53,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
-
-#if defined(_WIN32)
-#include <process.h>
-#endif
 
 #include "plugin/exports.h"
 #include "core/state.h"
 #include "examples/example_game.h"
+#include "maptexture/maptexture.h"
 #include "plugin/compose.h"
 #include "sprites/sprites.h"
 #include "standin/lcf.h"
@@ -247,25 +252,16 @@ void SkyPlain(benchmark::State& state, int32_t width) {
 
 std::filesystem::path benchFolder() {
     static const std::filesystem::path folder = [] {
-#if defined(_WIN32)
-        // No mkdtemp on Windows: a folder named by this process's id.
-        const std::filesystem::path made =
-            std::filesystem::temp_directory_path() / ("quillory-bench-" + std::to_string(_getpid()));
-        std::filesystem::remove_all(made);
-        if (!std::filesystem::create_directories(made)) std::abort();
+        const std::filesystem::path made = standin::newTempFolder("quillory-bench-");
+        if (made.empty()) std::abort();
         return made;
-#else
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillory-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern);
-#endif
     }();
     return folder;
 }
 
-// A square map: the lower layer half autotiles, half plain tiles; every
-// upper tile plain. The chipset has no transparent pixel.
-void writeWorld(int32_t tiles) {
+// A map: the lower layer half autotiles, half plain tiles; every upper tile
+// plain. The chipset has no transparent pixel.
+void writeWorld(int32_t width, int32_t height) {
     const std::filesystem::path folder = benchFolder();
     standin::state().gameFolder = folder.string();
     standin::resetHost();
@@ -278,8 +274,9 @@ void writeWorld(int32_t tiles) {
     std::string error;
     standin::writeIndexedPng((folder / "ChipSet" / "Bench.png").string(), chipset, error);
     standin::LcfMap map;
-    map.width = map.height = tiles;
-    map.lower.resize(size_t(tiles) * size_t(tiles));
+    map.width = width;
+    map.height = height;
+    map.lower.resize(size_t(width) * size_t(height));
     map.upper.resize(map.lower.size());
     for (auto& t : map.lower) t = uint16_t(next() % 2 ? 4000 + next() % 1000 : 5000 + next() % 144);
     for (auto& t : map.upper) t = uint16_t(10000 + next() % 144);
@@ -287,16 +284,31 @@ void writeWorld(int32_t tiles) {
     FILE* f = std::fopen((folder / "Map0001.lmu").string().c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    standin::setMap(1, tiles, tiles);
+    standin::setMap(1, width, height);
     standin::setChipsetBlock(standin::makeChipsetBlock("Bench"));
 }
 
 void BuildMapTexture(benchmark::State& state, int32_t tiles) {
-    writeWorld(tiles);
+    writeWorld(tiles, tiles);
     const ParsedComment load = standin::parseComment("@load_map_to_texture");
     for (auto _ : state) {
         onNewGame();
         onComment(nullptr, &load);
+    }
+}
+
+// The texture alone, the map read and the chipset loaded once: each time a
+// new image, so that its buffer is new (its page faults are counted).
+void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
+    writeWorld(width, height);
+    const ParsedComment load = standin::parseComment("@load_map_to_texture");
+    onNewGame();
+    onComment(nullptr, &load);
+    for (auto _ : state) {
+        quillory::destroyImage(quillory::mapTexture.texture);
+        quillory::mapTexture.texture = host::createImage();
+        quillory::paintMapTexture(true);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -311,17 +323,17 @@ void TextureMemset(benchmark::State& state, int32_t tiles) {
 
 // A fresh zeroed texture, then a random 16 x 16 chipset cell copied into every
 // tile once per layer, a row of 16 bytes at a time.
-void TileMemcpy(benchmark::State& state, int32_t tiles) {
+void TileMemcpy(benchmark::State& state, int32_t width, int32_t height) {
     std::vector<uint8_t> chipset(480 * 256, 3);
-    std::vector<uint32_t> cells(size_t(tiles) * size_t(tiles));
+    std::vector<uint32_t> cells(size_t(width) * size_t(height));
     for (auto& c : cells) c = (next() % 16) * 16 * 480 + (next() % 30) * 16;
-    const size_t line = size_t(tiles) * 16;
+    const size_t line = size_t(width) * 16;
     for (auto _ : state) {
-        std::vector<uint8_t> texture(size_t(tiles) * size_t(tiles) * 256);
+        std::vector<uint8_t> texture(size_t(width) * size_t(height) * 256);
         for (int layer = 0; layer < 2; ++layer)
-            for (size_t ty = 0; ty < size_t(tiles); ++ty)
-                for (size_t tx = 0; tx < size_t(tiles); ++tx) {
-                    const uint8_t* from = chipset.data() + cells[ty * size_t(tiles) + tx];
+            for (size_t ty = 0; ty < size_t(height); ++ty)
+                for (size_t tx = 0; tx < size_t(width); ++tx) {
+                    const uint8_t* from = chipset.data() + cells[ty * size_t(width) + tx];
                     uint8_t* to = texture.data() + ty * 16 * line + tx * 16;
                     for (int i = 0; i < 16; ++i) std::memcpy(to + size_t(i) * line, from + i * 480, 16);
                 }
@@ -334,7 +346,7 @@ void TileMemcpy(benchmark::State& state, int32_t tiles) {
 
 // A 100 x 100 map with the hero in its middle and n - 1 events around him.
 void spriteWorld(int32_t sprites) {
-    writeWorld(100);
+    writeWorld(100, 100);
     const std::filesystem::path folder = benchFolder();
     standin::IndexedPng charset;
     charset.width = 288;
@@ -613,6 +625,8 @@ private:
 
 constexpr int32_t kSkyWidths[] = {720, 320, 100};
 constexpr const char* kBenchComment = "@rotate_right_by 5";
+// The map sizes of the texture build: the runtime's smallest map to its largest.
+constexpr std::pair<int32_t, int32_t> kMapSizes[] = {{20, 15}, {60, 45}, {128, 128}, {250, 250}, {500, 500}};
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
     std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
@@ -670,9 +684,18 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         std::printf("%-22d %8.1f %8.1f %6.2fx\n", width, t, plain, t / plain);
     }
 
+    std::printf("\nMap texture build (paintMapTexture, a new texture); milliseconds; ratio to a tile memcpy of both\n"
+                "layers into a new zeroed texture (limit 1.5x)\n");
+    std::printf("%-10s %9s %11s %7s %7s\n", "map", "build", "tile memcpy", "/memcpy", "limit");
+    for (const auto& [w, h] : kMapSizes) {
+        const std::string n = std::to_string(w) + "x" + std::to_string(h);
+        const double t = c.get("texture paint " + n), copy = c.get("texture tile memcpy " + n);
+        std::printf("%-10s %9.3f %11.3f %6.2fx %6.2fx\n", n.c_str(), t / 1000, copy / 1000, t / copy, 1.5);
+    }
+
     const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
-                 memcpyTime = c.get("texture tile memcpy 500");
-    std::printf("\nTexture build, 500 x 500 tiles (64 MiB); milliseconds\n");
+                 memcpyTime = c.get("texture tile memcpy 500x500");
+    std::printf("\nload_map_to_texture, 500 x 500 tiles (64 MiB; the map file and chipset read too); milliseconds\n");
     std::printf("%-22s %8s %10s %10s\n", "", "ms", "/memcpy", "/memset");
     std::printf("%-22s %8.1f %9.2fx %9.2fx\n", "load_map_to_texture", build / 1000, build / memcpyTime,
                 build / memsetTime);
@@ -762,6 +785,14 @@ void CommentCheck(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Every buffer of 128 KiB or more is new memory from the system, as a
+    // texture is at each map load in the runtime: its page faults count in
+    // the build and in its limits alike, whatever glibc's own threshold
+    // (which moves with the blocks freed) would have done. (The Windows heap
+    // takes its large blocks from the system itself.)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i) repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
@@ -798,9 +829,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("sky " + std::to_string(width)).c_str(), SkyPass, width)->Unit(micro);
         benchmark::RegisterBenchmark(("sky plain " + std::to_string(width)).c_str(), SkyPlain, width)->Unit(micro);
     }
+    for (const auto& [w, h] : kMapSizes) {
+        const std::string n = std::to_string(w) + "x" + std::to_string(h);
+        benchmark::RegisterBenchmark(("texture paint " + n).c_str(), PaintMapTexture, w, h)->Unit(micro);
+        benchmark::RegisterBenchmark(("texture tile memcpy " + n).c_str(), TileMemcpy, w, h)->Unit(micro);
+    }
     benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);
-    benchmark::RegisterBenchmark("texture tile memcpy 500", TileMemcpy, 500)->Unit(micro);
     benchmark::RegisterBenchmark("screen clear", ClearScreen)->Unit(micro);
     benchmark::RegisterBenchmark("screen copy", ScreenPixels)->Unit(micro);
     benchmark::RegisterBenchmark("screen memset", ScreenMemset)->Unit(micro);

@@ -1,4 +1,4 @@
-// The masked copy and the fill on host images' pixel memory.
+// The masked copy, the cell overlay and the fill on host images' pixel memory.
 #include "host/masked_copy.h"
 
 #include <cstring>
@@ -70,6 +70,11 @@ bool plainCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int
     if (!rectInside(dst, dx, dy, w, h) || !rectInside(src, sx, sy, w, h)) return false;
     const uint8_t* from = src.pixels + static_cast<int64_t>(sy) * src.width + sx;
     uint8_t* to = dst.pixels + static_cast<int64_t>(dy) * dst.width + dx;
+    // A tile's width, a row in one step rather than a call.
+    if (w == 16) {
+        for (int32_t i = 0; i < h; ++i, from += src.width, to += dst.width) std::memcpy(to, from, 16);
+        return true;
+    }
     for (int32_t i = 0; i < h; ++i, from += src.width, to += dst.width) std::memcpy(to, from, size_t(w));
     return true;
 }
@@ -93,6 +98,25 @@ bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, in
 #endif
     for (int32_t i = 0; i < h; ++i, from += src.width, to += dst.width) copyRow(to, from, w, transparent);
     return true;
+}
+
+void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r, uint8_t transparent) {
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi8(char(transparent));
+    for (int32_t x = 0; x < count; ++x, to += 16) {
+        const CellRows& c = cells[x];
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.under + int64_t(r) * c.underStride));
+        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.over + int64_t(r) * c.overStride));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), blend(over, under, clear));
+    }
+#else
+    for (int32_t x = 0; x < count; ++x, to += 16) {
+        const CellRows& c = cells[x];
+        const uint8_t* under = c.under + int64_t(r) * c.underStride;
+        const uint8_t* over = c.over + int64_t(r) * c.overStride;
+        for (int i = 0; i < 16; ++i) to[i] = over[i] != transparent ? over[i] : under[i];
+    }
+#endif
 }
 
 }  // namespace quillory

@@ -1,5 +1,6 @@
-// host/masked_copy.h: the masked copy between two host images, done by the
-// plugin on the images' pixel memory.
+// host/masked_copy.h: the masked copy between two host images, and the
+// overlay of two layers of 16-pixel cells, done by the plugin on the images'
+// pixel memory.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,19 @@ bool plainCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int
 // wholly inside both images copies nothing and returns false.
 bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int32_t sx, int32_t sy,
                 int32_t w, int32_t h, uint8_t transparent);
+
+// Where the 16 rows of one 16 x 16 cell of each of two layers are read:
+// row r of the layer underneath at under + r * underStride, of the layer
+// over it at over + r * overStride. Each row holds at least 16 bytes.
+struct CellRows {
+    const uint8_t* under;
+    const uint8_t* over;
+    int32_t underStride;
+    int32_t overStride;
+};
+
+// Row r (0 to 15) of `count` cells side by side, 16 bytes each, into `to`:
+// the over layer's byte where it is not `transparent`, else the under layer's.
+void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r, uint8_t transparent);
 
 }  // namespace quillory

@@ -8,8 +8,11 @@
 //   upper, e = id - 9952:              ((e mod 6) + 6 (e / 96) + 18, (e mod 96) / 6)
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/game_file.h"
 #include "host/masked_copy.h"
@@ -42,11 +45,6 @@ std::array<uint32_t, 256> floorPalette(const uint32_t* chipsetPalette) {
     return palette;
 }
 
-void copyCell(HostImage& texture, const HostImage& chipset, int32_t column, int32_t row, int32_t x, int32_t y) {
-    // maskedCopy copies nothing when the cell is not wholly inside the chipset.
-    maskedCopy(texture, x, y, chipset, column * 16, row * 16, 16, 16, 0);
-}
-
 }  // namespace
 
 bool lowerTileCell(int32_t id, int32_t& column, int32_t& row) {
@@ -56,6 +54,45 @@ bool lowerTileCell(int32_t id, int32_t& column, int32_t& row) {
 bool upperTileCell(int32_t id, int32_t& column, int32_t& row) {
     return plainCell(id - kFirstUpper, 18, column, row);
 }
+
+namespace {
+
+// Index 0 everywhere: the layer of a tile that paints nothing on it.
+constexpr uint8_t kClearCell[256] = {};
+
+// The lower layers of ids 0 to 4999, each painted once per build into a
+// 16 x 16 tile of its own, for the ids the map uses: at most `ids` of them.
+class LowerTiles {
+public:
+    LowerTiles(const HostImage& chipset, size_t ids)
+        : chipset_(chipset), tiles_(std::make_unique_for_overwrite<uint8_t[]>(std::min<size_t>(ids, kFirstPlainLower) * 256)) {}
+
+    // The painted tile of id, or null when it paints nothing.
+    const uint8_t* tile(int32_t id) {
+        if (id < 0 || id >= kFirstPlainLower) return nullptr;
+        int32_t& at = slot_[size_t(id)];
+        if (at == kUnpainted) at = paint(id);
+        return at >= 0 ? &tiles_[size_t(at) * 256] : nullptr;
+    }
+
+private:
+    static constexpr int32_t kUnpainted = -2, kNothing = -1;
+
+    int32_t paint(int32_t id) {
+        HostImage tile;
+        tile.width = tile.height = 16;
+        tile.pixels = &tiles_[size_t(painted_) * 256];
+        if (!paintLowerTile(tile, chipset_, id, 0, 0)) return kNothing;
+        return painted_++;
+    }
+
+    const HostImage& chipset_;
+    std::vector<int32_t> slot_ = std::vector<int32_t>(size_t(kFirstPlainLower), kUnpainted);
+    std::unique_ptr<uint8_t[]> tiles_;  // the painted tiles, in the order they were first asked for
+    int32_t painted_ = 0;
+};
+
+}  // namespace
 
 void buildMapTexture() {
     if (mapTexture.chipsetFile == "0") {
@@ -76,44 +113,74 @@ void buildMapTexture() {
     if (chipsetName.ends_with(".png")) chipsetName.remove_suffix(4);
     const std::string chipsetPath = graphicFileName("ChipSet/" + std::string(chipsetName));
     const bool loaded = host::loadImage(mapTexture.chipsetGraphic, chipsetPath.c_str(), true, true);
+    paintMapTexture(loaded);
+}
 
-    host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
+void paintMapTexture(bool chipsetLoaded) {
+    // A host that cannot make a buffer this large (a 32-bit process whose
+    // address space has no hole of that size) throws or leaves the image
+    // without one: nothing of the map is drawn, and the designer is told why.
+    bool sized = true;
+    try {
+        host::setImageSize(mapTexture.texture, mapTexture.widthPixels, mapTexture.heightPixels);
+    } catch (const std::bad_alloc&) {
+        sized = false;
+    }
     host::setImageMask(mapTexture.texture, true);
 
     HostImage* chipset = host::image(mapTexture.chipsetGraphic);
     HostImage* texture = host::image(mapTexture.texture);
     if (chipset == nullptr || texture == nullptr) return;
-    host::setImagePalette(mapTexture.texture, floorPalette(chipset->palette).data());
     const int32_t w = mapTexture.widthTiles, h = mapTexture.heightTiles;
     const size_t tiles = size_t(w) * size_t(h);
+    if (!sized || (tiles > 0 && (texture->pixels == nullptr || texture->width != mapTexture.widthPixels ||
+                                 texture->height != mapTexture.heightPixels))) {
+        host::setImageSize(mapTexture.texture, 0, 0);
+        host::messageBox(kMessageCaption, kMapTooLargeError);
+        return;
+    }
+    host::setImagePalette(mapTexture.texture, floorPalette(chipset->palette).data());
     // A chipset that did not load has nothing to paint from: the floor is
     // see-through everywhere.
-    if (!loaded || mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) {
+    if (!chipsetLoaded || mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) {
         fillImage(*texture, 0);
         return;
     }
+    if (tiles == 0) return;
 
-    // Every piece of a tile stays inside the tile's own 16 x 16 pixels, so
-    // painting each tile's lower and then upper layer before the next tile
-    // gives the texture that painting the whole lower layer first gives,
-    // while the strip being painted is still in the cache.
+    // Every texel is written once, a texel row of a whole row of tiles at a
+    // time: the upper layer's texel where it is not index 0, else the lower
+    // layer's, which is index 0 where it is see-through or paints nothing.
+    // That is what painting each tile's lower layer in full and then its
+    // upper layer without index 0 gives. A layer reaching outside the
+    // chipset (as loaded) paints nothing of its tile.
+    LowerTiles lowerTiles(*chipset, tiles);
+    std::vector<CellRows> strip(static_cast<size_t>(w));
+    const int32_t columns = chipset->pixels != nullptr ? chipset->width / 16 : 0, rows = chipset->height / 16;
+    auto cell = [&](int32_t column, int32_t row) -> const uint8_t* {
+        if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
+        return chipset->pixels + int64_t(row) * 16 * chipset->width + int64_t(column) * 16;
+    };
+    const int64_t line = texture->width;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const size_t at = size_t(x) + size_t(y) * size_t(w);
             const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
-            // The lower layer writes every texel of its tile, index 0 where
-            // it is see-through or paints nothing; the upper layer leaves
-            // its index 0 out.
-            bool written = false;
-            if (lower <= 4999) {
-                written = paintLowerTile(lower, 16 * x, 16 * y);
+            const uint8_t* under = nullptr;
+            int32_t underStride = chipset->width;
+            if (lower < kFirstPlainLower) {
+                under = lowerTiles.tile(lower);
+                underStride = 16;
             } else if (lowerTileCell(lower, column, row)) {
-                written = plainCopy(*texture, 16 * x, 16 * y, *chipset, column * 16, row * 16, 16, 16);
+                under = cell(column, row);
             }
-            if (!written) fillRect(*texture, 16 * int64_t(x), 16 * int64_t(y), 16, 16, 0);
-            if (upperTileCell(upper, column, row)) copyCell(*texture, *chipset, column, row, 16 * x, 16 * y);
+            const uint8_t* over = upperTileCell(upper, column, row) ? cell(column, row) : nullptr;
+            strip[size_t(x)] = CellRows{under != nullptr ? under : kClearCell, over != nullptr ? over : kClearCell,
+                                        under != nullptr ? underStride : 16, over != nullptr ? chipset->width : 16};
         }
+        uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
+        for (int32_t r = 0; r < 16; ++r, out += line) overlayCellRow(out, strip.data(), w, r, 0);
     }
 }
 

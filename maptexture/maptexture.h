@@ -3,10 +3,11 @@
 //
 //   chipset_lookup.cpp  lookUpChipsetFile: the chipset graphic's file name from the host's block
 //   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
-//   tile_painter.cpp    paintLowerTile: water, deep water, animated tiles and autotiles
-//   builder.cpp         buildMapTexture
+//   tile_painter.cpp    lowerTilePieces, paintLowerTile: water, deep water, animated tiles and autotiles
+//   builder.cpp         buildMapTexture, paintMapTexture
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,12 +17,14 @@
 
 namespace quillory {
 
-// The message box caption and the two texts the designer must act on.
+// The message box caption and the texts the designer must act on.
 inline constexpr const char* kMessageCaption = "Quillory";
 inline constexpr const char* kChipsetSlotError =
     "There was an error with retrieving the graphics from this slot.\nPlease rename the tilset, or use a different tileset index";
 inline constexpr const char* kMapNotLoadedError =
     "There was an error while trying to load map texture.\nPlease load the map first";
+inline constexpr const char* kMapTooLargeError =
+    "There was not enough memory for the texture of this map.\nPlease make the map smaller, or split it into several maps";
 
 // A tile id that no layer paints: given to tiles the map file does not supply.
 inline constexpr uint16_t kUnsuppliedTile = 0xFFFF;
@@ -46,12 +49,41 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
 
 void readMapLayers();
 
-// Paints lower-layer id 0..4999 at texture pixel (x, y) of mapTexture, every
-// texel of the tile (index 0 where no piece paints); false, with the tile
-// left as it was, when the id has no pieces or one reaches outside.
-bool paintLowerTile(int32_t id, int32_t x, int32_t y);
+// One piece of a lower-layer tile: chipset rectangle (sx, sy, w, h) to
+// (dx, dy) of the tile. Pieces are 8 or 16 texels wide and stay inside the
+// tile.
+struct TilePiece {
+    int8_t dx, dy;
+    int16_t sx, sy;
+    int8_t w, h;
+};
+// The pieces of a lower-layer tile in painting order, each later one over
+// the earlier ones with index 0 left out, on a tile that shows index 0 where
+// no piece paints; a tile any of whose pieces reaches outside the chipset
+// paints nothing.
+struct TilePieces {
+    std::array<TilePiece, 8> list{};
+    int count = 0;
+};
+// The pieces of lower-layer id 0..4999 (none for other ids).
+TilePieces lowerTilePieces(int32_t id);
 
+// Paints lower-layer id 0..4999 from the chipset at pixel (x, y) of the
+// texture, every texel of the tile (index 0 where no piece paints); false,
+// with the tile left as it was, when the id has no pieces or one reaches
+// outside either image.
+bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y);
+
+// Makes both images when absent, loads the chipset graphic, then
+// paintMapTexture.
 void buildMapTexture();
+// Sizes the map texture (mapTexture.texture, which must exist) to the map,
+// gives it the chipset's palette and paints both layers from the chipset
+// graphic (see-through everywhere when the chipset did not load). When the
+// host cannot make a buffer of that size, the texture is left without one
+// (the floor shows nothing of the map) and the designer told
+// (kMapTooLargeError).
+void paintMapTexture(bool chipsetLoaded);
 
 // Chipset cell (column, row) of a plain tile; false when the id has none.
 bool lowerTileCell(int32_t id, int32_t& column, int32_t& row);

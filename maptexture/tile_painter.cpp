@@ -8,22 +8,20 @@
 // onto a tile that shows index 0 where no piece paints. A tile any of whose
 // pieces would reach outside the chipset graphic (as loaded) or the texture
 // is not painted at all.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
-#include "core/state.h"
 
 namespace quillory {
 
 namespace {
 
-struct Piece {
-    int8_t dx, dy;     // destination offset in the tile
-    int16_t sx, sy;    // source, relative to the origin of the table it is in
-    int8_t w, h;
-};
+// In the tables, sources are relative to the origin of the table they are in.
+using Piece = TilePiece;
 
 enum Corner { TopLeft, TopRight, BottomRight, BottomLeft };
 
@@ -102,30 +100,24 @@ constexpr Shape kAutoShapes[15] = {
     /*46*/ {1, {{0, 0, 0, 0, 16, 16}}, -1},
 };
 
-// The pieces of one tile with absolute source positions, in painting order.
-struct TilePieces {
-    std::array<Piece, 8> list{};
-    int count = 0;
-
-    void add(const Piece& p, int ox, int oy) {
-        list[size_t(count++)] = Piece{p.dx, p.dy, int16_t(p.sx + ox), int16_t(p.sy + oy), p.w, p.h};
-    }
-};
+void add(TilePieces& t, const Piece& p, int ox, int oy) {
+    t.list[size_t(t.count++)] = Piece{p.dx, p.dy, int16_t(p.sx + ox), int16_t(p.sy + oy), p.w, p.h};
+}
 
 // Corners by bits 0..3, an edge with two corner bits, or a shape from the table.
 void addCornerBits(TilePieces& t, const Piece (&corners)[4], int bits, int ox, int oy) {
     for (int bit = 0; bit < 4; ++bit)
-        if (bits & (1 << bit)) t.add(corners[bit], ox, oy);
+        if (bits & (1 << bit)) add(t, corners[bit], ox, oy);
 }
 void addEdge(TilePieces& t, const Edge (&edges)[4], const Piece (&corners)[4], int pattern, int ox, int oy) {
     const Edge& edge = edges[(pattern / 4) % 4];
-    t.add(edge.piece, ox, oy);
-    if (pattern & 1) t.add(corners[edge.bit0], ox, oy);
-    if (pattern & 2) t.add(corners[edge.bit1], ox, oy);
+    add(t, edge.piece, ox, oy);
+    if (pattern & 1) add(t, corners[edge.bit0], ox, oy);
+    if (pattern & 2) add(t, corners[edge.bit1], ox, oy);
 }
 void addShape(TilePieces& t, const Shape& shape, const Piece (&corners)[4], int ox, int oy) {
-    for (int i = 0; i < shape.count; ++i) t.add(shape.pieces[i], ox, oy);
-    if (shape.corner >= 0) t.add(corners[shape.corner], ox, oy);
+    for (int i = 0; i < shape.count; ++i) add(t, shape.pieces[i], ox, oy);
+    if (shape.corner >= 0) add(t, corners[shape.corner], ox, oy);
 }
 
 TilePieces waterPieces(int id) {
@@ -133,7 +125,7 @@ TilePieces waterPieces(int id) {
     const int c = id < 1000 ? 0 : 48;
     const int b = id % 1000;
     const int q = b % 64;
-    t.add(kWaterBase, 0, 0);
+    add(t, kWaterBase, 0, 0);
     if (q <= 15) {
         addCornerBits(t, kWaterCorners, q, c, 0);
     } else if (q <= 31 || q >= 48) {
@@ -150,7 +142,7 @@ TilePieces autotilePieces(int id) {
     const int p = id % 50;
     const int x = 48 * (k % 2) + (id >= 4200 ? 96 : 0);
     const int y = 64 * ((2 + (id - 4000) / 100) % 4);
-    t.add(kAutoBase, x, y);
+    add(t, kAutoBase, x, y);
     if (p <= 15) {
         addCornerBits(t, kAutoCorners, p, x, y);
     } else if (p <= 31 || p >= 48) {
@@ -161,42 +153,68 @@ TilePieces autotilePieces(int id) {
     return t;
 }
 
-TilePieces lowerTilePieces(int id) {
+// n bytes of a piece's row over the tile's, index 0 left out.
+template <int n>
+void overlay(uint8_t* __restrict to, const uint8_t* __restrict from) {
+    for (int j = 0; j < n; ++j) to[j] = from[j] != 0 ? from[j] : to[j];
+}
+
+}  // namespace
+
+TilePieces lowerTilePieces(int32_t id) {
+    if (id < 0 || id > 4999) return {};
     if (id < 2000) return waterPieces(id);
     TilePieces t;
     if (id < 3000) {
-        t.add(Piece{0, 0, 0, 112, 16, 16}, 0, 0);                             // deep water
+        add(t, Piece{0, 0, 0, 112, 16, 16}, 0, 0);                             // deep water
     } else if (id < 4000) {
-        t.add(Piece{0, 0, 0, 64, 16, 16}, 48 + 16 * ((id - 3000) / 50), 0);  // animated tile
+        add(t, Piece{0, 0, 0, 64, 16, 16}, 48 + 16 * ((id - 3000) / 50), 0);  // animated tile
     } else {
         t = autotilePieces(id);
     }
     return t;
 }
 
-}  // namespace
-
-bool paintLowerTile(int32_t id, int32_t x, int32_t y) {
+bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y) {
     if (id < 0 || id > 4999) return false;
-    HostImage* chipset = host::image(mapTexture.chipsetGraphic);
-    HostImage* texture = host::image(mapTexture.texture);
-    if (chipset == nullptr || texture == nullptr) return false;
     const TilePieces t = lowerTilePieces(id);
+    // Every piece lies inside an image when the rectangle around them all does.
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    int64_t toLeft = INT64_MAX, toTop = INT64_MAX, toRight = INT64_MIN, toBottom = INT64_MIN;
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
-        if (!rectInside(*chipset, p.sx, p.sy, p.w, p.h) || !rectInside(*texture, x + p.dx, y + p.dy, p.w, p.h))
-            return false;
+        left = std::min<int64_t>(left, p.sx);
+        top = std::min<int64_t>(top, p.sy);
+        right = std::max<int64_t>(right, p.sx + p.w);
+        bottom = std::max<int64_t>(bottom, p.sy + p.h);
+        toLeft = std::min<int64_t>(toLeft, int64_t(x) + p.dx);
+        toTop = std::min<int64_t>(toTop, int64_t(y) + p.dy);
+        toRight = std::max<int64_t>(toRight, int64_t(x) + p.dx + p.w);
+        toBottom = std::max<int64_t>(toBottom, int64_t(y) + p.dy + p.h);
     }
+    if (t.count == 0 || !rectInside(chipset, left, top, right - left, bottom - top) ||
+        !rectInside(texture, toLeft, toTop, toRight - toLeft, toBottom - toTop))
+        return false;
     // The first piece of every kind is the whole tile: copied with its
     // see-through texels, it writes what clearing the tile and copying it
-    // without them writes. The later pieces leave index 0 out.
+    // without them writes. The later pieces (8 or 16 texels wide) leave
+    // index 0 out.
+    const int64_t toStride = texture.width, fromStride = chipset.width;
+    uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
+        const uint8_t* from = chipset.pixels + int64_t(p.sy) * fromStride + p.sx;
+        uint8_t* to = tile + int64_t(p.dy) * toStride + p.dx;
         if (i == 0 && p.dx == 0 && p.dy == 0 && p.w == 16 && p.h == 16) {
-            plainCopy(*texture, x, y, *chipset, p.sx, p.sy, 16, 16);
+            for (int r = 0; r < 16; ++r, from += fromStride, to += toStride) std::memcpy(to, from, 16);
+            continue;
+        }
+        if (i == 0)
+            for (int r = 0; r < 16; ++r) std::memset(tile + r * toStride, 0, 16);
+        if (p.w == 16) {
+            for (int r = 0; r < p.h; ++r, from += fromStride, to += toStride) overlay<16>(to, from);
         } else {
-            if (i == 0) fillRect(*texture, x, y, 16, 16, 0);
-            maskedCopy(*texture, x + p.dx, y + p.dy, *chipset, p.sx, p.sy, p.w, p.h, 0);
+            for (int r = 0; r < p.h; ++r, from += fromStride, to += toStride) overlay<8>(to, from);
         }
     }
     return true;

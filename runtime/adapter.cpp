@@ -12,6 +12,12 @@
 //   - the runtime clips draws to the canvas and samples stretches itself;
 //   - a failed load empties a runtime image, so loads go into a scratch image
 //     and are copied over only on success (the image stays as it was);
+//   - the runtime's allocator is not known to fail in a way the plugin could
+//     catch (its error would unwind through the plugin's frames), so a large
+//     buffer is asked for only when the address space has a free block for
+//     it, with room for the allocator's rounding; otherwise the image is left
+//     without a buffer (a 500 x 500 map's 61 MiB texture in a 32-bit process
+//     whose address space has no hole that large);
 //   - a graphic is found here, as the tools find it: the game folder, then the
 //     RTP folder the RTP installer records in the registry; the name as
 //     written, then with ".png", ".bmp" and ".xyz". The runtime is handed the
@@ -79,8 +85,30 @@ Image* constructImage() {
 
 void destructImage(Image* image) { call(kImageDestroy, word(image), 1); }
 
+// Buffers of at least this many bytes are placed by the allocator in a block
+// of address space of their own; smaller ones come from its pools.
+constexpr size_t kOwnBlockBytes = size_t(1) << 20;
+// What the allocator may add to such a block: its header and its rounding.
+constexpr size_t kAllocatorSlack = size_t(1) << 20;
+
+// Whether a free block of the address space holds a buffer of `bytes`: one
+// is reserved and released at once.
+bool addressSpaceHolds(size_t bytes) {
+    if (bytes < kOwnBlockBytes) return true;
+    if (bytes > SIZE_MAX - kAllocatorSlack) return false;
+    void* block = VirtualAlloc(nullptr, bytes + kAllocatorSlack, MEM_RESERVE, PAGE_NOACCESS);
+    if (block == nullptr) return false;
+    VirtualFree(block, 0, MEM_RELEASE);
+    return true;
+}
+
+// kImageSetSize; 0 x 0 for a size of no pixels, and for a buffer that could
+// not be addressed here or placed in the address space.
 void resize(Image* image, int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) width = height = 0;
+    size_t bytes = 0;
+    if (width <= 0 || height <= 0 || !host::checkedArea(width, height, host::kMaxRuntimeBufferBytes, bytes) ||
+        !addressSpaceHolds(bytes))
+        width = height = 0;
     call(kImageSetSize, word(image), uint32_t(width), uint32_t(height));
 }
 
@@ -216,7 +244,8 @@ ImageHandle createImage() {
     return ImageHandle{id};
 }
 
-// kImageSetSize: a new buffer, not known to be cleared.
+// kImageSetSize: a new buffer, not known to be cleared; none when it has no
+// place (see resize).
 void setImageSize(ImageHandle handle, int32_t width, int32_t height) {
     if (Image* image = runtimeImage(handle)) resize(image, width, height);
 }

@@ -11,8 +11,10 @@
 # and menus between map frames and fades (whose frames are also checked on
 # their own), a scene whose graphics are only in an RTP folder (named to
 # quillory.dll by the RTP installer's registry entry, to the native previewer
-# by --rtp; the stand-in runtime's load looks in the game folder only), and
-# 12 maps of TestGame-2000 when it is there. Exit code 77
+# by --rtp; the stand-in runtime's load looks in the game folder only), a
+# 500 x 500 map in an address space with and without a free block for its
+# texture (the stand-in runtime alone), and 12 maps of TestGame-2000 when it
+# is there. Exit code 77
 # (skipped) when the native build has no quillory-preview.
 set -euo pipefail
 native=$1 exe=$2 runtime_dll=$3 plugin=$4 source=$5 work=$6 testgame=${7:-}
@@ -80,6 +82,35 @@ cp "$source/examples/example.scene" "$source/standin-runtime/lifecycle.scene" "$
 install_runtime "$example"
 play example "$example/example.scene"
 play lifecycle "$example/lifecycle.scene"
+
+# A 500 x 500 map, whose texture takes 61 MiB, in the stand-in runtime alone:
+# in an address space with no free block that large (every one at most
+# 32 MiB) the designer is told and the game goes on; with the address space
+# as it is, the texture is made and nothing is said.
+cat >"$example/large-map.scene" <<'SCENE'
+game .
+map 1
+hero 20 22 0 Folk 0
+map_size 500 500
+@load_map_to_texture
+@set_mode7_picture_id 1
+@init_mode7 true
+draw
+@rotate_to 40
+draw
+SCENE
+large_map() {
+  local name=$1 out=$work/out/$1
+  mkdir -p "$out"
+  if ! wine "$example/RPG_RT.exe" "$example/large-map.scene" --out "$out/runtime" --trace "$out/runtime.trace" \
+    "${@:2}" >"$out/runtime.log" 2>&1; then
+    fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
+  fi
+  grep -c '^message caption=Quillory text=There was not enough memory for the texture of this map' \
+    "$out/runtime.trace" || true
+}
+[ "$(large_map large-map-no-hole --largest-hole 32)" = 1 ] || fail "large-map-no-hole: the designer was not told once"
+[ "$(large_map large-map)" = 0 ] || fail "large-map: the designer was told of a texture that fits"
 
 # Scenes other than the map: the runtime draws the picture there too, and
 # the view must leave the screen as the runtime drew it (a marker colour)

@@ -7,6 +7,7 @@
 // way fails the run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,12 +232,35 @@ bool isEditorWord(const std::string& word) {
     return false;
 }
 
+// Leaves no free block of the address space larger than `mebibytes` MiB, as
+// in a 32-bit game that has run a while (its DLLs, heaps and caches strewn
+// over the space), with nearly all the space still free and no memory used:
+// blocks of half that size and one allocation grain are reserved wherever
+// the system places them (wine has areas of its own that only it places
+// in) until none is left, and each is then given back but for its last
+// grain. A free block is then at most such a block and what lay free below
+// it, which was smaller than one.
+void fragmentAddressSpace(uint32_t mebibytes) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const uintptr_t grain = system.dwAllocationGranularity, hole = (uintptr_t(mebibytes) << 20) / 2 - grain;
+    std::vector<uintptr_t> blocks;
+    blocks.reserve(size_t((uint64_t(4) << 30) / (hole + grain)) + 1);  // no allocation once the space is taken
+    while (void* block = VirtualAlloc(nullptr, hole + grain, MEM_RESERVE, PAGE_NOACCESS))
+        blocks.push_back(uintptr_t(block));
+    for (const uintptr_t block : blocks) {
+        VirtualFree(reinterpret_cast<void*>(block), 0, MEM_RELEASE);
+        VirtualAlloc(reinterpret_cast<void*>(block + hole), grain, MEM_RESERVE, PAGE_NOACCESS);
+    }
+}
+
 const char* kUsage =
-    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory] [TestPlay]\n"
+    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory] [--largest-hole MIB] [TestPlay]\n"
     "  plays the previewer's scene SCENE through DynPlugins\\quillory.dll of this exe's folder and writes\n"
     "  the frames and the trace as they are drawn, as quillory-preview does. Exit code 1 when the plugin\n"
     "  did anything wrong, 3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n"
     "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n"
+    "  --largest-hole MIB: before the scene, no free block of the address space is left larger than MIB MiB.\n"
     "  TestPlay (or NormalPlay, and ShowTitle, HideTitle, Window): started as the editor starts a test play\n"
     "  (or as a game starts); the plugin reads its command line itself.\n";
 
@@ -328,6 +352,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     harness::RunOptions options;
     bool peakMemory = false;
+    uint32_t largestHole = 0;
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
@@ -340,6 +365,8 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
             peakMemory = true;
         else if (isEditorWord(args[i]))
             continue;  // the plugin reads the command line itself
+        else if (args[i] == "--largest-hole" && i + 1 < args.size())
+            largestHole = uint32_t(std::clamp(std::atoi(args[++i].c_str()), 1, 2048));
         else if (scenePath.empty() && !args[i].empty() && args[i][0] != '-')
             scenePath = std::filesystem::absolute(standin::pathOf(args[i]));
         else
@@ -360,6 +387,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     std::string error;
     if (!harness::parseScene(scenePath, scene, error)) return std::fprintf(stderr, "%s\n", error.c_str()), 2;
     if (!loadPlugin(folder)) return 1;
+    if (largestHole > 0) fragmentAddressSpace(largestHole);
     // The loader leaves the current directory alone during callbacks; the
     // plugin must not depend on it.
     SetCurrentDirectoryA(standin::textOf(options.out.parent_path()).c_str());

@@ -1,7 +1,8 @@
 // The game folder, and file names found as the runtime finds them: the
 // runtime's file system ignores letter case, takes '/' and '\' alike and
 // drops trailing spaces and dots; a graphic is looked for in the game folder,
-// then in the RTP folders.
+// then in the RTP folders. And new temporary folders for the tools' tests
+// and benchmarks.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "standin/encoding.h"
 #include "standin/standin.h"
@@ -142,6 +144,19 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit
         bytes.insert(bytes.end(), buffer, buffer + std::min(got, limit - bytes.size()));
     }
     return true;
+}
+
+std::filesystem::path newTempFolder(const std::string& prefix) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        const auto candidate = temp / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate;
+        error.clear();
+    }
+    return {};
 }
 
 }  // namespace standin

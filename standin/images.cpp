@@ -74,9 +74,11 @@ void setImageSize(ImageHandle image, int32_t width, int32_t height) {
     if (s == nullptr) return;
     if (width < 0 || height < 0) width = height = 0;
     // A buffer beyond the largest the plugin makes (the largest map's
-    // texture) is not made: its allocation fails.
+    // texture), or beyond the largest this host is set to make, is not made:
+    // its allocation fails, and the image keeps what it had.
     size_t area = 0;
-    if (!host::checkedArea(width, height, host::kMaxImageBufferPixels, area)) throw std::bad_alloc();
+    const int64_t largest = std::min(host::kMaxImageBufferPixels, state().largestImageBuffer);
+    if (!host::checkedArea(width, height, largest, area)) throw std::bad_alloc();
     // Like the runtime's allocator, the stand-in promises nothing of a new
     // buffer's bytes: it fills them with an index other than 0, so that a
     // texel the plugin leaves unpainted shows.

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,6 +102,10 @@ struct Host {
     std::vector<std::string> diagnostics;        // files that could not be loaded, and why
     bool printMessages = false;                  // also print messages and diagnostics on stderr
     bool failImageCreation = false;              // createImage throws std::bad_alloc, as a host out of memory
+    // The largest pixel buffer setImageSize makes, in bytes; a larger one's
+    // allocation fails (std::bad_alloc), as in a 32-bit process whose address
+    // space has no hole that large. Never more than the cap of host/limits.h.
+    int64_t largestImageBuffer = host::kMaxImageBufferPixels;
 
     Screen screen;
     int32_t brightness = kNormalBrightness;      // the screen's; setBrightness
@@ -216,6 +221,9 @@ std::string folderFile(const std::string& folder, std::string_view name);
 // separators are '\' when the folder is written with them, else '/'.
 std::string joinPath(const std::string& folder, std::string_view name);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = size_t(256) << 20);
+// A new, empty folder in the system's temporary folder, named PREFIX and a
+// random number (no mkdtemp on Windows); empty when none could be made.
+std::filesystem::path newTempFolder(const std::string& prefix);
 
 // ---- graphics ----
 // A graphic is found as the runtime finds it: in the game folder, then in

@@ -452,6 +452,171 @@ TEST_F(MapTexture, SortKeepsTiesInTheirOrder) {
     EXPECT_EQ(quillory::spriteList.back()->footRow, 65277);
 }
 
+// The map texture as painting each tile's lower layer in full (its pieces one
+// over the other on a clear tile) and then its upper layer without index 0
+// gives, tile after tile, texel by texel, on a texture that starts as a new
+// buffer does (index 0xA7).
+std::vector<uint8_t> tileByTileTexture(const HostImage& chipset, int32_t w, int32_t h,
+                                       const std::vector<uint16_t>& lower, const std::vector<uint16_t>& upper) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 256, 0xA7);
+    HostImage texture;
+    texture.width = 16 * w;
+    texture.height = 16 * h;
+    texture.pixels = pixels.data();
+    auto inside = [&](int32_t column, int32_t row) {
+        return chipset.pixels != nullptr && (column + 1) * 16 <= chipset.width && (row + 1) * 16 <= chipset.height;
+    };
+    auto texel = [&](int32_t x, int32_t y, int i, int j) -> uint8_t& {
+        return pixels[size_t((16 * y + i) * texture.width + 16 * x + j)];
+    };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint16_t l = lower[size_t(y * w + x)], u = upper[size_t(y * w + x)];
+            int32_t column = 0, row = 0;
+            bool written = false;
+            if (l <= 4999) {
+                const quillory::TilePieces pieces = quillory::lowerTilePieces(l);
+                written = pieces.count > 0;
+                for (int k = 0; k < pieces.count; ++k) {
+                    const quillory::TilePiece& p = pieces.list[size_t(k)];
+                    written &= chipset.pixels != nullptr && p.sx >= 0 && p.sy >= 0 && p.sx + p.w <= chipset.width &&
+                               p.sy + p.h <= chipset.height;
+                }
+                for (int k = 0; written && k < pieces.count; ++k) {
+                    const quillory::TilePiece& p = pieces.list[size_t(k)];
+                    if (k == 0)
+                        for (int i = 0; i < 16; ++i)
+                            for (int j = 0; j < 16; ++j) texel(x, y, i, j) = 0;
+                    for (int i = 0; i < p.h; ++i)
+                        for (int j = 0; j < p.w; ++j)
+                            if (const uint8_t s = chipset.pixels[(p.sy + i) * chipset.width + p.sx + j]; s != 0)
+                                texel(x, y, p.dy + i, p.dx + j) = s;
+                }
+            } else if (quillory::lowerTileCell(l, column, row) && inside(column, row)) {
+                for (int i = 0; i < 16; ++i)
+                    for (int j = 0; j < 16; ++j)
+                        texel(x, y, i, j) = chipset.pixels[(row * 16 + i) * chipset.width + column * 16 + j];
+                written = true;
+            }
+            if (!written)
+                for (int i = 0; i < 16; ++i)
+                    for (int j = 0; j < 16; ++j) texel(x, y, i, j) = 0;
+            if (quillory::upperTileCell(u, column, row) && inside(column, row))
+                for (int i = 0; i < 16; ++i)
+                    for (int j = 0; j < 16; ++j)
+                        if (const uint8_t s = chipset.pixels[(row * 16 + i) * chipset.width + column * 16 + j]; s != 0)
+                            texel(x, y, i, j) = s;
+        }
+    return pixels;
+}
+
+// The builder held against painting tile by tile, byte for byte: random maps
+// of random ids of every kind (water, autotiles, plain tiles, ids past the
+// chipset, tiles the file does not supply), on chipsets of the runtime's
+// size and smaller ones (cells and pieces falling outside, sides that are no
+// whole number of cells), with many see-through texels.
+TEST_F(MapTexture, BuildEqualsPaintingTileByTile) {
+    std::mt19937 random(25);
+    auto lowerId = [&]() -> uint16_t {
+        switch (random() % 6) {
+            case 0: return uint16_t(random() % 2000);         // water
+            case 1: return uint16_t(2000 + random() % 2000);  // deep water, animated tiles
+            case 2: return uint16_t(4000 + random() % 1000);  // autotiles
+            case 3: return uint16_t(5000 + random() % 144);   // plain tiles of the chipset
+            case 4: return uint16_t(random());                // anything, past the chipset too
+            default: return kNothing;
+        }
+    };
+    auto upperId = [&]() -> uint16_t {
+        switch (random() % 4) {
+            case 0: return uint16_t(9952 + random() % 192);
+            case 1: return uint16_t(random());
+            case 2: return uint16_t(random() % 9952);  // no upper tile
+            default: return kNothing;
+        }
+    };
+    const std::pair<int32_t, int32_t> chipsetSizes[] = {{480, 256}, {480, 256}, {240, 128}, {100, 70},
+                                                        {48, 80},   {16, 16},   {512, 300}, {0, 0}};
+    quillory::mapTexture.chipsetGraphic = host::createImage();
+    quillory::mapTexture.texture = host::createImage();
+    for (int round = 0; round < 400; ++round) {
+        const auto [cw, ch] = chipsetSizes[random() % std::size(chipsetSizes)];
+        host::setImageSize(mapTexture.chipsetGraphic, cw, ch);
+        HostImage& chipset = *host::image(mapTexture.chipsetGraphic);
+        const uint32_t seeThrough = random() % 4;  // in quarters
+        for (int32_t i = 0; i < cw * ch; ++i) chipset.pixels[i] = random() % 4 < seeThrough ? 0 : uint8_t(random());
+        std::array<uint32_t, 256> palette;
+        for (auto& p : palette) p = random() & 0xFFFFFF;
+        host::setImagePalette(mapTexture.chipsetGraphic, palette.data());
+
+        const int32_t w = int32_t(random() % 40), h = random() % 10 == 0 ? 0 : 1 + int32_t(random() % 25);
+        mapTexture.widthTiles = w;
+        mapTexture.heightTiles = h;
+        mapTexture.widthPixels = 16 * w;
+        mapTexture.heightPixels = 16 * h;
+        // Runs of one id too, as maps have them.
+        mapTexture.lowerLayer.resize(size_t(w * h));
+        mapTexture.upperLayer.resize(size_t(w * h));
+        for (size_t i = 0; i < mapTexture.lowerLayer.size(); ++i) {
+            mapTexture.lowerLayer[i] = i > 0 && random() % 3 == 0 ? mapTexture.lowerLayer[i - 1] : lowerId();
+            mapTexture.upperLayer[i] = upperId();
+        }
+        const bool loaded = random() % 8 != 0;
+        quillory::paintMapTexture(loaded);
+
+        const HostImage& texture = *host::image(mapTexture.texture);
+        ASSERT_EQ(texture.width, 16 * w);
+        ASSERT_EQ(texture.height, 16 * h);
+        const std::vector<uint8_t> built(texture.pixels, texture.pixels + size_t(w * h) * 256);
+        const std::vector<uint8_t> expected =
+            loaded ? tileByTileTexture(chipset, w, h, mapTexture.lowerLayer, mapTexture.upperLayer)
+                   : std::vector<uint8_t>(size_t(w * h) * 256, 0);
+        ASSERT_EQ(built, expected) << "round " << round << ": " << w << " x " << h << " tiles, chipset " << cw
+                                   << " x " << ch;
+        EXPECT_EQ(texture.palette[0], 0u);
+        for (size_t i = 1; i < 256; ++i) ASSERT_EQ(texture.palette[i], palette[i]) << i;
+        EXPECT_TRUE(texture.maskIndexZero);
+    }
+    EXPECT_TRUE(standin::state().messages.empty());
+}
+
+// A host that cannot make the texture's buffer (a 32-bit process whose address
+// space has no 61 MiB hole for a 500 x 500 map) does not end the game: the
+// designer is told, the floor shows nothing of that map, and a map that fits
+// loads afterwards.
+TEST_F(MapTexture, AMapTooLargeForTheHostsMemoryIsToldAndNothingBreaks) {
+    load(testing_support::plainMap(20, 15, 5000, 10000));
+    const std::vector<uint8_t> small = textureTile(3, 2);
+    standin::state().largestImageBuffer = int64_t(8000) * 8000 - 1;
+    testing_support::installMap(folder, 1, testing_support::plainMap(500, 500, 4050, 10001), "Synth");
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    const auto& m = standin::state().messages;
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].caption, "Quillory");
+    EXPECT_EQ(m[0].text, quillory::kMapTooLargeError);
+    const HostImage* t = host::image(mapTexture.texture);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pixels, nullptr);
+    EXPECT_EQ(t->width, 0);
+    EXPECT_EQ(mapTexture.widthTiles, 500);
+    standin::centreScrollOnHero();
+    EXPECT_FALSE(comment("@init_mode7 true"));
+    ASSERT_TRUE(quillory::viewSettings.mode7Enabled);
+    EXPECT_TRUE(drawPicture(1));
+    EXPECT_TRUE(quillory::viewSettings.mode7Enabled);
+
+    // A map that fits loads as before, into the same texture.
+    testing_support::installMap(folder, 1, testing_support::plainMap(20, 15, 5000, 10000), "Synth");
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    EXPECT_EQ(m.size(), 1u);
+    EXPECT_EQ(textureTile(3, 2), small);
+    standin::state().largestImageBuffer = host::kMaxImageBufferPixels;
+    testing_support::installMap(folder, 1, testing_support::plainMap(500, 500, 4050, 10001), "Synth");
+    EXPECT_FALSE(comment("@load_map_to_texture"));
+    EXPECT_EQ(m.size(), 1u);
+    EXPECT_EQ(host::image(mapTexture.texture)->width, 8000);
+}
+
 // Random and cut-short map files and chipset blocks: the build always ends
 // and reads nothing outside its buffers (run under the sanitizers).
 TEST_F(MapTexture, RandomAndTruncatedFilesNeverBreakTheBuild) {

@@ -38,19 +38,6 @@ bool PluginTest::drawPicture(int32_t id) {
     return onPictureDrawn(&picture);
 }
 
-std::filesystem::path newTempFolder(const std::string& prefix) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
-        const auto candidate = temp / (prefix + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate, error)) return candidate;
-        error.clear();
-    }
-    return {};
-}
-
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

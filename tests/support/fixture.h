@@ -26,9 +26,8 @@ protected:
     std::filesystem::path folder;   // the game folder
 };
 
-// A new, empty folder in the system's temporary folder, named PREFIX and a
-// random number (no mkdtemp on Windows); empty when none could be made.
-std::filesystem::path newTempFolder(const std::string& prefix);
+// A new, empty folder in the system's temporary folder (standin/game_folder.cpp).
+using standin::newTempFolder;
 
 // Writes bytes to a file, creating its folders.
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
