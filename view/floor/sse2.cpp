@@ -11,13 +11,11 @@
 
 #include <emmintrin.h>
 
+#include <type_traits>
+
 namespace quillory::floorpass {
 
 namespace {
-
-// The loops' steps are lambdas, each called from more than one place; each
-// must still be inlined into its loop.
-#define QUILLORY_INLINE __attribute__((always_inline))
 
 // The truncations of the four doubles of lo and hi (each in the int32 range).
 inline __m128i truncate4(__m128d lo, __m128d hi) {
@@ -57,45 +55,69 @@ struct Steps {
           fx(_mm_loadu_ps(g.stepX)), fy(_mm_loadu_ps(g.stepY)) {}
 };
 
-// The columns of a group without wrapping, one at a time: column x of the
-// buffer from its positions, and the pixels of column x - kLag.
-template <typename Column, typename Write>
-inline void roundedColumns(const RowGroup& g, Column column, Write write) {
+// Column x of the buffer for rows that may leave the map: the texel offset
+// where a row is inside, the boundary tile's texel where it is not.
+struct ClampedColumns {
+    __m128i sign, fifteen, w, h, width;  // w and h with the sign bit flipped
+
+    explicit ClampedColumns(const Texture& map)
+        : sign(_mm_set1_epi32(INT32_MIN)), fifteen(_mm_set1_epi32(15)), w(_mm_set1_epi32(map.width ^ INT32_MIN)),
+          h(_mm_set1_epi32(map.height ^ INT32_MIN)), width(_mm_set1_epi32(map.width)) {}
+
+    void operator()(int32_t x, Positions p, ColumnTexels& t) const {
+        const __m128i u = floor4(p.xlo, p.xhi), v = floor4(p.ylo, p.yhi);
+        // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
+        const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(u, sign), w),
+                                             _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
+        const __m128i texel = texelOffset(u, v, width);
+        const __m128i tile = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, fifteen), 4), _mm_and_si128(u, fifteen));
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
+                        _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
+        t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
+    }
+};
+
+// Column x of the buffer for rows inside the map: the floors are truncations.
+struct InsideColumns {
+    __m128i width;
+
+    explicit InsideColumns(const Texture& map) : width(_mm_set1_epi32(map.width)) {}
+
+    void operator()(int32_t x, Positions p, ColumnTexels& t) const {
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
+                        texelOffset(truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi), width));
+    }
+};
+
+// The rows of a group without wrapping, one column at a time: column x of
+// the buffer from its positions, and the pixels of column x - kLag.
+template <bool Clamped, int Lanes>
+void roundedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
+    using Columns = std::conditional_t<Clamped, ClampedColumns, InsideColumns>;
+    const Columns column(map);
     const Steps d(g);
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
-    column(0, startOf(g));
+    column(0, startOf(g), t);
     for (int32_t x = 1; x < kScreenWidth; ++x) {
         // The position of column x from the float position of column x - 1.
         const Positions p{_mm_add_pd(_mm_cvtps_pd(fx), d.xlo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), d.xhi),
                           _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
         fx = _mm_add_ps(fx, d.fx);
         fy = _mm_add_ps(fy, d.fy);
-        column(x, p);
-        if (x >= kLag) write(x - kLag);
+        column(x, p, t);
+        if (x >= kLag) {
+            if constexpr (Clamped)
+                writeClampedColumn<4, Lanes>(g, x - kLag, t, map, boundaryColours);
+            else
+                writeMapColumn<4, Lanes>(g, x - kLag, t, map);
+        }
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) write(x);
-}
-
-template <int Lanes>
-void clampedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
-    const __m128i sign = _mm_set1_epi32(INT32_MIN), fifteen = _mm_set1_epi32(15);
-    const __m128i w = _mm_set1_epi32(map.width ^ INT32_MIN), h = _mm_set1_epi32(map.height ^ INT32_MIN);
-    const __m128i width = _mm_set1_epi32(map.width);
-    roundedColumns(
-        g,
-        [&](int32_t x, const Positions& p) QUILLORY_INLINE {
-            const __m128i u = floor4(p.xlo, p.xhi), v = floor4(p.ylo, p.yhi);
-            // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
-            const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(u, sign), w),
-                                                 _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
-            const __m128i texel = texelOffset(u, v, width);
-            const __m128i tile =
-                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, fifteen), 4), _mm_and_si128(u, fifteen));
-            _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
-                            _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
-            t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
-        },
-        [&](int32_t x) QUILLORY_INLINE { writeClampedColumn<4, Lanes>(g, x, t, map, boundaryColours); });
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) {
+        if constexpr (Clamped)
+            writeClampedColumn<4, Lanes>(g, x, t, map, boundaryColours);
+        else
+            writeMapColumn<4, Lanes>(g, x, t, map);
+    }
 }
 
 // floor(v) mod m from the running multiple `base` of m, which follows v.
@@ -108,15 +130,19 @@ inline __m128i wrapStep(__m128i floorV, __m128i& base, __m128i m, __m128i mMinus
     return _mm_sub_epi32(u, shift);
 }
 
-template <int Lanes>
-void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
-    const Steps d(g);
-    Positions p = startOf(g);
-    __m128i baseX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseX));
-    __m128i baseY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseY));
-    const __m128i w = _mm_set1_epi32(map.width), h = _mm_set1_epi32(map.height);
-    const __m128i w1 = _mm_set1_epi32(map.width - 1), h1 = _mm_set1_epi32(map.height - 1);
-    const auto column = [&](int32_t x) QUILLORY_INLINE {
+// The columns of wrapping rows, one after the other: the texel offset of
+// column x, then the positions moved on to the next column.
+struct WrappedColumns {
+    const Steps d;
+    Positions p;
+    __m128i baseX, baseY, w, h, w1, h1;
+
+    WrappedColumns(const RowGroup& g, const Texture& map)
+        : d(g), p(startOf(g)), baseX(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseX))),
+          baseY(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g.baseY))), w(_mm_set1_epi32(map.width)),
+          h(_mm_set1_epi32(map.height)), w1(_mm_set1_epi32(map.width - 1)), h1(_mm_set1_epi32(map.height - 1)) {}
+
+    void next(int32_t x, ColumnTexels& t) {
         const __m128i u = wrapStep(floor4(p.xlo, p.xhi), baseX, w, w1);
         const __m128i v = wrapStep(floor4(p.ylo, p.yhi), baseY, h, h1);
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), texelOffset(u, v, w));
@@ -124,59 +150,52 @@ void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         p.xhi = _mm_add_pd(p.xhi, d.xhi);
         p.ylo = _mm_add_pd(p.ylo, d.ylo);
         p.yhi = _mm_add_pd(p.yhi, d.yhi);
-    };
-    for (int32_t x = 0; x < kLag; ++x) column(x);
+    }
+};
+
+template <int Lanes>
+void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    WrappedColumns columns(g, map);
+    for (int32_t x = 0; x < kLag; ++x) columns.next(x, t);
     for (int32_t x = kLag; x < kScreenWidth; ++x) {
-        column(x);
+        columns.next(x, t);
         writeMapColumn<4, Lanes>(g, x - kLag, t, map);
     }
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
 }
 
-// Rows that stay inside the map (inside one period when wrapping) from the
-// first column to the last: the floor of each position is its truncation
-// and the texel needs no test. `Rounded`: the running position of the rows
-// without wrapping, rounded to a 32-bit float after each pixel.
-template <bool Rounded, int Lanes>
-void insideRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
-    const __m128i width = _mm_set1_epi32(map.width);
-    const auto column = [&](int32_t x, const Positions& p) QUILLORY_INLINE {
-        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
-                        texelOffset(truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi), width));
-    };
-    const auto write = [&](int32_t x) QUILLORY_INLINE { writeMapColumn<4, Lanes>(g, x, t, map); };
-    if constexpr (Rounded) {
-        roundedColumns(g, column, write);
-    } else {
-        const Steps d(g);
-        Positions p = startOf(g);
-        column(0, p);
-        for (int32_t x = 1; x < kScreenWidth; ++x) {
-            p.xlo = _mm_add_pd(p.xlo, d.xlo);
-            p.xhi = _mm_add_pd(p.xhi, d.xhi);
-            p.ylo = _mm_add_pd(p.ylo, d.ylo);
-            p.yhi = _mm_add_pd(p.yhi, d.yhi);
-            column(x, p);
-            if (x >= kLag) write(x - kLag);
-        }
-        for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) write(x);
+// Wrapping rows that stay inside one period of the map from the first column
+// to the last: the floor of each position is its truncation and the texel
+// needs no test.
+template <int Lanes>
+void insideWrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+    const InsideColumns column(map);
+    const Steps d(g);
+    Positions p = startOf(g);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        column(x, p, t);
+        p.xlo = _mm_add_pd(p.xlo, d.xlo);
+        p.xhi = _mm_add_pd(p.xhi, d.xhi);
+        p.ylo = _mm_add_pd(p.ylo, d.ylo);
+        p.yhi = _mm_add_pd(p.yhi, d.yhi);
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
     }
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
 }
 
 template <int Lanes>
 void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
               ColumnTexels& t) {
-    if (inside)
-        wrapping ? insideRowsSse2<false, Lanes>(g, map, t) : insideRowsSse2<true, Lanes>(g, map, t);
+    if (wrapping)
+        inside ? insideWrappedRowsSse2<Lanes>(g, map, t) : wrappedRowsSse2<Lanes>(g, map, t);
     else
-        wrapping ? wrappedRowsSse2<Lanes>(g, map, t) : clampedRowsSse2<Lanes>(g, map, boundaryColours, t);
+        inside ? roundedRowsSse2<false, Lanes>(g, map, boundaryColours, t)
+               : roundedRowsSse2<true, Lanes>(g, map, boundaryColours, t);
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 8)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g.out[k] + x),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.rows[k] + x)));
 }
-
-#undef QUILLORY_INLINE
 
 }  // namespace
 
