@@ -802,8 +802,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
 
     std::vector<quillory::FloorPath> paths;
-    for (quillory::FloorPath p : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
-                                  quillory::FloorPath::Avx512})
+    for (quillory::FloorPath p : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2})
         if (quillory::floorPathAvailable(p)) paths.push_back(p);
 
     const auto micro = benchmark::kMicrosecond;

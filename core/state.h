@@ -66,7 +66,7 @@ struct Panorama {
 };
 
 // The ways the floor can draw its rows; all give the same pixels.
-enum class FloorPath { Automatic, Scalar, Sse2, Avx2, Avx512 };
+enum class FloorPath { Automatic, Scalar, Sse2, Avx2 };
 
 // The current map's floor texture. Owns chipsetGraphic and texture.
 struct MapTexture {

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=${QUILLORY_JOBS:-$(nproc 2>/dev/null || echo 2)}  # QUILLORY_JOBS: fewer on a shared machine
-paths=(scalar sse2 avx2 avx512)
+paths=(scalar sse2 avx2)
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"

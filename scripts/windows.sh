@@ -60,7 +60,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # The 32-bit floor paths too, each forced (one this CPU lacks falls back).
-for path in scalar sse2 avx2 avx512; do
+for path in scalar sse2 avx2; do
   echo "== windows, floor path forced: $path"
   QUILLORY_FLOOR_PATH=$path ctest --test-dir "$build" --output-on-failure -j "$jobs"
 done

@@ -184,8 +184,7 @@ protected:
 // that cross the map's edge, the wrap seam, positions near and beyond the
 // range where the fast loops apply, non-finite settings, odd screen layouts.
 TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
-    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
-                                     quillory::FloorPath::Avx512}) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
         if (!quillory::floorPathAvailable(path)) {
             std::cout << "floor path " << quillory::floorPathName(path) << ": not run, this CPU lacks it\n";
             RecordProperty(std::string("skipped_") + quillory::floorPathName(path), "not available");
@@ -207,8 +206,7 @@ TEST_F(Floor, MapsAtTheVectorPathsSideLimitMatchTheReference) {
         int32_t w, h;
     };
     const Case cases[] = {{32752, 16}, {32767, 17}, {32768, 16}, {16, 32768}, {32784, 32}};
-    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
-                                     quillory::FloorPath::Avx512}) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
         for (const Case& c : cases)
@@ -241,8 +239,7 @@ TEST_F(Floor, FadesShowTheScreensBrightnessOnEveryPath) {
         const standin::ImageSlot* s = standin::slot(image);
         return s != nullptr ? s->colourBuilds : -1;
     };
-    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2,
-                                     quillory::FloorPath::Avx512}) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
         std::mt19937 random(77);

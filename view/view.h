@@ -23,7 +23,7 @@ FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping);
 
 // The ways drawFloor can draw its rows (FloorPath, core/state.h).
 // Automatic is the widest one this CPU runs, or the one that the environment
-// variable QUILLORY_FLOOR_PATH names (scalar, sse2, avx2, avx512) when it is
+// variable QUILLORY_FLOOR_PATH names (scalar, sse2, avx2) when it is
 // available.
 bool floorPathAvailable(FloorPath path);
 // The path drawFloor uses from now on; one this CPU cannot run counts as Automatic.

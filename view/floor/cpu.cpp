@@ -15,13 +15,4 @@ bool cpuHasAvx2() {
 #endif
 }
 
-bool cpuHasAvx512() {
-#if QUILLORY_FLOOR_VECTOR
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-#else
-    return false;
-#endif
-}
-
 }  // namespace quillory::floorpass

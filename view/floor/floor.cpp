@@ -54,8 +54,7 @@ void padGroup(RowGroup& g, int lanes) {
 int lanesOf(FloorPath path) {
     switch (path) {
         case FloorPath::Sse2: return 4;
-        case FloorPath::Avx2:
-        case FloorPath::Avx512: return 8;
+        case FloorPath::Avx2: return 8;
         default: return 1;
     }
 }
@@ -81,7 +80,6 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     padGroup(g, lanesOf(path));
 #if QUILLORY_FLOOR_VECTOR
     switch (path) {
-        case FloorPath::Avx512: floorpass::drawRowsAvx512(g, map, boundaryColours, wrapping, inside, t); break;
         case FloorPath::Avx2: floorpass::drawRowsAvx2(g, map, boundaryColours, wrapping, inside, t); break;
         case FloorPath::Sse2: floorpass::drawRowsSse2(g, map, boundaryColours, wrapping, inside, t); break;
         default: break;
@@ -116,16 +114,15 @@ inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) 
 // ---- path choice ----
 
 FloorPath widestPath() {
-    if (floorpass::cpuHasAvx512()) return FloorPath::Avx512;
     if (floorpass::cpuHasAvx2()) return FloorPath::Avx2;
     return floorpass::buildHasSse2() ? FloorPath::Sse2 : FloorPath::Scalar;
 }
 
-// QUILLORY_FLOOR_PATH=scalar|sse2|avx2|avx512 names the path to use when it
+// QUILLORY_FLOOR_PATH=scalar|sse2|avx2 names the path to use when it
 // is available (for running the tests on each path).
 FloorPath automaticPath() {
     if (const char* name = std::getenv("QUILLORY_FLOOR_PATH")) {
-        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2, FloorPath::Avx512})
+        for (FloorPath p : {FloorPath::Scalar, FloorPath::Sse2, FloorPath::Avx2})
             if (std::strcmp(name, floorPathName(p)) == 0 && floorPathAvailable(p)) return p;
     }
     return widestPath();
@@ -139,7 +136,6 @@ const char* floorPathName(FloorPath path) {
         case FloorPath::Scalar: return "scalar";
         case FloorPath::Sse2: return "sse2";
         case FloorPath::Avx2: return "avx2";
-        case FloorPath::Avx512: return "avx512";
     }
     return "?";
 }
@@ -150,7 +146,6 @@ bool floorPathAvailable(FloorPath path) {
         case FloorPath::Scalar: return true;
         case FloorPath::Sse2: return floorpass::buildHasSse2();
         case FloorPath::Avx2: return floorpass::cpuHasAvx2();
-        case FloorPath::Avx512: return floorpass::cpuHasAvx512();
     }
     return false;
 }

@@ -20,8 +20,8 @@
 //   the row stays below 2^29 in magnitude (rowIsFast): its floors are integer
 //   truncations. Any other row is drawn by the guarded row loop, which
 //   checks every conversion (rows.cpp).
-// - The vector paths (sse2.cpp four rows at once, avx2.cpp and avx512.cpp
-//   eight; one row per lane) take the fast rows, with wrapping only those
+// - The vector paths (sse2.cpp four rows at once, avx2.cpp eight; one row
+//   per lane) take the fast rows, with wrapping only those
 //   whose steps are shorter than the texture (wrapStepsShort). Rows that stay
 //   inside the map from the first column to the last (rowInsideMap) go to
 //   groups of their own, drawn without a test per pixel. Every lane does the
@@ -47,7 +47,8 @@
 //   rows.cpp    the row loops: fast and guarded, clamped and wrapped
 //   sse2.cpp    four rows at once in SSE2
 //   avx2.cpp    eight rows at once in AVX2
-//   avx512.cpp  eight rows at once in AVX-512 (F, VL)
+//   (There is no AVX-512 path: it gained at most 13 % over AVX2 on the
+//   benchmark's views, and the machines that run the tests cannot run it.)
 //   cpu.cpp     which vector paths this build has and this CPU runs
 //   sky.cpp     the rows above the horizon: panorama or black
 #pragma once
@@ -133,14 +134,11 @@ void drawRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundar
                   ColumnTexels& t);
 void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
                   ColumnTexels& t);
-void drawRowsAvx512(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
-                    bool inside, ColumnTexels& t);
 
 // ---- the CPU check (cpu.cpp) ----
 
 bool buildHasSse2();
 bool cpuHasAvx2();
-bool cpuHasAvx512();
 
 // ---- the sky (sky.cpp) ----
 
