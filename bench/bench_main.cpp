@@ -369,8 +369,8 @@ void spriteWorld(int32_t sprites) {
     quillory::viewSettings.mode7Enabled = true;
 }
 
-void SpritePass(benchmark::State& state, int32_t sprites) {
-    spriteWorld(sprites);
+// The sprite pass of each iteration, the view turning 30 degrees a frame.
+void turnSprites(benchmark::State& state) {
     float angle = 0;
     for (auto _ : state) {
         quillory::viewSettings.angle = angle;
@@ -378,6 +378,11 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
         standin::state().draws.clear();
         quillory::drawSprites(quillory::currentFrameView());
     }
+}
+
+void SpritePass(benchmark::State& state, int32_t sprites) {
+    spriteWorld(sprites);
+    turnSprites(state);
 }
 
 // The sprite pass of 1000 characters, each event also drawn from a sheet of
@@ -400,13 +405,7 @@ void SheetPass(benchmark::State& state, int32_t rows) {
         onComment(nullptr, &add);
         standin::eventWithId(id)->record.animationStep = id % 4;
     }
-    float angle = 0;
-    for (auto _ : state) {
-        quillory::viewSettings.angle = angle;
-        angle = angle >= 330 ? 0 : angle + 30;
-        standin::state().draws.clear();
-        quillory::drawSprites(quillory::currentFrameView());
-    }
+    turnSprites(state);
 }
 
 // What the pass cannot do without: the stand-in host's answers for every

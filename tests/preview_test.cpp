@@ -1,6 +1,5 @@
 // quillory-preview end to end, its scene reader, and the chunk reader on
 // real and broken files (the real game folder is used when it is present).
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include "standin/lcf.h"
 #include "support/example_scene.h"
 #include "support/fixture.h"
+#include "support/picture.h"
 #include "support/tool.h"
 #include "support/world.h"
 #include "tools/preview/preview.h"
@@ -51,16 +51,7 @@ std::vector<uint16_t> rawFrame(const fs::path& path) {
     return screen;
 }
 
-// A PNG file's pixels as 8-bit RGB, row 0 first; empty when it does not read.
-std::vector<uint8_t> pngRgb(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    return rgb;
-}
+using testing_support::pngRgb;
 
 bool rowsAre(const std::vector<uint16_t>& screen, int from, int to, uint16_t colour) {
     for (size_t i = size_t(from) * 320; i < size_t(to) * 320; ++i)

@@ -1,7 +1,6 @@
 // quillory-tune: its keys against the key map, its printed lines against a
 // scene that runs them, and the window against quillory-preview (with SDL's
 // offscreen driver, when the tool is built).
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
+#include "support/picture.h"
 #include "support/tool.h"
 #include "harness/harness.h"
 #include "tools/tune/tune.h"
@@ -544,17 +544,6 @@ ToolRun run(const std::string& command, const fs::path& errFile) {
     return r;
 }
 
-std::vector<uint8_t> rgbOf(const fs::path& path, uint32_t& width) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = image.width;
-    return rgb;
-}
-
 using testing_support::quoted;
 
 class TuneTool : public Tune {
@@ -618,8 +607,8 @@ TEST_F(TuneTool, SameSettingsAsThePreviewerGiveTheSameFrameBytes) {
         EXPECT_EQ(bytesOf(dir / "tune.png"), bytesOf(dir / "preview" / "frame-0001.png"));
         // What the window shows: the same pixels above its heads-up lines.
         uint32_t width = 0, previewWidth = 0;
-        const std::vector<uint8_t> window = rgbOf(dir / "window.png", width);
-        const std::vector<uint8_t> frame = rgbOf(dir / "preview" / "frame-0001.png", previewWidth);
+        const std::vector<uint8_t> window = testing_support::pngRgb(dir / "window.png", &width);
+        const std::vector<uint8_t> frame = testing_support::pngRgb(dir / "preview" / "frame-0001.png", &previewWidth);
         ASSERT_EQ(width, uint32_t(tune::kWindowWidth));
         ASSERT_EQ(window.size(), size_t(tune::kWindowWidth) * tune::kWindowHeight * 3);
         ASSERT_EQ(frame.size(), size_t(kScreenWidth) * kScreenHeight * 3);
