@@ -1,4 +1,4 @@
-// The masked copy, the cell overlay and the fill on host images' pixel memory.
+// The masked copy, the cell overlay, the block stack and the fill on host images' pixel memory.
 #include "host/masked_copy.h"
 
 #include <cstring>
@@ -115,6 +115,29 @@ void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r
         const uint8_t* under = c.under + int64_t(r) * c.underStride;
         const uint8_t* over = c.over + int64_t(r) * c.overStride;
         for (int i = 0; i < 16; ++i) to[i] = over[i] != transparent ? over[i] : under[i];
+    }
+#endif
+}
+
+void stackBlock8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int32_t count, int64_t fromStride,
+                 uint8_t transparent) {
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi8(char(transparent));
+    for (int64_t i = 0; i < 8; ++i) {
+        const int64_t at = i * fromStride;
+        __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[0] + at));
+        for (int32_t k = 1; k < count; ++k)
+            row = blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[k] + at)), row, clear);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i * toStride), row);
+    }
+#else
+    for (int64_t i = 0; i < 8; ++i) {
+        const int64_t at = i * fromStride;
+        uint8_t* row = to + i * toStride;
+        std::memcpy(row, from[0] + at, 8);
+        for (int32_t k = 1; k < count; ++k)
+            for (int j = 0; j < 8; ++j)
+                if (from[k][at + j] != transparent) row[j] = from[k][at + j];
     }
 #endif
 }

@@ -43,4 +43,11 @@ struct CellRows {
 // the over layer's byte where it is not `transparent`, else the under layer's.
 void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r, uint8_t transparent);
 
+// The 8 rows of 8 bytes of a block stacked from `count` (1 to 4) sources:
+// row i of from[0] as it is, then row i of each later source over it with
+// its `transparent` bytes left out. Row i is read at from[k] + i * fromStride
+// and written at to + i * toStride.
+void stackBlock8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int32_t count, int64_t fromStride,
+                 uint8_t transparent);
+
 }  // namespace quillory

@@ -100,27 +100,27 @@ constexpr Shape kAutoShapes[15] = {
     /*46*/ {1, {{0, 0, 0, 0, 16, 16}}, -1},
 };
 
-void add(TilePieces& t, const Piece& p, int ox, int oy) {
+constexpr void add(TilePieces& t, const Piece& p, int ox, int oy) {
     t.list[size_t(t.count++)] = Piece{p.dx, p.dy, int16_t(p.sx + ox), int16_t(p.sy + oy), p.w, p.h};
 }
 
 // Corners by bits 0..3, an edge with two corner bits, or a shape from the table.
-void addCornerBits(TilePieces& t, const Piece (&corners)[4], int bits, int ox, int oy) {
+constexpr void addCornerBits(TilePieces& t, const Piece (&corners)[4], int bits, int ox, int oy) {
     for (int bit = 0; bit < 4; ++bit)
         if (bits & (1 << bit)) add(t, corners[bit], ox, oy);
 }
-void addEdge(TilePieces& t, const Edge (&edges)[4], const Piece (&corners)[4], int pattern, int ox, int oy) {
+constexpr void addEdge(TilePieces& t, const Edge (&edges)[4], const Piece (&corners)[4], int pattern, int ox, int oy) {
     const Edge& edge = edges[(pattern / 4) % 4];
     add(t, edge.piece, ox, oy);
     if (pattern & 1) add(t, corners[edge.bit0], ox, oy);
     if (pattern & 2) add(t, corners[edge.bit1], ox, oy);
 }
-void addShape(TilePieces& t, const Shape& shape, const Piece (&corners)[4], int ox, int oy) {
+constexpr void addShape(TilePieces& t, const Shape& shape, const Piece (&corners)[4], int ox, int oy) {
     for (int i = 0; i < shape.count; ++i) add(t, shape.pieces[i], ox, oy);
     if (shape.corner >= 0) add(t, corners[shape.corner], ox, oy);
 }
 
-TilePieces waterPieces(int id) {
+constexpr TilePieces waterPieces(int id) {
     TilePieces t;
     const int c = id < 1000 ? 0 : 48;
     const int b = id % 1000;
@@ -136,7 +136,7 @@ TilePieces waterPieces(int id) {
     return t;
 }
 
-TilePieces autotilePieces(int id) {
+constexpr TilePieces autotilePieces(int id) {
     TilePieces t;
     const int k = (id - 4000) / 50;
     const int p = id % 50;
@@ -153,15 +153,8 @@ TilePieces autotilePieces(int id) {
     return t;
 }
 
-// n bytes of a piece's row over the tile's, index 0 left out.
-template <int n>
-void overlay(uint8_t* __restrict to, const uint8_t* __restrict from) {
-    for (int j = 0; j < n; ++j) to[j] = from[j] != 0 ? from[j] : to[j];
-}
-
-}  // namespace
-
-TilePieces lowerTilePieces(int32_t id) {
+// The pieces of lower-layer id 0..4999 (none for other ids).
+constexpr TilePieces piecesOf(int32_t id) {
     if (id < 0 || id > 4999) return {};
     if (id < 2000) return waterPieces(id);
     TilePieces t;
@@ -175,47 +168,105 @@ TilePieces lowerTilePieces(int32_t id) {
     return t;
 }
 
+// ---- painting ----
+//
+// Every piece lies on the tile's 8 x 8 quarters (offsets and sizes are
+// multiples of 8), and the first piece of every kind is the whole tile. So
+// each quarter is a stack of 8 x 8 source blocks: the first copied as it is
+// (with its see-through texels, which is what clearing the tile and copying
+// it without them gives), each later one over it without index 0.
+//
+// The ids of one kind and pattern differ only by where their pieces sit in
+// the chipset: a plan holds the stacks of one pattern, relative to a shift
+// the id gives, and the rectangle around all its pieces, so that a tile is
+// checked against the chipset once.
+struct Plan {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // around every piece
+    uint8_t depth[4] = {};                              // blocks per quarter (top left, top right, bottom left, bottom right)
+    int16_t sx[4][4] = {}, sy[4][4] = {};
+};
+
+constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
+    const TilePieces t = piecesOf(id);
+    Plan plan;
+    if (t.count == 0 || t.list[0].dx != 0 || t.list[0].dy != 0 || t.list[0].w != 16 || t.list[0].h != 16)
+        throw "the first piece is not the whole tile";
+    plan.left = plan.top = INT16_MAX;
+    plan.right = plan.bottom = INT16_MIN;
+    for (int i = 0; i < t.count; ++i) {
+        const Piece& p = t.list[size_t(i)];
+        const int sx = p.sx - shiftX, sy = p.sy - shiftY;
+        plan.left = int16_t(std::min(int(plan.left), sx));
+        plan.top = int16_t(std::min(int(plan.top), sy));
+        plan.right = int16_t(std::max(int(plan.right), sx + p.w));
+        plan.bottom = int16_t(std::max(int(plan.bottom), sy + p.h));
+        if (p.dx % 8 != 0 || p.dy % 8 != 0 || p.w % 8 != 0 || p.h % 8 != 0) throw "a piece off the quarters";
+        for (int qy = p.dy / 8; qy < (p.dy + p.h) / 8; ++qy)
+            for (int qx = p.dx / 8; qx < (p.dx + p.w) / 8; ++qx) {
+                const int q = 2 * qy + qx;
+                if (plan.depth[q] == 4) throw "a quarter of more than four blocks";
+                plan.sx[q][plan.depth[q]] = int16_t(sx + 8 * qx - p.dx);
+                plan.sy[q][plan.depth[q]] = int16_t(sy + 8 * qy - p.dy);
+                ++plan.depth[q];
+            }
+    }
+    return plan;
+}
+
+// Water patterns by b = id mod 1000: q = b mod 64 gives the pattern, except
+// that q 32 to 47 is a shape only for b 32 to 46 and else the base alone
+// (pattern 47, whose b is 47).
+constexpr int waterPattern(int32_t id) {
+    const int b = id % 1000, q = b % 64;
+    return q >= 32 && q <= 47 && (b < 32 || b > 46) ? 47 : q;
+}
+constexpr int kWaterPlans = 2 * 64, kDeepPlan = kWaterPlans, kAnimatedPlan = kDeepPlan + 1,
+              kAutoPlans = kAnimatedPlan + 1, kPlans = kAutoPlans + 50;
+// Autotile id 4000 + p: block k = 0 at (0, 128).
+constexpr std::array<Plan, kPlans> kPlanTable = [] {
+    std::array<Plan, kPlans> plans{};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int pattern = 0; pattern < 64; ++pattern) plans[size_t(64 * kind + pattern)] = planOf(1000 * kind + pattern, 0, 0);
+    plans[kDeepPlan] = planOf(2000, 0, 0);
+    plans[kAnimatedPlan] = planOf(3000, 48, 0);
+    for (int p = 0; p < 50; ++p) plans[size_t(kAutoPlans + p)] = planOf(4000 + p, 0, 128);
+    return plans;
+}();
+
+// The plan of lower-layer id 0..4999 and the shift of its pieces.
+const Plan& planFor(int32_t id, int32_t& shiftX, int32_t& shiftY) {
+    shiftX = shiftY = 0;
+    if (id < 2000) return kPlanTable[size_t(64 * (id / 1000) + waterPattern(id))];
+    if (id < 3000) return kPlanTable[kDeepPlan];
+    if (id < 4000) {
+        shiftX = 48 + 16 * ((id - 3000) / 50);
+        return kPlanTable[kAnimatedPlan];
+    }
+    const int32_t k = (id - 4000) / 50;
+    shiftX = 48 * (k % 2) + (id >= 4200 ? 96 : 0);
+    shiftY = 64 * ((2 + (id - 4000) / 100) % 4);
+    return kPlanTable[size_t(kAutoPlans + id % 50)];
+}
+
+}  // namespace
+
+TilePieces lowerTilePieces(int32_t id) { return piecesOf(id); }
+
 bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y) {
     if (id < 0 || id > 4999) return false;
-    const TilePieces t = lowerTilePieces(id);
-    // Every piece lies inside an image when the rectangle around them all does.
-    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    int64_t toLeft = INT64_MAX, toTop = INT64_MAX, toRight = INT64_MIN, toBottom = INT64_MIN;
-    for (int i = 0; i < t.count; ++i) {
-        const Piece& p = t.list[size_t(i)];
-        left = std::min<int64_t>(left, p.sx);
-        top = std::min<int64_t>(top, p.sy);
-        right = std::max<int64_t>(right, p.sx + p.w);
-        bottom = std::max<int64_t>(bottom, p.sy + p.h);
-        toLeft = std::min<int64_t>(toLeft, int64_t(x) + p.dx);
-        toTop = std::min<int64_t>(toTop, int64_t(y) + p.dy);
-        toRight = std::max<int64_t>(toRight, int64_t(x) + p.dx + p.w);
-        toBottom = std::max<int64_t>(toBottom, int64_t(y) + p.dy + p.h);
-    }
-    if (t.count == 0 || !rectInside(chipset, left, top, right - left, bottom - top) ||
-        !rectInside(texture, toLeft, toTop, toRight - toLeft, toBottom - toTop))
+    int32_t shiftX = 0, shiftY = 0;
+    const Plan& plan = planFor(id, shiftX, shiftY);
+    if (!rectInside(chipset, int64_t(plan.left) + shiftX, int64_t(plan.top) + shiftY, plan.right - plan.left,
+                    plan.bottom - plan.top) ||
+        !rectInside(texture, x, y, 16, 16))
         return false;
-    // The first piece of every kind is the whole tile: copied with its
-    // see-through texels, it writes what clearing the tile and copying it
-    // without them writes. The later pieces (8 or 16 texels wide) leave
-    // index 0 out.
     const int64_t toStride = texture.width, fromStride = chipset.width;
     uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
-    for (int i = 0; i < t.count; ++i) {
-        const Piece& p = t.list[size_t(i)];
-        const uint8_t* from = chipset.pixels + int64_t(p.sy) * fromStride + p.sx;
-        uint8_t* to = tile + int64_t(p.dy) * toStride + p.dx;
-        if (i == 0 && p.dx == 0 && p.dy == 0 && p.w == 16 && p.h == 16) {
-            for (int r = 0; r < 16; ++r, from += fromStride, to += toStride) std::memcpy(to, from, 16);
-            continue;
-        }
-        if (i == 0)
-            for (int r = 0; r < 16; ++r) std::memset(tile + r * toStride, 0, 16);
-        if (p.w == 16) {
-            for (int r = 0; r < p.h; ++r, from += fromStride, to += toStride) overlay<16>(to, from);
-        } else {
-            for (int r = 0; r < p.h; ++r, from += fromStride, to += toStride) overlay<8>(to, from);
-        }
+    for (int q = 0; q < 4; ++q) {
+        const uint8_t* from[4] = {};
+        for (int k = 0; k < plan.depth[q]; ++k)
+            from[k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
+        stackBlock8(tile + 8 * (q / 2) * toStride + 8 * (q % 2), toStride, from, plan.depth[q], fromStride, 0);
     }
     return true;
 }
