@@ -22,7 +22,10 @@
 //             against a new zeroed texture with a memcpy of every tile of
 //             both layers into it (limit 1.5x); and load_map_to_texture of
 //             500 x 500 tiles (the map file and the chipset read too), against
-//             the same and a new zeroed texture (memset)
+//             the same and a new zeroed texture (memset); and the build of
+//             three maps of the test game (few distinct lower tiles, as real
+//             maps have, where the synthetic maps have half of theirs random
+//             autotiles) against the tile memcpy of their size
 //   screen    the stand-in host's clearScreen and screenPixels, against a
 //             memset and a memcpy of the screen
 //   preview   the example scene (examples/example.scene, its 20 frames) as
@@ -52,6 +55,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,6 +307,29 @@ void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
     writeWorld(width, height);
     const ParsedComment load = standin::parseComment("@load_map_to_texture");
     onNewGame();
+    onComment(nullptr, &load);
+    for (auto _ : state) {
+        quillory::destroyImage(quillory::mapTexture.texture);
+        quillory::mapTexture.texture = host::createImage();
+        quillory::paintMapTexture(true);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same for map `id` of the test game, when its folder is there.
+void PaintGameMap(benchmark::State& state, int32_t id) {
+    const std::filesystem::path game = QUILLORY_BENCH_GAME;
+    std::string error;
+    const auto map = std::filesystem::is_directory(game) ? harness::readGameMap(game, id, error) : std::nullopt;
+    if (!map) {
+        state.SkipWithError("no test game map");
+        return;
+    }
+    standin::resetHost();
+    standin::state().gameFolder = game.string();
+    onNewGame();
+    harness::installGameMap(*map);
+    const ParsedComment load = standin::parseComment("@load_map_to_texture");
     onComment(nullptr, &load);
     for (auto _ : state) {
         quillory::destroyImage(quillory::mapTexture.texture);
@@ -626,6 +653,11 @@ constexpr int32_t kSkyWidths[] = {720, 320, 100};
 constexpr const char* kBenchComment = "@rotate_right_by 5";
 // The map sizes of the texture build: the runtime's smallest map to its largest.
 constexpr std::pair<int32_t, int32_t> kMapSizes[] = {{20, 15}, {60, 45}, {128, 128}, {250, 250}, {500, 500}};
+// Maps of the test game: id, width, height, distinct lower-layer ids below 5000.
+struct GameMapRow {
+    int32_t id, width, height, distinct;
+};
+constexpr GameMapRow kGameMaps[] = {{1, 20, 15, 12}, {72, 68, 49, 152}, {30, 100, 100, 236}};
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
     std::printf("\n\nFloor pass, %d floor pixels per view; CPU microseconds (median); ratios to plain\n",
@@ -690,6 +722,15 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         const std::string n = std::to_string(w) + "x" + std::to_string(h);
         const double t = c.get("texture paint " + n), copy = c.get("texture tile memcpy " + n);
         std::printf("%-10s %9.3f %11.3f %6.2fx %6.2fx\n", n.c_str(), t / 1000, copy / 1000, t / copy, 1.5);
+    }
+
+    std::printf("\nThe same for maps of the test game (distinct: lower-layer ids below 5000, each composed once)\n");
+    std::printf("%-10s %9s %9s %11s %7s %7s\n", "map", "distinct", "build", "tile memcpy", "/memcpy", "limit");
+    for (const GameMapRow& m : kGameMaps) {
+        const std::string n = std::to_string(m.width) + "x" + std::to_string(m.height);
+        const double t = c.get("texture paint map " + std::to_string(m.id)), copy = c.get("texture tile memcpy " + n);
+        std::printf("%-10s %9d %9.3f %11.3f %6.2fx %6.2fx\n", ("map " + std::to_string(m.id)).c_str(), m.distinct,
+                    t / 1000, copy / 1000, t / copy, 1.5);
     }
 
     const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
@@ -831,6 +872,14 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(w) + "x" + std::to_string(h);
         benchmark::RegisterBenchmark(("texture paint " + n).c_str(), PaintMapTexture, w, h)->Unit(micro);
         benchmark::RegisterBenchmark(("texture tile memcpy " + n).c_str(), TileMemcpy, w, h)->Unit(micro);
+    }
+    for (const GameMapRow& m : kGameMaps) {
+        const std::string n = std::to_string(m.width) + "x" + std::to_string(m.height);
+        benchmark::RegisterBenchmark(("texture paint map " + std::to_string(m.id)).c_str(), PaintGameMap, m.id)
+            ->Unit(micro);
+        if (m.width != 20 || m.height != 15)
+            benchmark::RegisterBenchmark(("texture tile memcpy " + n).c_str(), TileMemcpy, m.width, m.height)
+                ->Unit(micro);
     }
     benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);
