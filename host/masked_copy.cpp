@@ -119,16 +119,32 @@ void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r
 #endif
 }
 
+#if defined(__SSE2__)
+namespace {
+template <int count>
+inline void stackRows8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int64_t fromStride, __m128i clear) {
+    const uint8_t* source[count];
+    for (int k = 0; k < count; ++k) source[k] = from[k];
+    for (int i = 0; i < 8; ++i, to += toStride) {
+        __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source[0]));
+        source[0] += fromStride;
+        for (int k = 1; k < count; ++k, source[k - 1] += fromStride)
+            row = blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source[k])), row, clear);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), row);
+    }
+}
+}  // namespace
+#endif
+
 void stackBlock8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int32_t count, int64_t fromStride,
                  uint8_t transparent) {
 #if defined(__SSE2__)
     const __m128i clear = _mm_set1_epi8(char(transparent));
-    for (int64_t i = 0; i < 8; ++i) {
-        const int64_t at = i * fromStride;
-        __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[0] + at));
-        for (int32_t k = 1; k < count; ++k)
-            row = blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[k] + at)), row, clear);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i * toStride), row);
+    switch (count) {
+        case 1: stackRows8<1>(to, toStride, from, fromStride, clear); return;
+        case 2: stackRows8<2>(to, toStride, from, fromStride, clear); return;
+        case 3: stackRows8<3>(to, toStride, from, fromStride, clear); return;
+        default: stackRows8<4>(to, toStride, from, fromStride, clear); return;
     }
 #else
     for (int64_t i = 0; i < 8; ++i) {

@@ -70,15 +70,15 @@ public:
     // The painted tile of id, or null when it paints nothing.
     const uint8_t* tile(int32_t id) {
         if (id < 0 || id >= kFirstPlainLower) return nullptr;
-        int32_t& at = slot_[size_t(id)];
+        int16_t& at = slot_[size_t(id)];
         if (at == kUnpainted) at = paint(id);
         return at >= 0 ? &tiles_[size_t(at) * 256] : nullptr;
     }
 
 private:
-    static constexpr int32_t kUnpainted = -2, kNothing = -1;
+    static constexpr int16_t kUnpainted = -2, kNothing = -1;
 
-    int32_t paint(int32_t id) {
+    int16_t paint(int32_t id) {
         HostImage tile;
         tile.width = tile.height = 16;
         tile.pixels = &tiles_[size_t(painted_) * 256];
@@ -87,9 +87,10 @@ private:
     }
 
     const HostImage& chipset_;
-    std::vector<int32_t> slot_ = std::vector<int32_t>(size_t(kFirstPlainLower), kUnpainted);
+    // Where each id's tile is (at most 5000 of them), or kUnpainted, kNothing.
+    std::vector<int16_t> slot_ = std::vector<int16_t>(size_t(kFirstPlainLower), kUnpainted);
     std::unique_ptr<uint8_t[]> tiles_;  // the painted tiles, in the order they were first asked for
-    int32_t painted_ = 0;
+    int16_t painted_ = 0;
 };
 
 }  // namespace
