@@ -110,6 +110,14 @@ constexpr ParameterInfo kGlide[] = {
      {{Limit::Above, double(host::kMaxSwitches), false,
        "{name} {whole} is above {bound}, the most switches the game keeps: no switch reports the glide"}},
      {}, true}};
+constexpr ParameterInfo kCamera[] = {
+    {"PITCH", K::Number, "degrees", false, {}, Names::Nothing,
+     {{Limit::Below, 0, false, "{name} {value} is below 0: the camera looks level (PITCH 0)", false, true},
+      {Limit::Above, 89, false, "{name} {value} is above 89: the camera looks down at 89 degrees", false, true}}},
+    {"FOV", K::Number, "degrees", false, {}, Names::Nothing,
+     {{Limit::Below, 1, false, "{name} {value} is below 1: the field of view is 1 degree", false, true},
+      {Limit::Above, 179, false, "{name} {value} is above 179: the field of view is 179 degrees", false, true}}},
+    {"HEIGHT", K::Number, "map pixels", false, {}, Names::Nothing, {kUsable}}};
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
@@ -267,6 +275,28 @@ constexpr CommandInfo kTable[] = {
          if (way == std::string_view::npos || easing == std::string_view::npos) return;
          startGlide(GlideWay(way), number(c, 1), integer(c, 2), Easing(easing),
                     c.parameterCount > 4 ? integer(c, 4) : 0);
+     }},
+    {"set_camera", kCamera, "camera by pitch, field of view and height",
+     "Sets the camera in degrees, written as the settings it stands for (the floor is a level camera HEIGHT map "
+     "pixels above it, of focal length set_texture_scale's SCALE in screen pixels, whose horizon line is screen row "
+     "-OFFSET): set_z_value HEIGHT; set_texture_scale SCALE = 160 / tan(FOV / 2), rounded to a 32-bit float; "
+     "set_horizon ROW = 1 - OFFSET (the row below the horizon line), at least 0, and OFFSET = SCALE * tan(PITCH) "
+     "- 120 rounded to a whole number (halves away from 0), so that the screen's centre row (120) looks down at "
+     "PITCH. PITCH is how far the camera looks down, brought into 0 (level) to 89; FOV is the angle across the "
+     "screen's 320 columns, brought into 1 to 179. HEIGHT is taken as set_z_value takes it. A PITCH or FOV that is "
+     "not a number does nothing. The settings at load are close to PITCH 29.1, FOV 63.2, HEIGHT 90, but with ROW "
+     "50 where set_camera gives 0.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         const std::optional<CameraSettings> camera = cameraSettings(number(c, 0), number(c, 1), number(c, 2));
+         if (!camera) return;
+         for (GlideSetting s : {GlideSetting::ZValue, GlideSetting::TextureScale, GlideSetting::HorizonRow,
+                                GlideSetting::HorizonOffset})
+             endGlide(s);
+         viewSettings.zValue = camera->zValue;
+         viewSettings.textureScaleX = viewSettings.textureScaleY = camera->textureScale;
+         viewSettings.horizonRow = camera->horizonRow;
+         viewSettings.horizonOffset = camera->horizonOffset;
      }},
 };
 

@@ -2,7 +2,9 @@
 // table, its row's handler run.
 #include "plugin/commands.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <string_view>
 
@@ -33,6 +35,21 @@ float normalizeAngle(double x) {
     }
     const double r = std::fmod(-x, 360.0);
     return toFloat32(r == 0.0 ? 0.0 : 360.0 - r);
+}
+
+std::optional<CameraSettings> cameraSettings(double pitch, double fov, double height) {
+    if (std::isnan(pitch) || std::isnan(fov)) return std::nullopt;
+    constexpr double kRadians = std::numbers::pi / 180.0;
+    const double p = std::clamp(pitch, 0.0, 89.0), f = std::clamp(fov, 1.0, 179.0);
+    CameraSettings c;
+    c.zValue = toFloat32(height);
+    // 160 columns either side of the centre span half the field of view.
+    c.textureScale = toFloat32(160.0 / std::tan(f * 0.5 * kRadians));
+    // The centre row (120) looks down at the pitch: tan(pitch) = (120 + OFFSET) / SCALE.
+    c.horizonOffset = toInt32(std::round(double(c.textureScale) * std::tan(p * kRadians) - 120.0));
+    // The floor starts on the row below the horizon line; OFFSET is at least -120 here.
+    c.horizonRow = std::max(0, 1 - c.horizonOffset);
+    return c;
 }
 
 void writeGameSwitch(int32_t id, bool on) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "host/host.h"
 
@@ -16,6 +17,20 @@ bool parameterToBool(const CommentParameter& parameter);
 // or subtracting 360 one turn at a time, computed in bounded time;
 // infinities and NaN give 0.
 float normalizeAngle(double degrees);
+
+// The settings a camera given in degrees is written as (set_camera's
+// formulas, stated in its command-table row): the floor draws row r as a
+// level pinhole camera HEIGHT map pixels above the floor, of focal length
+// SCALE pixels, whose horizon line is screen row -OFFSET.
+struct CameraSettings {
+    float zValue;          // set_z_value
+    float textureScale;    // set_texture_scale
+    int32_t horizonRow;    // set_horizon ROW
+    int32_t horizonOffset; // set_horizon OFFSET
+};
+// PITCH brought into [0, 89] and FOV into [1, 179] degrees (infinities to
+// the nearer end); none when either is NaN.
+std::optional<CameraSettings> cameraSettings(double pitch, double fov, double height);
 
 // Turns game switch `id` on or off, growing the switch array when `id` is
 // past its end; an id below 1, or one the host cannot grow to, does nothing.

@@ -9,6 +9,7 @@ ImageHandle boundaryTile() { return boundaryTexture; }
 ImageHandle background() { return backgroundImage; }
 const Panorama& panorama() { return quillory::panorama; }
 const std::string& chipsetFile() { return quillory::mapTexture.chipsetFile; }
+const Glide& glide(GlideSetting setting) { return glides[size_t(setting)]; }
 size_t spriteCount() { return quillory::spriteList.size(); }
 size_t spriteImageCount() { return spriteImages.owned.size(); }
 

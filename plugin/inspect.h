@@ -23,6 +23,8 @@ ImageHandle background();
 const Panorama& panorama();
 // The chipset's file name the map texture was painted from, "0" while none was found.
 const std::string& chipsetFile();
+// The glide of a setting (running false when none runs).
+const Glide& glide(GlideSetting setting);
 // The sprites the view draws, and the sprite graphics loaded for them.
 size_t spriteCount();
 size_t spriteImageCount();

@@ -1,15 +1,20 @@
 // Settings commands, their conversions, and the command words as the host delivers them.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "host/limits.h"
 #include "plugin/command_table.h"
 #include "plugin/commands.h"
 #include "plugin/exports.h"
+#include "core/numeric.h"
 #include "core/state.h"
 #include "support/fixture.h"
+#include "view/view.h"
 
 using quillory::viewSettings;
 using testing_support::PluginTest;
@@ -312,3 +317,122 @@ TEST_F(Commands, AFailureInsideACallbackLeavesTheViewReset) {
     standin::state().failImageCreation = false;
     EXPECT_TRUE(drawPicture(1));
 }
+
+// The camera in degrees: set_camera writes the four settings by the formulas
+// its row states, computed here plainly, and the floor it gives looks down at
+// the pitch at the screen's centre row with the field of view across it.
+namespace {
+
+ParsedComment cameraComment(double pitch, double fov, double height) {
+    ParsedComment c;
+    std::strcpy(c.command, "set_camera");
+    c.parameterCount = 3;
+    c.parameters[0].number = pitch;
+    c.parameters[1].number = fov;
+    c.parameters[2].number = height;
+    return c;
+}
+
+struct Camera {
+    float z, scale;
+    int32_t row, offset;
+};
+
+// The row's formulas, written out.
+Camera plainCamera(double pitch, double fov, double height) {
+    const double degree = std::atan(1.0) / 45.0;
+    pitch = pitch < 0 ? 0 : pitch > 89 ? 89 : pitch;
+    fov = fov < 1 ? 1 : fov > 179 ? 179 : fov;
+    Camera c;
+    c.z = quillory::toFloat32(height);  // as set_z_value rounds it
+    c.scale = float(160.0 / std::tan(fov / 2 * degree));
+    const double offset = double(c.scale) * std::tan(pitch * degree) - 120.0;
+    c.offset = int32_t(offset < 0 ? -std::floor(0.5 - offset) : std::floor(offset + 0.5));
+    c.row = 1 - c.offset < 0 ? 0 : 1 - c.offset;
+    return c;
+}
+
+TEST_F(Commands, SetCameraWritesTheSettingsOfItsFormulas) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double pitch, fov, height;
+        float z, scale;         // by hand where given (scale 0: only the plain computation)
+        int32_t row, offset;
+    };
+    const Case cases[] = {
+        {0, 90, 64, 64, 160, 121, -120},       // level: the horizon line on the centre row
+        {45, 90, 90, 90, 160, 0, 40},          // the centre row 45 degrees down: 120 + 40 = 160
+        {29.1, 63.2, 90, 90, 0, 0, 25},        // near the settings at load
+        {90, 90, 48, 48, 160, 0, 9046},        // as 89
+        {-30, 90, 48, 48, 160, 121, -120},     // as 0
+        {30, 0, 48, 48, 0, 0, 0},              // as FOV 1
+        {30, 180, 48, 48, 0, 0, 0},            // as FOV 179
+        {inf, -inf, 1e300, std::numeric_limits<float>::infinity(), 0, 0, 0},
+        {-inf, inf, -5, -5, 0, 121, -120},
+        {10, 120, 0.5, 0.5f, 0, 0, 0},
+        {60, 30, 200, 200, 0, 0, 0},
+        {1e308, 1e-308, 16, 16, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const quillory::ViewSettings before = viewSettings;
+        EXPECT_FALSE(quillory::interpretComment(cameraComment(k.pitch, k.fov, k.height)));
+        const Camera want = plainCamera(k.pitch, k.fov, k.height);
+        const quillory::ViewSettings& v = viewSettings;
+        const std::string what = std::to_string(k.pitch) + ", " + std::to_string(k.fov) + ", " + std::to_string(k.height);
+        EXPECT_EQ(v.zValue, want.z) << what;
+        EXPECT_EQ(v.zValue, k.z) << what;
+        EXPECT_EQ(v.textureScaleX, want.scale) << what;
+        EXPECT_EQ(v.textureScaleY, want.scale) << what;
+        if (k.scale != 0) {
+            EXPECT_EQ(v.textureScaleX, k.scale) << what;
+        }
+        EXPECT_EQ(v.horizonOffset, want.offset) << what;
+        EXPECT_EQ(v.horizonRow, want.row) << what;
+        if (k.offset != 0) {
+            EXPECT_EQ(v.horizonOffset, k.offset) << what;
+            EXPECT_EQ(v.horizonRow, k.row) << what;
+        }
+        // The other settings stay.
+        EXPECT_EQ(v.angle, before.angle);
+        EXPECT_EQ(v.rotationalOffset, before.rotationalOffset);
+        EXPECT_EQ(v.wrapping, before.wrapping);
+    }
+    // A PITCH or FOV that is not a number does nothing; a HEIGHT that is not one is set, as set_z_value sets it.
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    comment("@set_camera 30, 60, 70");
+    for (const auto& [pitch, fov] : {std::pair{nan, 60.0}, std::pair{30.0, nan}}) {
+        const quillory::ViewSettings before = viewSettings;
+        EXPECT_FALSE(quillory::interpretComment(cameraComment(pitch, fov, 12)));
+        EXPECT_EQ(std::memcmp(&before, &viewSettings, sizeof before), 0);
+    }
+    EXPECT_FALSE(quillory::interpretComment(cameraComment(30, 60, nan)));
+    EXPECT_TRUE(std::isnan(viewSettings.zValue));
+    EXPECT_EQ(viewSettings.horizonOffset, plainCamera(30, 60, 1).offset);
+}
+
+TEST_F(Commands, SetCameraCentreRowLooksDownAtThePitch) {
+    const double degree = std::atan(1.0) / 45.0;
+    std::mt19937 random(22);
+    std::uniform_real_distribution<double> pitches(0, 89), fovs(1, 179), heights(1, 400);
+    for (int n = 0; n < 200; ++n) {
+        const double pitch = pitches(random), fov = fovs(random), height = heights(random);
+        EXPECT_FALSE(quillory::interpretComment(cameraComment(pitch, fov, height)));
+        const quillory::FrameView frame = quillory::makeFrameView(float(n), 300, 200, 0, 0);
+        // The floor's quantities: row 120 lies D = k * SCALE ahead of the eye, k map pixels a column apart.
+        const quillory::FloorRow q = quillory::floorRowQuantities(120, frame, true);
+        const double k = std::hypot(q.dX, q.dY), ahead = k * double(viewSettings.textureScaleX);
+        const double scale = viewSettings.textureScaleX;
+        // The offset is a whole number: up to half a row, 0.5 / SCALE radians, off the pitch.
+        EXPECT_NEAR(std::atan(double(viewSettings.zValue) / ahead), pitch * degree, 0.5 / scale + 1e-6)
+            << pitch << ", " << fov << ", " << height;
+        // The 160 columns either side of the centre span half the field of view, on every row (here the
+        // last: the centre row of a camera looking nearly level lies on the horizon line, infinitely far).
+        const quillory::FloorRow last = quillory::floorRowQuantities(239, frame, true);
+        const double lastK = std::hypot(last.dX, last.dY);
+        EXPECT_NEAR(2 * std::atan(160 * lastK / (lastK * scale)), fov * degree, 1e-5) << pitch << ", " << fov;
+        // The first floor row lies just below the horizon line (or the screen's top row).
+        EXPECT_EQ(viewSettings.horizonRow, std::max(0, 1 - viewSettings.horizonOffset));
+    }
+}
+
+}  // namespace

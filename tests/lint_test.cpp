@@ -260,6 +260,19 @@ const std::vector<Seeded>& seededCases() {
         {{"@change_hero_sprite \"Picture/Strip.png\", 24, 4, 4, 4"}, {"warning: the walking sheet (4 rows of 4 cells"}},
         {{"@change_hero_sprite \"Picture/Strip.png\", 16, 16, 4, 3"},
          {"warning: ROWS 3: a sprite with other than 1, 4 or 8 rows is not drawn"}},
+        // The camera in degrees: its ranges, its height, and the settings it writes judged as set_horizon's.
+        {{"@set_camera 30, 60, 90", "@set_camera 35, 65, 100", "@set_camera 89, 179, V3"}, {}},
+        {{"@set_camera -5, 200, 90"},
+         {"warning: PITCH -5 is below 0: the camera looks level (PITCH 0)",
+          "warning: FOV 200 is above 179: the field of view is 179 degrees",
+          // Looking level, the hero ahead stands on the horizon line.
+          "warning: the hero is not drawn: its feet fall on screen row 121, not below the floor's first row 121"}},
+        {{"@set_camera 95, 0.5, 90"},
+         {"warning: PITCH 95 is above 89", "warning: FOV 0.5 is below 1: the field of view is 1 degree",
+          "warning: the hero is not drawn"}},
+        {{"@set_camera 30, 60, 0"}, {"parameter 3 (HEIGHT) 0 leaves the view unusable"}},
+        {{"@change_hero_sprite \"Picture/Strip.png\", 16, 100, 4", "@set_camera 0, 60, 90"},
+         {"warning: the hero is below the screen: its feet fall on screen row 369 and it is 119 rows tall"}},
         // Glides: the words of SETTING and EASING, the frames and the switch.
         {{"@glide rotate_to, 90, 30", "@glide Set_Z_Value, 120, 60, SMOOTH, 12", "@glide \"set_horizon_row\", 80, 0",
           "@glide rotate_right_by, V3, V4, linear, V5", "@glide rotate_to, 90, 30, smooth"},

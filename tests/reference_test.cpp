@@ -76,7 +76,7 @@ TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
         EXPECT_FALSE(c.lasts.empty()) << c.word;
         EXPECT_FALSE(c.summary.empty()) << c.word;
     }
-    EXPECT_EQ(words.size(), 20u);  // the nineteen words of the first release and glide
+    EXPECT_EQ(words.size(), 21u);  // the nineteen words of the first release, glide and set_camera
     const std::set<std::string> taken = tableWords();
     for (const std::string& word : nearWords()) {
         const bool ours = taken.contains(word);

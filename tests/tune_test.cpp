@@ -418,6 +418,33 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
     }
 }
 
+// A glides the angle to the next quarter turn over 30 drawn frames; pressed
+// again while it runs, on to the quarter after the one it glides to.
+TEST_F(Tune, GlideKeyTurnsAQuarterOverThirtyDrawnFrames) {
+    freshProcess();
+    tune::Tuner tuner;
+    std::ostringstream printed;
+    tuner.out = &printed;
+    std::string error;
+    ASSERT_TRUE(tuner.start(busySetup(folder), error)) << error;
+    tuner.send("@rotate_to 200");
+    tuner.draw();
+    EXPECT_TRUE(tuner.press("A", false));
+    std::vector<float> angles;
+    for (int frame = 0; frame < 30; ++frame) angles.push_back((tuner.draw(), quillory::inspect::settings().angle));
+    EXPECT_EQ(angles.back(), 270.0f);
+    EXPECT_TRUE(std::is_sorted(angles.begin(), angles.end()));
+    EXPECT_GT(angles.front(), 200.0f);
+    EXPECT_LT(angles[28], 270.0f);
+    EXPECT_FALSE(quillory::inspect::glide(quillory::GlideSetting::Angle).running);
+    // Twice: the second glide goes on from the first one's target, the short way round through 0.
+    EXPECT_TRUE(tuner.press("A", false));
+    tuner.draw();
+    EXPECT_TRUE(tuner.press("A", false));
+    for (int frame = 0; frame < 30; ++frame) tuner.draw();
+    EXPECT_EQ(quillory::inspect::settings().angle, 90.0f);
+}
+
 // F fades the screen out and back in, a step a frame, as a transfer does:
 // the view fades with it, all black at the fade's middle, and is itself
 // again at its end.

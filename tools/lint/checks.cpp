@@ -7,6 +7,7 @@
 
 #include "host/limits.h"
 #include "plugin/command_table.h"
+#include "plugin/commands.h"
 #include "core/numeric.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
@@ -626,6 +627,18 @@ struct Checker {
         // The settings of the hero's place this command sets, each once all of them are known.
         HeroView placed = v;
         bool places = false;
+        if (command.word == "set_camera") {
+            // Written as the settings its formulas give.
+            const auto pitch = valueOf(ps, 0), fov = valueOf(ps, 1), z = valueOf(ps, 2);
+            if (!pitch || !fov || !z) return;
+            const std::optional<quillory::CameraSettings> camera = quillory::cameraSettings(*pitch, *fov, *z);
+            if (!camera) return;
+            placed.zValue = camera->zValue;
+            placed.textureScale = camera->textureScale;
+            placed.horizonRow = camera->horizonRow;
+            placed.horizonOffset = camera->horizonOffset;
+            places = true;
+        }
         for (size_t i = 0; i < command.parameters.size(); ++i) {
             const auto value = valueOf(ps, i);
             for (const auto& [field, kept] : kHeroFloats)

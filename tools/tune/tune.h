@@ -124,6 +124,7 @@ public:
     void turn(int direction, bool shift);
     void changeStep(int direction, bool shift);
     void quarterTurn(int direction, bool shift);
+    void glideQuarterTurn(int direction, bool shift);  // a glide to the quarter turn after the angle's target
     void zValue(int direction, bool shift);
     void horizonRow(int direction, bool shift);
     void horizonOffset(int direction, bool shift);

@@ -99,6 +99,8 @@ const std::vector<Binding>& keyMap() {
         {{"Q", "E"}, tableWord("rotate_left_by"), "/_right_by step, Shift: 1/10", "angle", &Tuner::turn, true},
         {{"1", "2"}, "", "the turn step: 1 5 15 45 90 degrees", "step", &Tuner::changeStep, false},
         {{"R", nullptr}, tableWord("rotate_to"), " the next quarter turn", "angle", &Tuner::quarterTurn, true},
+        {{"A", nullptr}, tableWord("glide"), " angle to the next quarter, 30 frames", "angle",
+         &Tuner::glideQuarterTurn, false},
         {{"Z", "X"}, tableWord("set_z_value"), " -5 / +5 (Shift: 1)", "z", &Tuner::zValue, true},
         {{"T", "G"}, tableWord("set_horizon"), " row -5 / +5 (Shift: 1)", "horizon row", &Tuner::horizonRow, true},
         {{"Y", "H"}, tableWord("set_horizon"), " offset -5 / +5 (Shift: 1)", "horizon offset", &Tuner::horizonOffset,
@@ -324,6 +326,14 @@ void Tuner::changeStep(int direction, bool) {
 void Tuner::quarterTurn(int, bool) {
     const double quarters = std::floor(double(quillory::inspect::settings().angle) / 90.0) + 1;
     send("@rotate_to " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)));
+}
+
+void Tuner::glideQuarterTurn(int, bool) {
+    // From where a running glide of the angle lands, so that pressing again turns on by another quarter.
+    const quillory::Glide& running = quillory::inspect::glide(quillory::GlideSetting::Angle);
+    const double from = running.running ? running.target : double(quillory::inspect::settings().angle);
+    const double quarters = std::floor(from / 90.0) + 1;
+    send("@glide rotate_to, " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)) + ", 30");
 }
 
 void Tuner::zValue(int direction, bool shift) {
