@@ -16,7 +16,8 @@
 //             rows (walking) against sheets of 1 row (rotating)
 //   sky       drawFloor with every row above the horizon, panoramas 720,
 //             320 and 100 pixels wide, against the same rows' indexes laid
-//             out beforehand and put through the colour table
+//             out beforehand and put through the colour table; and the
+//             same sky turning with the floor (set_sky_turn)
 //   texture   the map texture's build (paintMapTexture: a new texture, both
 //             layers painted) of maps from 20 x 15 to 500 x 500 tiles,
 //             against a new zeroed texture with a memcpy of every tile of
@@ -232,6 +233,19 @@ void SkyPass(benchmark::State& state, int32_t width) {
         quillory::drawFloor(frame);
         benchmark::ClobberMemory();
     }
+}
+
+// The same with set_sky_turn: each screen column's panorama column worked
+// out once a frame, then a lookup per pixel.
+void SkyTurning(benchmark::State& state, int32_t width) {
+    skyWorld(width);
+    quillory::viewSettings.skyTurnsWithFloor = true;
+    const quillory::FrameView frame = quillory::currentFrameView();
+    for (auto _ : state) {
+        quillory::drawFloor(frame);
+        benchmark::ClobberMemory();
+    }
+    quillory::viewSettings.skyTurnsWithFloor = false;
 }
 
 // The limit: each row's 320 panorama indexes, laid out contiguously
@@ -709,10 +723,11 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("%-34s %8.1f %8.3fx\n", "8 rows of 3 walking steps", eightRows, eightRows / oneRow);
 
     std::printf("\nSky, 240 rows of panorama; microseconds; ratio to plain (the rows' indexes laid out beforehand)\n");
-    std::printf("%-22s %8s %8s %7s\n", "panorama width", "sky", "plain", "/plain");
+    std::printf("%-22s %8s %8s %7s %8s %7s\n", "panorama width", "sky", "plain", "/plain", "turning", "/plain");
     for (int32_t width : kSkyWidths) {
         const double t = c.get("sky " + std::to_string(width)), plain = c.get("sky plain " + std::to_string(width));
-        std::printf("%-22d %8.1f %8.1f %6.2fx\n", width, t, plain, t / plain);
+        const double turning = c.get("sky turning " + std::to_string(width));
+        std::printf("%-22d %8.1f %8.1f %6.2fx %8.1f %6.2fx\n", width, t, plain, t / plain, turning, turning / plain);
     }
 
     std::printf("\nMap texture build (paintMapTexture, a new texture); milliseconds; ratio to a tile memcpy of both\n"
@@ -867,6 +882,7 @@ int main(int argc, char** argv) {
     for (int32_t width : kSkyWidths) {
         benchmark::RegisterBenchmark(("sky " + std::to_string(width)).c_str(), SkyPass, width)->Unit(micro);
         benchmark::RegisterBenchmark(("sky plain " + std::to_string(width)).c_str(), SkyPlain, width)->Unit(micro);
+        benchmark::RegisterBenchmark(("sky turning " + std::to_string(width)).c_str(), SkyTurning, width)->Unit(micro);
     }
     for (const auto& [w, h] : kMapSizes) {
         const std::string n = std::to_string(w) + "x" + std::to_string(h);

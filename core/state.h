@@ -29,6 +29,9 @@ struct ViewSettings {
     float rotationalOffset = 100.0f;          // focus distance ahead of the eye; set_rotational_offset
     int32_t mode7PictureId = 1;               // picture whose drawing triggers the view
     bool usingBackground = true;              // rows above the horizon are filled
+    bool skyTurnsWithFloor = false;           // the panorama turns as fast as the floor's horizon row; set_sky_turn
+    bool skyHorizonSet = false;               // skyHorizonRow places the panorama; set_sky_horizon
+    int32_t skyHorizonRow = 0;                // the panorama row that meets the horizon; set_sky_horizon
     bool wrapping = false;                    // the map repeats outside itself
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
 };

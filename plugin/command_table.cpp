@@ -68,6 +68,9 @@ constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels", fal
 constexpr ParameterInfo kWrapping[] = {{"ON", K::Truth, "", false, &V::wrapping}};
 constexpr ParameterInfo kEnabled[] = {{"ON", K::Truth, "", false, &V::mode7Enabled}};
 constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBackground}};
+constexpr ParameterInfo kSkyTurn[] = {{"ON", K::Truth, "", false, &V::skyTurnsWithFloor}};
+constexpr ParameterInfo kSkyHorizon[] = {{"ON", K::Truth, "", false, &V::skyHorizonSet},
+                                         {"ROW", K::Integer, "panorama rows", false, &V::skyHorizonRow}};
 constexpr ParameterInfo kPicture[] = {{"PICTURE", K::Integer, "picture id", false, &V::mode7PictureId}};
 constexpr ParameterInfo kSwitch[] = {
     {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,
@@ -206,6 +209,25 @@ constexpr CommandInfo kTable[] = {
      "keep what the game drew there. The one mixed-case word: the loader hands it over lowered, as "
      "usingbackground, and both are taken.",
      kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.usingBackground = truth(c, 0); }},
+    {"set_sky_turn", kSkyTurn, "turn the sky with the far floor",
+     "true: the panorama turns as fast as the floor's first row (the one at the horizon), so the far floor and the "
+     "sky no longer slide against each other. That row moves s = textureScaleX * pi / 180 * (1 - rotationalOffset "
+     "* (horizonRow + horizonOffset) / (zValue * textureScaleY)) screen pixels a degree, and screen column x shows "
+     "panorama column floor(p * angle + 160 + (x - 160) * p / s) modulo its width, p being the panorama's width / "
+     "360 (the middle column shows what it shows without the option; the panorama is stretched or squeezed "
+     "sideways, still one full turn for its width). When p / s is 0 or not a finite number the panorama turns as "
+     "without the option. false: column x shows panorama column (trunc(p * angle) + x) modulo its width.",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.skyTurnsWithFloor = truth(c, 0); }},
+    {"set_sky_horizon", kSkyHorizon, "panorama row at the horizon",
+     "true: panorama row ROW meets the horizon: screen row r above the horizon shows panorama row r - horizonRow + "
+     "ROW (set_horizon's ROW as horizonRow), so the row just above the floor shows panorama row ROW - 1; a screen "
+     "row whose panorama row is below 0 or past the panorama's last row is black. false: screen row r shows "
+     "panorama row r (only the panorama's top rows are shown), ROW is kept but not used.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.skyHorizonSet = truth(c, 0);
+         viewSettings.skyHorizonRow = integer(c, 1);
+     }},
     {"change_hero_sprite", kHeroSprite, "draw the hero from a rotating or walking sheet",
      "Draws the hero from a rotating sheet: CELLS views side by side, each WIDTH x HEIGHT, chosen by the view angle; "
      "or, with ROWS 4 or 8, from a walking sheet (as add_sprite's; other ROWS draw nothing). ROWS is read only when "

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 
 #include "plugin/exports.h"
 #include "core/numeric.h"
 #include "core/state.h"
+#include "plugin/commands.h"
 #include "plugin/compose.h"
 #include "reference/floor_reference.h"
 #include "support/fixture.h"
@@ -141,6 +143,12 @@ protected:
             if (extreme && random() % 2) v.horizonOffset = -v.horizonRow - int32_t(random() % 30);  // L = 0 on a row
             if (extreme && random() % 4 == 0) v.horizonOffset = random() % 2 ? INT32_MAX : INT32_MIN;
             v.rotationalOffset = extreme && random() % 3 == 0 ? pick(random, {kInf, kNaN, -1e9f}) : unit(random) * 300;
+            // The sky options from a generator of their own, so that the scenes above stay those of before.
+            std::mt19937 sky{uint32_t(round)};
+            v.skyTurnsWithFloor = sky() % 3 == 0;
+            v.skyHorizonSet = sky() % 3 == 0;
+            v.skyHorizonRow = sky() % 5 == 0 ? int32_t(pick(sky, {-1e9f, -300, 0, 1e9f})) : int32_t(sky() % 600) - 200;
+            if (sky() % 8 == 0) v.skyHorizonRow = sky() % 2 ? INT32_MAX : INT32_MIN;
 
             const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
             installTexture(w, h);
@@ -452,6 +460,201 @@ TEST_F(Floor, RowsAboveTheHorizon) {
     viewSettings.angle = 270;
     viewSettings.horizonRow = 50;
     EXPECT_EQ(int32_t(quillory::panorama.pixelsPerDegree * 270.0f), 540);
+}
+
+// A panorama of w columns and two rows, whose column c reads back from the
+// screen: row 0 holds c's low byte, row 1 its high byte, each colour index
+// its own colour whichever byte order the palette takes.
+class TurningSky : public Floor {
+protected:
+    void installNumberedPanorama(int32_t w) {
+        quillory::destroyImage(quillory::backgroundImage);
+        const ImageHandle image = host::createImage();
+        host::setImageSize(image, w, 2);
+        uint32_t palette[256];
+        for (uint32_t i = 0; i < 256; ++i) palette[i] = (i & 0xE0) << 16 | (i & 0x1C) << 11 | (i & 0x03) << 6;
+        host::setImagePalette(image, palette);
+        HostImage* record = host::image(image);
+        for (int32_t c = 0; c < w; ++c) {
+            record->pixels[c] = uint8_t(c & 0xFF);
+            record->pixels[w + c] = uint8_t(c >> 8);
+        }
+        quillory::backgroundImage = image;
+        quillory::panorama.width = w;
+        quillory::panorama.pixelsPerDegree = quillory::toFloat32(w / 360.0);
+        for (int i = 0; i < 256; ++i) index[record->colours[i]] = i;
+        ASSERT_EQ(index.size(), 256u);
+    }
+
+    int32_t columnAt(int32_t x) {
+        return index.at(standin::screenPixel(x, 0)) | index.at(standin::screenPixel(x, 1)) << 8;
+    }
+
+    // Where on the screen the panorama's columns begin: for each of the
+    // columns `middle` - 20 to `middle` + 20 (running the way the screen's
+    // columns run), the first screen column that shows it or one past it.
+    std::vector<int32_t> columnEdges(int32_t middle, int32_t width) {
+        const auto relative = [&](int32_t x) {
+            int32_t d = ((columnAt(x) - middle) % width + width) % width;
+            return d > width / 2 ? d - width : d;
+        };
+        const int32_t way = relative(kScreenWidth - 1) >= relative(0) ? 1 : -1;
+        std::vector<int32_t> edges;
+        for (int32_t c = -20; c <= 20; ++c) {
+            int32_t x = 0;
+            while (x < kScreenWidth && way * relative(x) < c) ++x;
+            edges.push_back(x);
+        }
+        return edges;
+    }
+
+    std::map<uint16_t, int32_t> index;
+};
+
+struct TurnCase {
+    const char* what;
+    float zValue, scale, rotationalOffset;
+    int32_t horizonRow, horizonOffset, width;
+    float angle, turn;
+    bool wrapping;
+};
+
+// Across a turn of a few degrees, the panorama column at the middle of the
+// screen moves as far as the floor point under it on the horizon row: the
+// point's place after the turn is its projection on that row, worked out
+// from the row quantities the floor draws with.
+TEST_F(TurningSky, MovesAsFarAsTheFloorsHorizonRow) {
+    const TurnCase cases[] = {
+        {"defaults, 720 wide", 90, 260, 100, 50, 25, 720, 270, 4, false},
+        {"defaults, turning left", 90, 260, 100, 50, 25, 720, 270, -5, false},
+        {"320 wide, wrapping", 90, 260, 100, 50, 25, 320, 10, 3, true},
+        {"across 0 degrees", 90, 260, 100, 50, 25, 720, 358, 4, false},
+        {"far horizon, small scale", 60, 150, 50, 20, 10, 1440, 123.5f, 6, false},
+        {"high camera, big scale", 200, 500, 150, 100, 40, 2000, 45, -3, false},
+        {"turn centre beyond the horizon row: the sky turns the other way", 90, 260, 400, 50, 25, 720, 200, 5, false},
+        {"no turn centre", 90, 260, 0, 80, 0, 960, 300, 2.5f, false},
+    };
+    installTexture(640, 480);
+    for (const TurnCase& c : cases) {
+        viewSettings = quillory::ViewSettings{};
+        viewSettings.zValue = c.zValue;
+        viewSettings.textureScaleX = viewSettings.textureScaleY = c.scale;
+        viewSettings.rotationalOffset = c.rotationalOffset;
+        viewSettings.horizonRow = c.horizonRow;
+        viewSettings.horizonOffset = c.horizonOffset;
+        viewSettings.wrapping = c.wrapping;
+        viewSettings.skyTurnsWithFloor = true;
+        installNumberedPanorama(c.width);
+        placeCamera(320, 240);
+
+        viewSettings.angle = c.angle;
+        const quillory::FrameView before = quillory::currentFrameView();
+        quillory::drawFloor(before);
+        const int32_t middle = columnAt(160);
+        const std::vector<int32_t> from = columnEdges(middle, c.width);
+        const quillory::FloorRow q0 = quillory::floorRowQuantities(c.horizonRow, before, c.wrapping);
+
+        viewSettings.angle = quillory::normalizeAngle(double(c.angle) + double(c.turn));
+        const quillory::FrameView after = quillory::currentFrameView();
+        quillory::drawFloor(after);
+        const std::vector<int32_t> to = columnEdges(middle, c.width);
+        const quillory::FloorRow q1 = quillory::floorRowQuantities(c.horizonRow, after, c.wrapping);
+
+        // The sky moves as one: its shift is that of every column edge, here
+        // their mean (each edge is rounded to a whole screen column).
+        double skyShift = 0;
+        for (size_t i = 0; i < from.size(); ++i) {
+            ASSERT_TRUE(from[i] > 0 && from[i] < kScreenWidth && to[i] > 0 && to[i] < kScreenWidth) << c.what;
+            skyShift += double(from[i] - to[i]) / double(from.size());
+        }
+        // The floor point under the middle column, and where the turned
+        // horizon row shows it (its projection on that row).
+        const double px = q0.x0 + 160.0 * q0.dX, py = q0.y0 + 160.0 * q0.dY;
+        const double x1 = ((px - q1.x0) * q1.dX + (py - q1.y0) * q1.dY) / (q1.dX * q1.dX + q1.dY * q1.dY);
+        const double floorShift = 160.0 - x1;
+        EXPECT_NEAR(skyShift, floorShift, 1.0) << c.what << ": sky " << skyShift << ", floor " << floorShift;
+        // And it is a turn the eye can see: the shift is not nothing.
+        EXPECT_GT(std::fabs(floorShift), 2.0) << c.what;
+    }
+}
+
+// Without the option the sky keeps its speed of a pixel a panorama column;
+// with settings where the horizon row does not move (or moves without
+// bound), the option turns the panorama as without it.
+TEST_F(TurningSky, FallsBackWhereTheHorizonRowHasNoSpeed) {
+    struct Case {
+        const char* what;
+        bool turning;
+        float zValue, rotationalOffset;
+        int32_t horizonOffset;
+    };
+    const Case cases[] = {
+        {"option off", false, 90, 100, 25},
+        {"horizon row on the turn centre: speed 0", true, 90, 312, 25},  // D = 90 * 260 / 75 = 312
+        {"zValue 0: no finite speed", true, 0, 100, 25},
+        {"zValue NaN", true, kNaN, 100, 25},
+        {"rotational offset infinite", true, 90, kInf, 25},
+    };
+    installTexture(640, 480);
+    for (const Case& c : cases) {
+        viewSettings = quillory::ViewSettings{};
+        viewSettings.skyTurnsWithFloor = c.turning;
+        viewSettings.zValue = c.zValue;
+        viewSettings.rotationalOffset = c.rotationalOffset;
+        viewSettings.horizonOffset = c.horizonOffset;
+        viewSettings.angle = 100;
+        installNumberedPanorama(720);
+        placeCamera(320, 240);
+        quillory::drawFloor(quillory::currentFrameView());
+        for (int32_t x : {0, 1, 159, 160, 319}) EXPECT_EQ(columnAt(x), (200 + x) % 720) << c.what << " column " << x;
+        ASSERT_TRUE(standin::screenGuardsIntact()) << c.what;
+    }
+}
+
+struct SkyRowCase {
+    const char* what;
+    bool set;
+    int32_t skyRow, horizonRow, height;
+};
+
+// Which panorama row each screen row above the horizon shows: r - horizonRow
+// + ROW, black where that is no row of the image.
+TEST_F(Floor, TheSkyHorizonRowPlacesThePanorama) {
+    const SkyRowCase cases[] = {
+        {"off: row r shows row r", false, 500, 50, 240},
+        {"off, panorama shorter than the sky", false, 0, 120, 60},
+        {"row 300 of a 480-high panorama at the horizon", true, 300, 50, 480},
+        {"row 0 at the horizon: all black", true, 0, 50, 240},
+        {"row 1 at the horizon: only the last sky row", true, 1, 50, 240},
+        {"the image's last row just above the horizon", true, 480, 100, 480},
+        {"past the image's bottom: black from the horizon up", true, 520, 100, 480},
+        {"far past the bottom", true, INT32_MAX, 100, 480},
+        {"far above the top", true, INT32_MIN, 100, 480},
+        {"horizon below the screen", true, 200, 300, 240},
+        {"horizon below the screen, far past the bottom", true, INT32_MAX, INT32_MAX, 240},
+        {"negative row: black", true, -40, 60, 240},
+    };
+    installTexture(640, 480);
+    for (const SkyRowCase& c : cases) {
+        viewSettings = quillory::ViewSettings{};
+        viewSettings.skyHorizonSet = c.set;
+        viewSettings.skyHorizonRow = c.skyRow;
+        viewSettings.horizonRow = c.horizonRow;
+        viewSettings.angle = 0;
+        installBackground(720, c.height);
+        standin::clearScreen(0x7777);
+        placeCamera(320, 240);
+        quillory::drawFloor(quillory::currentFrameView());
+        const HostImage& bg = *host::image(quillory::backgroundImage);
+        for (int32_t r = 0; r < std::min(c.horizonRow, kScreenHeight); ++r) {
+            const int64_t row = c.set ? int64_t(r) - c.horizonRow + c.skyRow : r;
+            for (int32_t x : {0, 7, 160, 319}) {
+                const uint16_t expected = row >= 0 && row < c.height ? bg.colours[bg.pixels[row * 720 + x]] : 0;
+                ASSERT_EQ(standin::screenPixel(x, r), expected) << c.what << " row " << r << " column " << x;
+            }
+        }
+        ASSERT_TRUE(standin::screenGuardsIntact()) << c.what;
+    }
 }
 
 TEST_F(Floor, NothingIsDrawnWithoutAMapTexture) {

@@ -24,14 +24,27 @@ int32_t wrapped(double v, int32_t m) {
 }
 
 uint16_t skyPixel(const FloorScene& s, int32_t r, int32_t x) {
+    const quillory::ViewSettings& v = s.settings;
     const HostImage* bg = s.background;
-    if (bg == nullptr || bg->pixels == nullptr || bg->width <= 0 || bg->width != s.panorama.width ||
-        r >= bg->height)
-        return 0;
-    const double product = double(s.panorama.pixelsPerDegree) * double(s.settings.angle);
-    const int64_t off = int64_t(std::trunc(product));
-    const int64_t column = ((x + off) % bg->width + bg->width) % bg->width;
-    return bg->colours[bg->pixels[int64_t(r) * bg->width + column]];
+    if (bg == nullptr || bg->pixels == nullptr || bg->width <= 0 || bg->width != s.panorama.width) return 0;
+    // set_sky_horizon: screen row r shows panorama row r - horizonRow + ROW.
+    const int64_t row = v.skyHorizonSet ? int64_t(r) - int64_t(v.horizonRow) + int64_t(v.skyHorizonRow) : r;
+    if (row < 0 || row >= bg->height) return 0;
+    const double p = double(s.panorama.pixelsPerDegree);
+    const double product = p * double(s.settings.angle);
+    int64_t column = 0;
+    // set_sky_turn: the horizon row's speed s, in screen pixels a degree.
+    const double speed = double(v.textureScaleX) * (3.14159265358979323846 / 180.0) *
+                         (1.0 - double(v.rotationalOffset) * (double(v.horizonRow) + double(v.horizonOffset)) /
+                                    (double(v.zValue) * double(v.textureScaleY)));
+    const double step = p / speed;
+    if (v.skyTurnsWithFloor && std::isfinite(step) && step != 0.0) {
+        column = wrapped(std::fmod(product, double(bg->width)) + 160.0 + double(x - 160) * step, bg->width);
+    } else {
+        const int64_t off = int64_t(std::trunc(product));
+        column = ((x + off) % bg->width + bg->width) % bg->width;
+    }
+    return bg->colours[bg->pixels[row * bg->width + column]];
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The rows above the horizon: the panorama turned with the view (column x
-// shows panorama column (off + x) mod width), black below its last row or
-// without one.
+// The rows above the horizon: the panorama turned with the view, black below
+// its last row or without one. Screen column x shows panorama column
+// (off + x) mod width, or with set_sky_turn the column that skyColumns
+// works out; screen row r shows panorama row r, or with set_sky_horizon row
+// r - horizonRow + skyHorizonRow.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/numeric.h"
@@ -9,12 +12,55 @@
 
 namespace quillory::floorpass {
 
+namespace {
+
+// How many screen pixels the floor's horizon row moves a degree of turn at
+// its middle column: tsX * pi / 180 * (1 - rotationalOffset * (horizonRow +
+// horizonOffset) / (zValue * textureScaleY)). The row shows the floor at
+// distance D = zValue * textureScaleY / (horizonRow + horizonOffset) ahead of
+// the eye, and the eye stands rotationalOffset behind the point the view
+// turns about, so a turn of a radians moves the row's points sideways by
+// (D - rotationalOffset) a, which is tsX (D - rotationalOffset) a / D columns.
+double horizonPixelsPerDegree(const ViewSettings& v) {
+    const double L = double(int64_t(v.horizonRow) + v.horizonOffset);
+    const double near = double(v.rotationalOffset) * L / (double(v.zValue) * double(v.textureScaleY));
+    return double(v.textureScaleX) * (3.14159265358979323846 / 180.0) * (1.0 - near);
+}
+
+// With set_sky_turn: the panorama column of each screen column, so that the
+// panorama moves as far as the floor's horizon row when the view turns.
+// Column x shows floor(ppd * angle + 160 + (x - 160) * ppd / s) mod width,
+// s from horizonPixelsPerDegree (the middle column shows what it shows
+// without the option). False, and nothing written, when ppd / s is not a
+// finite number or is 0: the panorama then turns as without the option.
+bool skyColumns(const ViewSettings& v, int32_t width, int32_t* columns) {
+    const double ppd = double(panorama.pixelsPerDegree);
+    const double step = ppd / horizonPixelsPerDegree(v);
+    if (!std::isfinite(step) || step == 0.0) return false;
+    const double m = double(width);
+    const double base = std::fmod(ppd * double(v.angle), m) + 160.0;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        // fmod is exact; its result lies in (-m, m), so the floor converts in range.
+        const int64_t u = toInt64(std::floor(std::fmod(base + double(x - 160) * step, m)));
+        int64_t c = u % width;
+        if (c < 0) c += width;
+        columns[x] = int32_t(c);
+    }
+    return true;
+}
+
+}  // namespace
+
 void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const ViewSettings& v = viewSettings;
     const HostImage* bg = host::image(backgroundImage);
     const bool usable = bg != nullptr && bg->pixels != nullptr && bg->width > 0 && bg->width == panorama.width;
     if (usable) host::matchScreenBrightness(backgroundImage);  // a fade may have changed it since the last frame
     const int64_t off = usable ? toInt64(double(panorama.pixelsPerDegree) * double(v.angle)) : 0;
+    // Screen row r shows panorama row r + rowShift.
+    const int64_t rowShift = v.skyHorizonSet ? int64_t(v.skyHorizonRow) - v.horizonRow : 0;
+    int32_t columns[kScreenWidth];
+    const bool turning = usable && v.skyTurnsWithFloor && skyColumns(v, bg->width, columns);
     // From the first column a run to the panorama's right edge, then runs
     // from its left edge, each a plain lookup without a test per pixel (two
     // runs for a panorama at least as wide as the screen).
@@ -23,11 +69,16 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
     const uint16_t* colours = usable ? bg->colours : nullptr;
     for (int32_t r = 0; r < rows; ++r) {
         uint16_t* out = rowAddress(canvas, r);
-        if (!usable || r >= bg->height) {
+        const int64_t p = int64_t(r) + rowShift;
+        if (!usable || p < 0 || p >= bg->height) {
             std::memset(out, 0, sizeof(uint16_t) * kScreenWidth);
             continue;
         }
-        const uint8_t* src = bg->pixels + int64_t(r) * bg->width;
+        const uint8_t* src = bg->pixels + p * bg->width;
+        if (turning) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = colours[src[columns[x]]];
+            continue;
+        }
         int32_t x = 0;
         int64_t u = first;
         while (x < kScreenWidth) {
