@@ -208,6 +208,17 @@ TEST(CommandReference, PrintedByThePreviewTool) {
     EXPECT_NE(bad.output.find("\"set_horizen\" is not a command word"), std::string::npos) << bad.output;
     const testing_support::ToolRun markdown = runProgram(QUILLORY_PREVIEW, "commands --markdown");
     EXPECT_EQ(markdown.output, preview::commandsMarkdown());
+    // --help lists every word, each once, after "The words:".
+    const testing_support::ToolRun help = runProgram(QUILLORY_PREVIEW, "--help");
+    EXPECT_EQ(help.status, 0);
+    const size_t words = help.output.find("The words:");
+    ASSERT_NE(words, std::string::npos) << help.output;
+    std::istringstream listed(help.output.substr(words + 10, help.output.find('.', words) - words - 10));
+    std::vector<std::string> got;
+    for (std::string w; listed >> w;) got.push_back(w);
+    std::vector<std::string> expected;
+    for (const quillory::CommandInfo& c : quillory::commandTable()) expected.emplace_back(c.word);
+    EXPECT_EQ(got, expected);
 }
 
 }  // namespace

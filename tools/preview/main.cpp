@@ -123,15 +123,29 @@ Names in the game's files (graphics, maps, events; comments and scene files alik
 Command reference:
   quillory-preview commands [WORD]        the comment commands, or one of them
   quillory-preview commands --markdown    the README's "Commands" section
-  The words: rotate_to rotate_right_by rotate_left_by swap_tile set_texture_scale
-  set_z_value set_horizon set_rotational_offset set_wrapping set_mode7_picture_id
-  init_mode7 load_boundary_texture is_mode7_rendering usingBackground
-  change_hero_sprite add_sprite set_background load_map_to_texture
-  set_boundary_texture. quillory-lint checks comment lines before a game runs.
+)";
+
+const char* kHelpEnd = R"(
+  quillory-lint checks comment lines before a game runs.
 
 Message boxes of the plugin are printed on standard error as "Quillory: TEXT".
 Exit status: 0 done, 1 the scene, the game or an output failed, 2 a wrong command line.
 )";
+
+// The help: the command words listed from the command table, wrapped as the
+// rest of the text is.
+std::string helpText() {
+    std::string text = kHelp, line = "  The words:";
+    for (const quillory::CommandInfo& command : quillory::commandTable()) {
+        const std::string word(command.word);
+        if (line.size() + 1 + word.size() + 1 > 80) {
+            text += line + "\n";
+            line = " ";  // with the space before the next word, the indent of two
+        }
+        line += " " + word;
+    }
+    return text + line + "." + kHelpEnd;
+}
 
 int usage(const std::string& message) {
     std::cerr << "quillory-preview: " << message << " (see --help)\n";
@@ -516,7 +530,7 @@ int main(int argc, char** argv) {
     standin::printInProcessEncoding();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::cout << kHelp;
+        std::cout << helpText();
         return args.empty() ? 2 : 0;
     }
     if (args[0] == "--version") {
@@ -526,7 +540,7 @@ int main(int argc, char** argv) {
     if (args[0] == "commands") return commands(args);
     Options o;
     for (const std::string& a : args)
-        if (a == "--help") return std::cout << kHelp, 0;
+        if (a == "--help") return std::cout << helpText(), 0;
     if (const std::string wrong = parse(args, o); !wrong.empty()) return usage(wrong);
     if (o.input.empty()) return usage(o.listMaps ? "--list-maps needs a game folder" : "no scene file or game folder given");
     std::error_code ec;
