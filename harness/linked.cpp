@@ -3,14 +3,14 @@
 // from the harness itself, which never names the plugin's code.
 #include "harness/harness.h"
 #include "plugin/exports.h"
-#include "plugin/inspect.h"
+#include "plugin/readout.h"
 
 namespace harness {
 
 const Plugin& linkedPlugin() {
     static const Plugin plugin{::linkVersion, &::onComment,      &::onPictureDrawn,
                                &::onNewGame,  &::onLoadGame,     &::onEventCommand,
-                               &quillory::inspect::mapTexture};
+                               &quillory::readout::mapTexture};
     return plugin;
 }
 

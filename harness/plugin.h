@@ -21,7 +21,7 @@ struct Plugin {
     void (*onLoadGame)(int32_t slot, const char* data, int32_t length) = nullptr;
     bool (*onEventCommand)(const HostScriptLine* line, const void* scriptData, int32_t eventId, int32_t pageId,
                            int32_t lineId, int32_t* nextLineId) = nullptr;
-    // The painted map texture (plugin/inspect.h), which the harness keeps for
+    // The painted map texture (plugin/readout.h), which the harness keeps for
     // --texture. Only a plugin linked into the program shows it; null for one
     // reached through its exports alone.
     ImageHandle (*mapTexture)() = nullptr;

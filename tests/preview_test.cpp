@@ -16,7 +16,7 @@
 #include "maptexture/maptexture.h"
 #include "plugin/exports.h"
 #include "core/state.h"
-#include "plugin/inspect.h"
+#include "plugin/readout.h"
 #include "standin/encoding.h"
 #include "standin/lcf.h"
 #include "support/example_scene.h"
@@ -611,12 +611,12 @@ TEST_F(RealGame, EveryMapReadsAndRenders) {
         comment("@load_map_to_texture");
         comment("@init_mode7 true");
         EXPECT_TRUE(standin::state().messages.empty()) << id;
-        EXPECT_EQ(quillory::inspect::chipsetFile(), map->chipsetGraphic + ".png");
-        const HostImage* texture = host::image(quillory::inspect::mapTexture());
+        EXPECT_EQ(quillory::readout::chipsetFile(), map->chipsetGraphic + ".png");
+        const HostImage* texture = host::image(quillory::readout::mapTexture());
         ASSERT_NE(texture, nullptr) << id;
         EXPECT_EQ(texture->width, map->width * 16);
         EXPECT_EQ(texture->height, map->height * 16);
-        EXPECT_EQ(quillory::inspect::spriteCount(), 1 + map->events.size());
+        EXPECT_EQ(quillory::readout::spriteCount(), 1 + map->events.size());
         standin::state().draws.clear();
         standin::clearScreen(0xF81F);
         drawPicture(1);

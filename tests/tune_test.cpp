@@ -13,7 +13,7 @@
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "core/state.h"
-#include "plugin/inspect.h"
+#include "plugin/readout.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "support/fixture.h"
@@ -121,7 +121,7 @@ void editMap(const fs::path& game, int32_t x, int32_t y) {
 
 // Everything a key may change, by the names the key map uses.
 std::map<std::string, std::string> aspects(const tune::Tuner& t) {
-    const quillory::ViewSettings& v = quillory::inspect::settings();
+    const quillory::ViewSettings& v = quillory::readout::settings();
     const HostCharacter& h = standin::hero().record;
     std::string switches;
     for (const int32_t s : standin::state().switchStore) switches += std::to_string(s) + " ";
@@ -140,10 +140,10 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},
         {"picture", n(v.mode7PictureId)},
-        {"map texture", pixelsOf(quillory::inspect::mapTexture())},
-        {"boundary", pixelsOf(quillory::inspect::boundaryTile())},
-        {"panorama", quillory::inspect::background() ? t.backgroundLine() + " " + n(quillory::inspect::panorama().width) : "none"},
-        {"sprites", n(double(quillory::inspect::spriteImageCount())) + "/" + n(double(quillory::inspect::spriteCount()))},
+        {"map texture", pixelsOf(quillory::readout::mapTexture())},
+        {"boundary", pixelsOf(quillory::readout::boundaryTile())},
+        {"panorama", quillory::readout::background() ? t.backgroundLine() + " " + n(quillory::readout::panorama().width) : "none"},
+        {"sprites", n(double(quillory::readout::spriteImageCount())) + "/" + n(double(quillory::readout::spriteCount()))},
         {"shots", n(t.shotsWritten()) + (t.windowShotPending() ? "+window" : "")},
         {"printed", n(t.timesPrinted())},
         {"key map", n(t.keyMapShown())},
@@ -431,18 +431,18 @@ TEST_F(Tune, GlideKeyTurnsAQuarterOverThirtyDrawnFrames) {
     tuner.draw();
     EXPECT_TRUE(tuner.press("A", false));
     std::vector<float> angles;
-    for (int frame = 0; frame < 30; ++frame) angles.push_back((tuner.draw(), quillory::inspect::settings().angle));
+    for (int frame = 0; frame < 30; ++frame) angles.push_back((tuner.draw(), quillory::readout::settings().angle));
     EXPECT_EQ(angles.back(), 270.0f);
     EXPECT_TRUE(std::is_sorted(angles.begin(), angles.end()));
     EXPECT_GT(angles.front(), 200.0f);
     EXPECT_LT(angles[28], 270.0f);
-    EXPECT_FALSE(quillory::inspect::glide(quillory::GlideSetting::Angle).running);
+    EXPECT_FALSE(quillory::readout::glide(quillory::GlideSetting::Angle).running);
     // Twice: the second glide goes on from the first one's target, the short way round through 0.
     EXPECT_TRUE(tuner.press("A", false));
     tuner.draw();
     EXPECT_TRUE(tuner.press("A", false));
     for (int frame = 0; frame < 30; ++frame) tuner.draw();
-    EXPECT_EQ(quillory::inspect::settings().angle, 90.0f);
+    EXPECT_EQ(quillory::readout::settings().angle, 90.0f);
 }
 
 // F fades the screen out and back in, a step a frame, as a transfer does:

@@ -9,7 +9,7 @@
 
 #include "host/game_file.h"
 #include "host/host.h"
-#include "plugin/inspect.h"
+#include "plugin/readout.h"
 
 namespace lint {
 
@@ -121,9 +121,9 @@ std::vector<Finding> gameFindings(std::string_view text, const CommentSite& site
     context.map.height = size.height;
     context.map.hasEventWithId = &hasEvent;
     // What the game has now, not what the comments before this one say.
-    const quillory::ViewSettings& settings = quillory::inspect::settings();
+    const quillory::ViewSettings& settings = quillory::readout::settings();
     list.checkOrder = true;
-    list.mapLoaded = bool(quillory::inspect::mapTexture());
+    list.mapLoaded = bool(quillory::readout::mapTexture());
     list.view.zValue = settings.zValue;
     list.view.textureScale = settings.textureScaleX;
     list.view.horizonRow = settings.horizonRow;

@@ -1,6 +1,6 @@
 // quillory-tune's tuner without its window: the game's map loaded through the
 // harness, every key sent to the plugin as a comment, the hero's walk, the
-// heads-up lines and the lines to paste. It reads the view through plugin/inspect.h.
+// heads-up lines and the lines to paste. It reads the view through plugin/readout.h.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "core/numeric.h"
 #include "host/game_data.h"
 #include "plugin/command_table.h"
-#include "plugin/inspect.h"
+#include "plugin/readout.h"
 #include "standin/encoding.h"
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
@@ -324,61 +324,61 @@ void Tuner::changeStep(int direction, bool) {
 }
 
 void Tuner::quarterTurn(int, bool) {
-    const double quarters = std::floor(double(quillory::inspect::settings().angle) / 90.0) + 1;
+    const double quarters = std::floor(double(quillory::readout::settings().angle) / 90.0) + 1;
     send("@rotate_to " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)));
 }
 
 void Tuner::glideQuarterTurn(int, bool) {
     // From where a running glide of the angle lands, so that pressing again turns on by another quarter.
-    const quillory::Glide& running = quillory::inspect::glide(quillory::GlideSetting::Angle);
-    const double from = running.running ? running.target : double(quillory::inspect::settings().angle);
+    const quillory::Glide& running = quillory::readout::glide(quillory::GlideSetting::Angle);
+    const double from = running.running ? running.target : double(quillory::readout::settings().angle);
     const double quarters = std::floor(from / 90.0) + 1;
     send("@glide rotate_to, " + std::to_string(int(quarters >= 4 ? 0 : quarters * 90)) + ", 30");
 }
 
 void Tuner::zValue(int direction, bool shift) {
-    const double z = double(quillory::inspect::settings().zValue) + direction * (shift ? 1 : 5);
+    const double z = double(quillory::readout::settings().zValue) + direction * (shift ? 1 : 5);
     send("@set_z_value " + formatNumber(quillory::toFloat32(z)));
 }
 
 void Tuner::horizonRow(int direction, bool shift) {
-    const quillory::ViewSettings& v = quillory::inspect::settings();
+    const quillory::ViewSettings& v = quillory::readout::settings();
     const int32_t row = clampInt32(int64_t(v.horizonRow) + direction * (shift ? 1 : 5));
     send("@set_horizon " + std::to_string(row) + ", " + std::to_string(v.horizonOffset));
 }
 
 void Tuner::horizonOffset(int direction, bool shift) {
-    const quillory::ViewSettings& v = quillory::inspect::settings();
+    const quillory::ViewSettings& v = quillory::readout::settings();
     const int32_t offset = clampInt32(int64_t(v.horizonOffset) + direction * (shift ? 1 : 5));
     send("@set_horizon " + std::to_string(v.horizonRow) + ", " + std::to_string(offset));
 }
 
 void Tuner::textureScale(int direction, bool shift) {
-    const double scale = double(quillory::inspect::settings().textureScaleX) + direction * (shift ? 1 : 10);
+    const double scale = double(quillory::readout::settings().textureScaleX) + direction * (shift ? 1 : 10);
     send("@set_texture_scale " + formatNumber(quillory::toFloat32(scale)));
 }
 
 void Tuner::rotationalOffset(int direction, bool shift) {
-    const double offset = double(quillory::inspect::settings().rotationalOffset) + direction * (shift ? 1 : 10);
+    const double offset = double(quillory::readout::settings().rotationalOffset) + direction * (shift ? 1 : 10);
     send("@set_rotational_offset " + formatNumber(quillory::toFloat32(offset)));
 }
 
 void Tuner::wrapping(int, bool) {
-    send(std::string("@set_wrapping ") + trueFalse(!quillory::inspect::settings().wrapping));
+    send(std::string("@set_wrapping ") + trueFalse(!quillory::readout::settings().wrapping));
 }
 
 void Tuner::background(int, bool) {
-    send(std::string("@usingBackground ") + trueFalse(!quillory::inspect::settings().usingBackground));
+    send(std::string("@usingBackground ") + trueFalse(!quillory::readout::settings().usingBackground));
 }
 
-void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::inspect::settings().mode7Enabled)); }
+void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::readout::settings().mode7Enabled)); }
 
 void Tuner::switchReport(int, bool) {
     send("@is_mode7_rendering " + std::to_string(reportSwitch_.value_or(1)));
 }
 
 void Tuner::pictureId(int direction, bool) {
-    const int32_t id = clampInt32(std::max<int64_t>(1, int64_t(quillory::inspect::settings().mode7PictureId) + direction));
+    const int32_t id = clampInt32(std::max<int64_t>(1, int64_t(quillory::readout::settings().mode7PictureId) + direction));
     send("@set_mode7_picture_id " + std::to_string(id));
 }
 
@@ -388,7 +388,7 @@ void Tuner::rebuild(bool reloadMapFile, bool withSprites) {
     // After a reset nothing is built: the lines that built the view before it
     // build it again, as the map's own script runs again after a new game.
     const Build old = build_.any() ? build_ : resetBuild_;
-    const bool mode7 = quillory::inspect::settings().mode7Enabled;
+    const bool mode7 = quillory::readout::settings().mode7Enabled;
     // As when the party enters the map again: the transfer's reset, then the map's lines.
     harness::linkedPlugin().eventCommand(host::kTransferToPlace);
     build_ = Build{};
@@ -508,12 +508,12 @@ std::vector<std::string> Tuner::lines() const {
                             ? ""
                             : " (the hero is not drawn)")),
     };
-    for (std::string& line : settingLines(quillory::inspect::settings())) out.push_back(std::move(line));
+    for (std::string& line : settingLines(quillory::readout::settings())) out.push_back(std::move(line));
     if (build_.texture) out.push_back("@load_map_to_texture");
     if (!build_.boundary.empty()) out.push_back(build_.boundary);
     if (!build_.background.empty()) out.push_back(build_.background);
     for (const std::string& line : build_.sprites) out.push_back(line);
-    out.push_back(std::string("@init_mode7 ") + trueFalse(quillory::inspect::settings().mode7Enabled));
+    out.push_back(std::string("@init_mode7 ") + trueFalse(quillory::readout::settings().mode7Enabled));
     if (reportSwitch_) out.push_back("@is_mode7_rendering " + std::to_string(*reportSwitch_));
     return out;
 }
@@ -528,13 +528,13 @@ void Tuner::print() {
 }
 
 const harness::Frame& Tuner::draw() {
-    frame_ = harness::drawFrame(quillory::inspect::settings().mode7PictureId, 0, true);
+    frame_ = harness::drawFrame(quillory::readout::settings().mode7PictureId, 0, true);
     noteMessages();
     return frame_;
 }
 
 std::vector<std::string> Tuner::headsUp() const {
-    const quillory::ViewSettings& v = quillory::inspect::settings();
+    const quillory::ViewSettings& v = quillory::readout::settings();
     const HostCharacter& h = standin::hero().record;
     std::string sw = "switch -";
     if (reportSwitch_) sw = "switch " + std::to_string(*reportSwitch_) + " " + onOff(standin::switchOn(*reportSwitch_));

@@ -1,4 +1,4 @@
-// plugin/inspect.h: what tools and tests may see of the plugin's state, read
+// plugin/readout.h: what tools and tests may see of the plugin's state, read
 // only: the settings, the images the view is built from and the sprites. They
 // change the state only through the exports, as a game does.
 #pragma once
@@ -9,7 +9,7 @@
 #include "core/state.h"
 #include "host/host.h"
 
-namespace quillory::inspect {
+namespace quillory::readout {
 
 // The designer's settings.
 const ViewSettings& settings();
@@ -29,4 +29,4 @@ const Glide& glide(GlideSetting setting);
 size_t spriteCount();
 size_t spriteImageCount();
 
-}  // namespace quillory::inspect
+}  // namespace quillory::readout

@@ -1,7 +1,7 @@
-// The plugin's state as plugin/inspect.h shows it to tools and tests.
-#include "plugin/inspect.h"
+// The plugin's state as plugin/readout.h shows it to tools and tests.
+#include "plugin/readout.h"
 
-namespace quillory::inspect {
+namespace quillory::readout {
 
 const ViewSettings& settings() { return viewSettings; }
 ImageHandle mapTexture() { return quillory::mapTexture.texture; }
@@ -13,4 +13,4 @@ const Glide& glide(GlideSetting setting) { return glides[size_t(setting)]; }
 size_t spriteCount() { return quillory::spriteList.size(); }
 size_t spriteImageCount() { return spriteImages.owned.size(); }
 
-}  // namespace quillory::inspect
+}  // namespace quillory::readout
