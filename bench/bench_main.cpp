@@ -315,12 +315,11 @@ void BuildMapTexture(benchmark::State& state, int32_t tiles) {
     }
 }
 
-// The texture alone, the map read and the chipset loaded once: each time a
-// new image, so that its buffer is new (its page faults are counted).
-void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
-    writeWorld(width, height);
+// The map texture alone: one load_map_to_texture reads the map and loads the
+// chipset, then each iteration paints a new image, so that its buffer is new
+// (its page faults are counted).
+void repaintMapTexture(benchmark::State& state) {
     const ParsedComment load = standin::parseComment("@load_map_to_texture");
-    onNewGame();
     onComment(nullptr, &load);
     for (auto _ : state) {
         quillory::destroyImage(quillory::mapTexture.texture);
@@ -328,6 +327,13 @@ void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
         quillory::paintMapTexture(true);
         benchmark::ClobberMemory();
     }
+}
+
+// The benchmark's own map of width x height tiles.
+void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
+    writeWorld(width, height);
+    onNewGame();
+    repaintMapTexture(state);
 }
 
 // The same for map `id` of the test game, when its folder is there.
@@ -343,14 +349,7 @@ void PaintGameMap(benchmark::State& state, int32_t id) {
     standin::state().gameFolder = game.string();
     onNewGame();
     harness::installGameMap(*map);
-    const ParsedComment load = standin::parseComment("@load_map_to_texture");
-    onComment(nullptr, &load);
-    for (auto _ : state) {
-        quillory::destroyImage(quillory::mapTexture.texture);
-        quillory::mapTexture.texture = host::createImage();
-        quillory::paintMapTexture(true);
-        benchmark::ClobberMemory();
-    }
+    repaintMapTexture(state);
 }
 
 // A fresh zeroed texture of the map's size, as the host's set size gives one.
