@@ -34,6 +34,21 @@ constexpr std::string_view kSetupComments[] = {
     "@is_mode7_rendering 1",
 };
 
+// Map 2, the same meadow, with the view's newer words: a walker drawn from a
+// sheet of eight facings, and a camera that swings round on arrival.
+constexpr std::string_view kTourComments[] = {
+    "@set_mode7_picture_id 1",
+    "@load_map_to_texture",
+    "@set_boundary_texture 9, 8",
+    "@set_background \"Panorama/Sky.png\"",
+    "@set_sky_turn true",
+    "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5",
+    "@add_sprite walker, \"Picture/Walker.png\", 24, 32, 3, 8, 2",
+    "@glide rotate_to, 315, 12, smooth, 2",
+    "@init_mode7 true",
+    "@is_mode7_rendering 1",
+};
+
 // ---- palette ----
 enum : uint8_t {
     Clear = 0,
@@ -330,6 +345,43 @@ bool makeObelisk(const fs::path& folder) {
     return c.save(folder / "Picture" / "Obelisk.png");
 }
 
+// A walking sheet of eight facings as seen on the screen (rows from the top:
+// away, away-right, right, toward-right, toward, toward-left, left,
+// away-left), three steps each (columns), every cell 24 x 32.
+bool makeWalker(const fs::path& folder) {
+    Canvas c(3 * 24, 8 * 32);
+    const double tau = 6.283185307179586;
+    for (int facing = 0; facing < 8; ++facing) {
+        const double turn = tau * facing / 8;  // 0 away from the camera, clockwise
+        const double side = std::sin(turn), toward = -std::cos(turn);
+        for (int step = 0; step < 3; ++step) {
+            const int ox = step * 24, oy = facing * 32;
+            const int swing = step == 0 ? -2 : step == 2 ? 2 : 0;
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 24; ++x) {
+                    const int hx = x - 12, hy = y - 9;
+                    uint8_t i = Clear;
+                    if (hx * hx + hy * hy <= 30) {
+                        // The face is the part of the head turned to the camera.
+                        const double facePart = toward * 5 - hy * 0.2 + (hx * side) * 0.8;
+                        i = facePart > 0 && hy >= -2 ? uint8_t(Skin) : uint8_t(Hair);
+                        const int eye = int(std::lround(side * 3));
+                        if (toward > -0.2 && hy == 0 && (hx == eye - 2 || hx == eye + 2)) i = Eye;
+                    } else if (y >= 15 && y < 25 && x >= 7 && x < 17) {
+                        i = uint8_t(Cloth + 5);
+                        const int belt = int(std::lround(side * 4));
+                        if (toward > 0 && y == 20 && hx >= belt - 1 && hx <= belt + 1) i = Gold;
+                    } else if (y >= 25 && y < 31) {
+                        if ((x >= 8 + swing && x < 11 + swing) || (x >= 13 - swing && x < 16 - swing)) i = Boot;
+                    }
+                    c.put(ox + x, oy + y, i);
+                }
+            }
+        }
+    }
+    return c.save(folder / "Picture" / "Walker.png");
+}
+
 // The tile id of an autotile or water tile from which neighbours share its terrain.
 int blobPattern(bool n, bool e, bool s, bool w, bool ne, bool se, bool sw, bool nw) {
     const int open = !n + !e + !s + !w;
@@ -350,7 +402,7 @@ int blobPattern(bool n, bool e, bool s, bool w, bool ne, bool se, bool sw, bool 
     return !nw + 2 * !ne + 4 * !se + 8 * !sw;
 }
 
-standin::LcfMap makeMap() {
+standin::LcfMap makeMap(std::span<const std::string_view> setup) {
     standin::LcfMap map;
     map.width = 40;
     map.height = 30;
@@ -438,7 +490,7 @@ standin::LcfMap makeMap() {
     standin::appendLcfComment(villager.commands, "The view; picture 1 must be shown for it to be drawn.");
     standin::appendLcfComment(villager.commands, "@is_mode7_rendering 1");
     villager.commands.push_back({kConditionalBranch, 0, "", {0, 1, 1, 0, 0, 0}});  // switch 1 is OFF
-    for (const std::string_view line : exampleSetupComments()) {
+    for (const std::string_view line : setup) {
         const size_t first = villager.commands.size();
         standin::appendLcfComment(villager.commands, line);
         for (size_t i = first; i < villager.commands.size(); ++i) villager.commands[i].indent = 1;  // inside the branch
@@ -457,6 +509,7 @@ bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::span<const std::string_view> exampleSetupComments() { return kSetupComments; }
+std::span<const std::string_view> tourSetupComments() { return kTourComments; }
 
 bool writeExampleGame(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -473,12 +526,13 @@ bool writeExampleGame(const std::filesystem::path& folder) {
     const std::vector<uint8_t> partyChunks = standin::writeLcfPartyChunks(party);
     databaseBytes.insert(databaseBytes.end(), partyChunks.begin(), partyChunks.end());
     standin::LcfMapTree tree;
-    tree.maps = {{0, "Example", 0, 0}, {1, "Meadow", 0, 1}};
+    tree.maps = {{0, "Example", 0, 0}, {1, "Meadow", 0, 1}, {2, "Meadow tour", 0, 1}};
     tree.startMap = 1;
     tree.startX = 20;
     tree.startY = 22;
     return !ec && makeChipset(folder) && makeCharset(folder) && makePanorama(folder) && makeObelisk(folder) &&
-           writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap())) &&
+           makeWalker(folder) && writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap(kSetupComments))) &&
+           writeFile(folder / "Map0002.lmu", standin::writeLcfMap(makeMap(kTourComments))) &&
            writeFile(folder / "RPG_RT.ldb", databaseBytes) &&
            writeFile(folder / "RPG_RT.lmt", standin::writeLcfMapTree(tree));
 }

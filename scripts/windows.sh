@@ -30,7 +30,7 @@ cmake --build "$build" -j "$jobs"
 
 # The bundle: the DLL, the tools, and the text files with Windows line ends.
 bundled=(quillory.dll quillory-preview.exe quillory-lint.exe quillory-tune.exe quillory-make-example.exe)
-texts=(README.txt CHANGELOG.md LICENSE.txt example.scene)
+texts=(README.txt CHANGELOG.md LICENSE.txt example.scene tour.scene)
 stage=$build/bundle
 rm -rf "$stage"
 mkdir -p "$stage" out
@@ -38,10 +38,12 @@ for file in "${bundled[@]}"; do cp "$build/$file" "$stage/"; done
 cp packaging/windows/README.txt "$stage/README.txt"
 cp LICENSE "$stage/LICENSE.txt"
 cp CHANGELOG.md "$stage/CHANGELOG.md"
-# The example scene plays the game that "quillory-make-example.exe example"
-# writes beside it (the README's steps).
-sed 's/^game \.$/game example/' examples/example.scene > "$stage/example.scene"
-grep -q '^game example$' "$stage/example.scene" || { echo "examples/example.scene has no line \"game .\"" >&2; exit 1; }
+# The example scenes play the game that "quillory-make-example.exe example"
+# writes beside them (the README's steps).
+for scene in example tour; do
+  sed 's/^game \.$/game example/' "examples/$scene.scene" > "$stage/$scene.scene"
+  grep -q '^game example$' "$stage/$scene.scene" || { echo "examples/$scene.scene has no line \"game .\"" >&2; exit 1; }
+done
 rm -f out/quillory-windows.zip
 (cd "$stage" && zip -q -X -D ../quillory-windows.zip "${bundled[@]}" && zip -q -X -D -l ../quillory-windows.zip "${texts[@]}")
 mv "$build/quillory-windows.zip" out/quillory-windows.zip

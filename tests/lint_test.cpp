@@ -906,34 +906,43 @@ TEST_F(LintFixture, CutAndGarbledScriptsGiveAnErrorNotACrash) {
 
 namespace {
 
-// The example game carries the example scene's set-up as comments of its
-// map: the lint reads every one of them and finds nothing to say.
-TEST_F(LintFixture, ExampleGameCarriesTheSceneSetUpAsMapComments) {
+// The example game carries each scene's set-up as comments of its map (the
+// example scene's on map 1, the tour's on map 2): the lint reads every one of
+// them and finds nothing to say.
+TEST_F(LintFixture, ExampleGameCarriesTheScenesSetUpAsMapComments) {
     const fs::path game = folder / "game";
     ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
-    std::vector<standin::LcfEventScripts> events;
-    std::string error;
-    ASSERT_TRUE(standin::readLcfMapScripts(bytes, events, error)) << error;
-    std::vector<std::string> inMap;
-    for (const standin::LcfEventScripts& e : events)
-        for (const standin::LcfPageScript& page : e.pages)
-            for (const standin::LcfEventCommand& c : page.commands)
-                if (c.code == standin::kCommentCode && c.text.starts_with("@")) inMap.push_back(c.text);
+    const std::pair<const char*, const char*> scenes[] = {{"Map0001.lmu", QUILLORY_EXAMPLE_SCENE},
+                                                          {"Map0002.lmu", QUILLORY_TOUR_SCENE}};
+    size_t commands = 0;
+    for (const auto& [mapFile, scenePath] : scenes) {
+        SCOPED_TRACE(mapFile);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(standin::readFile((game / mapFile).string(), bytes));
+        std::vector<standin::LcfEventScripts> events;
+        std::string error;
+        ASSERT_TRUE(standin::readLcfMapScripts(bytes, events, error)) << error;
+        std::vector<std::string> inMap;
+        for (const standin::LcfEventScripts& e : events)
+            for (const standin::LcfPageScript& page : e.pages)
+                for (const standin::LcfEventCommand& c : page.commands)
+                    if (c.code == standin::kCommentCode && c.text.starts_with("@")) inMap.push_back(c.text);
 
-    // The scene's comment lines up to its first draw.
-    std::ifstream scene(QUILLORY_EXAMPLE_SCENE);
-    std::vector<std::string> inScene = {"@is_mode7_rendering 1"};  // the map's guard before its set-up
-    for (std::string line; std::getline(scene, line) && line != "draw";)
-        if (line.starts_with("@")) inScene.push_back(line);
-    EXPECT_EQ(inMap, inScene);
+        // The scene's comment lines up to its first draw or repeat.
+        std::ifstream scene(scenePath);
+        std::vector<std::string> inScene = {"@is_mode7_rendering 1"};  // the map's guard before its set-up
+        for (std::string line; std::getline(scene, line) && line != "draw" && !line.starts_with("repeat ");)
+            if (line.starts_with("@")) inScene.push_back(line);
+        EXPECT_EQ(inMap, inScene);
+        commands += inScene.size();
+    }
 
     std::vector<lint::Finding> findings;
     lint::Totals totals;
+    std::string error;
     ASSERT_TRUE(lint::checkGameFolder(game, findings, totals, error)) << error;
     for (const lint::Finding& f : findings) ADD_FAILURE() << lint::formatFinding(f);
-    EXPECT_EQ(totals.commands, inScene.size());
+    EXPECT_EQ(totals.commands, commands);
 }
 
 }  // namespace

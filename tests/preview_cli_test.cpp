@@ -72,7 +72,7 @@ TEST_F(PreviewCli, FailuresSayWhatIsWrongAndGiveNoPasteBlock) {
         {g() + " --set \"@init_mode7 on\"" + o, 1, "\"on\" is a text and reads false"},
         {g() + " --set \"@set_wrapping enabled\"" + o, 1, "\"enabled\" is a text and reads false"},
         {g() + " --set " + testing_support::quoted("@usingBackground \"1\"") + o, 1, "\"1\" is a text and reads false"},
-        {g() + " --map 9 --hero 1 1" + o, 1, "no map 9 in " + g() + "; its maps are 1 (--list-maps shows them)"},
+        {g() + " --map 9 --hero 1 1" + o, 1, "no map 9 in " + g() + "; its maps are 1, 2 (--list-maps shows them)"},
         {g() + " --hero 40 3" + o, 1, "the hero at 40, 3 is outside map 1, which is 40 x 30 tiles (x 0 to 39, y 0 to 29)"},
         {(folder / "rgb").string() + o, 1, "the chipset of map 1 is not a 256-colour (paletted) PNG"},
         {(folder / "missing").string() + o, 1, "no game folder or scene file at " + (folder / "missing").string()},
@@ -392,24 +392,28 @@ TEST_F(PreviewCli, AChipsetOfAnotherSizeIsNamed) {
     const std::string warning = "warning: the chipset of map 1 is 1 x 1 pixels; a chipset is 480 x 256 (30 x 16 tiles "
                                 "of 16 x 16), and the floor is black where a tile lies outside it";
     const std::string lintWarning = "warning: the chipset ChipSet/Meadow.png is 1 x 1 pixels; a chipset is 480 x 256";
+    // `times`: how often "the chipset" is said, once for each map that uses it.
     struct Case {
         std::string program, arguments, says;
+        int times;
     };
     const Case cases[] = {
-        {QUILLORY_PREVIEW, g() + " --orbit 1 --out " + out(), game.string() + "/ChipSet/Meadow.png: " + warning},
+        {QUILLORY_PREVIEW, g() + " --orbit 1 --out " + out(), game.string() + "/ChipSet/Meadow.png: " + warning, 1},
         {QUILLORY_PREVIEW, (game / "tiny.scene").string() + " --out " + out(),
-         (game / "tiny.scene").string() + ":1: map 1: " + lintWarning},
-        {QUILLORY_LINT, g(), "Map0001.lmu: " + lintWarning},
-        {QUILLORY_LINT, (game / "tiny.scene").string(), (game / "tiny.scene").string() + ":1: map 1: " + lintWarning},
+         (game / "tiny.scene").string() + ":1: map 1: " + lintWarning, 1},
+        {QUILLORY_LINT, g(), "Map0001.lmu: " + lintWarning, 2},  // both of the example's maps use it
+        {QUILLORY_LINT, (game / "tiny.scene").string(), (game / "tiny.scene").string() + ":1: map 1: " + lintWarning, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ToolRun run = runProgram(c.program, c.arguments);
         EXPECT_EQ(run.status, 0) << run.output;
-        const size_t at = slashes(run.output).find(slashes(c.says));
-        EXPECT_NE(at, std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("the chipset", run.output.find("the chipset", at) + 1), std::string::npos)
-            << run.output;  // once
+        EXPECT_NE(slashes(run.output).find(slashes(c.says)), std::string::npos) << run.output;
+        int times = 0;
+        for (size_t at = run.output.find("the chipset"); at != std::string::npos;
+             at = run.output.find("the chipset", at + 1))
+            ++times;
+        EXPECT_EQ(times, c.times) << run.output;
     }
 }
 

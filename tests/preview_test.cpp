@@ -118,27 +118,44 @@ std::string fileBytes(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The example scene's screens and trace, as recorded: any change to the floor,
-// the sky, the sprites' projection, order or drawing, or the texture shows here.
-TEST_F(Preview, ExampleSceneGivesTheRecordedScreensAndTrace) {
+// The example scenes' screens and traces, as recorded: any change to the
+// floor, the sky, the sprites' projection, order or drawing, or the texture
+// shows here. The example scene uses the first words only; the tour (map 2)
+// the newer ones.
+TEST_F(Preview, ExampleScenesGiveTheRecordedScreensAndTraces) {
     const fs::path game = folder / "game";
     ASSERT_EQ(testing_support::runProgram(QUILLORY_MAKE_EXAMPLE, game.string()).status, 0);
-    fs::copy_file(QUILLORY_EXAMPLE_SCENE, game / "example.scene");
-    const fs::path out = folder / "frames";
-    const ToolRun run = runTool((game / "example.scene").string() + " --out " + out.string() + " --raw --trace " +
-                                (out / "trace.txt").string());
-    ASSERT_EQ(run.status, 0) << run.output;
-    uint64_t screens = testing_support::kFnvStart;
-    int frames = 0;
-    for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames) {
-        const fs::path raw = out / harness::frameName(size_t(frames), "rgb565");
-        screens = fnv1a(fileBytes(raw), screens);
-        // The PNG holds the recorded screen's pixels, whatever its encoder's settings.
-        EXPECT_EQ(pngRgb(out / harness::frameName(size_t(frames), "png")), harness::toRgb888(rawFrame(raw))) << raw;
+    struct Case {
+        const char* scene;
+        int frames;
+        uint64_t screens, trace;
+    };
+    const Case cases[] = {
+        {QUILLORY_EXAMPLE_SCENE, testing_support::kExampleFrames, testing_support::kExampleScreensHash,
+         testing_support::kExampleTraceHash},
+        {QUILLORY_TOUR_SCENE, testing_support::kTourFrames, testing_support::kTourScreensHash,
+         testing_support::kTourTraceHash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const fs::path scene = game / fs::path(c.scene).filename();
+        fs::copy_file(c.scene, scene);
+        const fs::path out = folder / fs::path(c.scene).stem();
+        const ToolRun run =
+            runTool(scene.string() + " --out " + out.string() + " --raw --trace " + (out / "trace.txt").string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        uint64_t screens = testing_support::kFnvStart;
+        int frames = 0;
+        for (; fs::exists(out / harness::frameName(size_t(frames), "rgb565")); ++frames) {
+            const fs::path raw = out / harness::frameName(size_t(frames), "rgb565");
+            screens = fnv1a(fileBytes(raw), screens);
+            // The PNG holds the recorded screen's pixels, whatever its encoder's settings.
+            EXPECT_EQ(pngRgb(out / harness::frameName(size_t(frames), "png")), harness::toRgb888(rawFrame(raw))) << raw;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(screens, c.screens) << std::hex << screens;
+        EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), c.trace) << std::hex << fnv1a(fileBytes(out / "trace.txt"));
     }
-    EXPECT_EQ(frames, testing_support::kExampleFrames);
-    EXPECT_EQ(screens, testing_support::kExampleScreensHash);
-    EXPECT_EQ(fnv1a(fileBytes(out / "trace.txt")), testing_support::kExampleTraceHash);
 }
 
 TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
