@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
 
     // ---- scene ----
     seed("scene", "example", fileBytes(fs::path(QUILLORY_SOURCE_DIR) / "examples" / "example.scene"));
+    seed("scene", "tour", fileBytes(fs::path(QUILLORY_SOURCE_DIR) / "examples" / "tour.scene"));
     seedText("scene", "short",
              "map 1\nhero 20 15 2 Folk 0\nevent 7 3 4 1 \"\" 5 2\nscroll 10 10\nbackdrop 0x1F\n@load_map_to_texture\n"
              "@init_mode7 true\ndraw\nrepeat 2\n  @rotate_right_by 90\n  draw\nend\nnew_game\nload_game\n"
