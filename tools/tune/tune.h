@@ -132,6 +132,7 @@ public:
     void rotationalOffset(int direction, bool shift);
     void wrapping(int direction, bool shift);
     void background(int direction, bool shift);
+    void skyTurn(int direction, bool shift);
     void mode7(int direction, bool shift);
     void switchReport(int direction, bool shift);
     void pictureId(int direction, bool shift);

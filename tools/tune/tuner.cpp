@@ -48,9 +48,11 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
-// The lines that set every setting to the values in `v`.
-std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
-    return {
+// The lines that set every setting to the values in `v`; the options a game
+// turns on with the newer words only when they differ from the defaults
+// (`all`: those too, as the defaults key sends them).
+std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all = false) {
+    std::vector<std::string> lines = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
         "@rotate_to " + formatNumber(v.angle),
         "@set_z_value " + formatNumber(v.zValue),
@@ -60,6 +62,13 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@set_wrapping ") + trueFalse(v.wrapping),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
+    const quillory::ViewSettings d{};
+    if (all || v.skyTurnsWithFloor != d.skyTurnsWithFloor)
+        lines.push_back(std::string("@set_sky_turn ") + trueFalse(v.skyTurnsWithFloor));
+    if (all || v.skyHorizonSet != d.skyHorizonSet || v.skyHorizonRow != d.skyHorizonRow)
+        lines.push_back(std::string("@set_sky_horizon ") + trueFalse(v.skyHorizonSet) + ", " +
+                        std::to_string(v.skyHorizonRow));
+    return lines;
 }
 
 // A line that draws the hero from a sheet instead of its charset.
@@ -110,6 +119,7 @@ const std::vector<Binding>& keyMap() {
          &Tuner::rotationalOffset, true},
         {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
+        {{"K", nullptr}, tableWord("set_sky_turn"), " on / off", "sky turn", &Tuner::skyTurn, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
         {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
          false},
@@ -126,7 +136,8 @@ const std::vector<Binding>& keyMap() {
         {{"F5", nullptr}, "", "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
          &Tuner::newGame, false},
         {{"D", nullptr}, "", "back to the default settings",
-         "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture",
+         "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture, "
+         "sky turn",
          &Tuner::defaults, false},
         {{"F12", nullptr}, "", "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
         {{"P", nullptr}, "", "print the lines to paste", "printed", &Tuner::printKey, false},
@@ -371,6 +382,10 @@ void Tuner::background(int, bool) {
     send(std::string("@usingBackground ") + trueFalse(!quillory::readout::settings().usingBackground));
 }
 
+void Tuner::skyTurn(int, bool) {
+    send(std::string("@set_sky_turn ") + trueFalse(!quillory::readout::settings().skyTurnsWithFloor));
+}
+
 void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::readout::settings().mode7Enabled)); }
 
 void Tuner::switchReport(int, bool) {
@@ -449,7 +464,7 @@ void Tuner::newGame(int, bool) {
 }
 
 void Tuner::defaults(int, bool) {
-    for (const std::string& line : settingLines(quillory::ViewSettings{})) send(line);
+    for (const std::string& line : settingLines(quillory::ViewSettings{}, true)) send(line);
     status_ = "the default settings";
 }
 
