@@ -76,7 +76,7 @@ constexpr double kSampleSides[] = {1, 2, 4};
 constexpr ParameterInfo kFloorSamples[] = {
     {"SAMPLES", K::Integer, "samples along each side of a pixel", false, &V::floorSamples, Names::Nothing,
      {{Limit::NoneOf, 0, false, "{name} {whole} is none of 1, 2 and 4: the floor is drawn plain, as with 1", false,
-       true, kSampleSides}}}};
+       false, kSampleSides}}}};
 constexpr ParameterInfo kPicture[] = {{"PICTURE", K::Integer, "picture id", false, &V::mode7PictureId}};
 constexpr ParameterInfo kSwitch[] = {
     {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,

@@ -136,6 +136,7 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"scale", n(v.textureScaleX) + "," + n(v.textureScaleY)},
         {"rotational offset", n(v.rotationalOffset)},
         {"wrapping", n(v.wrapping)},
+        {"floor samples", n(v.floorSamples)},
         {"background shown", n(v.usingBackground)},
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},

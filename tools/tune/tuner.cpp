@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "core/numeric.h"
 #include "host/game_data.h"
@@ -16,6 +17,7 @@
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
+#include "view/view.h"
 
 namespace tune {
 
@@ -60,6 +62,12 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@set_wrapping ") + trueFalse(v.wrapping),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
+}
+
+// The line of a setting printed only once it is set: the floor's samples.
+std::optional<std::string> floorSamplesLine(const quillory::ViewSettings& v) {
+    if (v.floorSamples == quillory::ViewSettings{}.floorSamples) return std::nullopt;
+    return "@set_floor_samples " + std::to_string(v.floorSamples);
 }
 
 // A line that draws the hero from a sheet instead of its charset.
@@ -109,6 +117,8 @@ const std::vector<Binding>& keyMap() {
         {{"U", "J"}, tableWord("set_rotational_offset"), " -10 / +10 (Shift: 1)", "rotational offset",
          &Tuner::rotationalOffset, true},
         {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
+        {{"K", nullptr}, tableWord("set_floor_samples"), " 1, 2, 4 in turn (the floor smoothed)", "floor samples",
+         &Tuner::floorSamples, false},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
         {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
@@ -367,6 +377,11 @@ void Tuner::wrapping(int, bool) {
     send(std::string("@set_wrapping ") + trueFalse(!quillory::readout::settings().wrapping));
 }
 
+void Tuner::floorSamples(int, bool) {
+    const int32_t side = quillory::floorSampleSide(quillory::readout::settings().floorSamples);
+    send("@set_floor_samples " + std::to_string(side == 1 ? 2 : side == 2 ? 4 : 1));
+}
+
 void Tuner::background(int, bool) {
     send(std::string("@usingBackground ") + trueFalse(!quillory::readout::settings().usingBackground));
 }
@@ -450,6 +465,7 @@ void Tuner::newGame(int, bool) {
 
 void Tuner::defaults(int, bool) {
     for (const std::string& line : settingLines(quillory::ViewSettings{})) send(line);
+    if (floorSamplesLine(quillory::readout::settings())) send("@set_floor_samples 1");
     status_ = "the default settings";
 }
 
@@ -509,6 +525,7 @@ std::vector<std::string> Tuner::lines() const {
                             : " (the hero is not drawn)")),
     };
     for (std::string& line : settingLines(quillory::readout::settings())) out.push_back(std::move(line));
+    if (auto line = floorSamplesLine(quillory::readout::settings())) out.push_back(std::move(*line));
     if (build_.texture) out.push_back("@load_map_to_texture");
     if (!build_.boundary.empty()) out.push_back(build_.boundary);
     if (!build_.background.empty()) out.push_back(build_.background);
