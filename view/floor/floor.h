@@ -34,6 +34,9 @@
 //   come out in another order), and for a whole map wider or taller than
 //   kVectorMapSide (the vector paths multiply a row of the map by its width
 //   in 16-bit lanes).
+// - The smoothed floor (smooth.cpp) puts each of its sample rows through the
+//   same choice (passRow), into scratch rows that never overlap, so that only
+//   the map's sides can keep it from the vector paths.
 //
 // The vector files are built with their own instruction-set flags
 // (CMakeLists.txt) and run only after the CPU check (cpu.cpp) says the CPU
