@@ -7,6 +7,10 @@
 //             runs, against
 //               gather  the same view's texel bytes, their offsets found once
 //               plain   the same texels through the colour table (PlainKernel)
+//   smooth    drawFloor with set_floor_samples 2 and 4 on 4 of the floor's
+//             views, once per floor path, against the plain floor pass of the
+//             same view on the same path (expect about the samples' count),
+//             and its time against a frame at 60 frames a second (16.7 ms)
 //   fade      one colour table rebuilt for a new brightness (the stand-in
 //             host's formula, 256 entries), and the floor pass of the default
 //             view in a frame whose brightness changed, against the floor pass
@@ -158,6 +162,25 @@ void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
         benchmark::ClobberMemory();
     }
     quillory::setFloorPath(quillory::FloorPath::Automatic);
+}
+
+// The smoothed floor: the same view with `samples` x `samples` samples a pixel.
+void SmoothPass(benchmark::State& state, View view, quillory::FloorPath path, int32_t samples) {
+    floorWorld(view);
+    quillory::viewSettings.floorSamples = samples;
+    quillory::setFloorPath(path);
+    const quillory::FrameView frame = quillory::currentFrameView();
+    for (auto _ : state) {
+        quillory::drawFloor(frame);
+        benchmark::ClobberMemory();
+    }
+    quillory::setFloorPath(quillory::FloorPath::Automatic);
+}
+const View kSmoothViews[] = {kViews[0], kViews[3], kViews[5], kViews[6]};
+constexpr int32_t kSmoothSamples[] = {2, 4};
+std::string smoothName(quillory::FloorPath path, int32_t samples, const View& v) {
+    return std::string("smooth ") + quillory::floorPathName(path) + " " + std::to_string(samples) + "x" +
+           std::to_string(samples) + " " + viewName(v);
 }
 
 // One colour table rebuilt: the brightness changes before every match.
@@ -694,6 +717,26 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     }
     std::printf("worst view on the %s path: %.2fx plain\n", quillory::floorPathName(paths.back()), worst);
 
+    std::printf("\nSmoothed floor (set_floor_samples); CPU microseconds (median); ratio to the plain floor pass of the"
+                " same view and path\n");
+    std::printf("%-7s %-17s %9s", "path", "view", "plain");
+    for (int32_t n : kSmoothSamples) std::printf(" %9s%d %7s", "samples ", n, "/plain");
+    std::printf("\n");
+    double slowest = 0;
+    for (quillory::FloorPath p : paths)
+        for (const View& v : kSmoothViews) {
+            const double plain = c.get(std::string("floor ") + quillory::floorPathName(p) + " " + viewName(v));
+            std::printf("%-7s %-17s %9.1f", quillory::floorPathName(p), viewName(v).c_str(), plain);
+            for (int32_t n : kSmoothSamples) {
+                const double t = c.get(smoothName(p, n, v));
+                slowest = std::max(slowest, t);
+                std::printf(" %10.1f %6.2fx", t, t / plain);
+            }
+            std::printf("\n");
+        }
+    std::printf("slowest smoothed pass: %.2f ms, %.2f of a frame at 60 frames a second (16.7 ms)\n", slowest / 1000,
+                slowest / (1e6 / 60));
+
     const std::string floorDefault =
         std::string("floor ") + quillory::floorPathName(paths.back()) + " " + viewName(kViews[0]);
     const double floorTime = c.get(floorDefault);
@@ -869,6 +912,10 @@ int main(int argc, char** argv) {
                                          FloorPass, v, p)
                 ->Unit(micro);
     }
+    for (quillory::FloorPath p : paths)
+        for (const View& v : kSmoothViews)
+            for (int32_t n : kSmoothSamples)
+                benchmark::RegisterBenchmark(smoothName(p, n, v).c_str(), SmoothPass, v, p, n)->Unit(micro);
     benchmark::RegisterBenchmark("fade colour rebuild", ColourRebuild)->Unit(micro);
     benchmark::RegisterBenchmark("fade floor pass", FadingFloorPass)->Unit(micro);
     for (int32_t n : {100, 1000, 3000, 10000}) {

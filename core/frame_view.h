@@ -55,6 +55,11 @@ struct FloorColumns {
     alignas(64) uint16_t rows[kMaxFloorLanes][kScreenWidth];
 };
 
+// The smoothed floor (set_floor_samples): the sample rows of a few screen
+// rows, drawn by the floor's own row paths, before each pixel takes their mean.
+inline constexpr int kFloorSampleRows = 64;
+using FloorSampleRows = uint16_t[kFloorSampleRows][kScreenWidth];
+
 // The sprite sort's working copy of the list: the keys and the entries side
 // by side in contiguous arrays, so that the sort compares and moves without
 // reaching into the entries, and a second copy of each to sort into.
@@ -68,6 +73,7 @@ struct SpriteSortBuffers {
 // from frame to frame; what they hold means nothing between frames.
 struct FrameScratch {
     FloorColumns floorColumns;                       // 15 KiB, off the host's stack
+    alignas(64) FloorSampleRows floorSamples;        // 40 KiB: the smoothed floor's sample rows
     std::vector<SpritePlacement> placements;         // one per listed entry
     SpriteSortBuffers sort;                          // the sprite sort's copies of the list
     std::string charsetPath;                         // the charset file name being drawn

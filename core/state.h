@@ -33,6 +33,8 @@ struct ViewSettings {
     bool skyHorizonSet = false;               // skyHorizonRow places the panorama; set_sky_horizon
     int32_t skyHorizonRow = 0;                // the panorama row that meets the horizon; set_sky_horizon
     bool wrapping = false;                    // the map repeats outside itself
+    int32_t floorSamples = 1;                 // samples of the floor a pixel along each side: 2 or 4 smooth it,
+                                              // any other value draws it plain; set_floor_samples
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
 };
 

@@ -71,6 +71,12 @@ constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBa
 constexpr ParameterInfo kSkyTurn[] = {{"ON", K::Truth, "", false, &V::skyTurnsWithFloor}};
 constexpr ParameterInfo kSkyHorizon[] = {{"ON", K::Truth, "", false, &V::skyHorizonSet},
                                          {"ROW", K::Integer, "panorama rows", false, &V::skyHorizonRow}};
+// The sample counts the smoothed floor takes along each side (floorSampleSide).
+constexpr double kSampleSides[] = {1, 2, 4};
+constexpr ParameterInfo kFloorSamples[] = {
+    {"SAMPLES", K::Integer, "samples along each side of a pixel", false, &V::floorSamples, Names::Nothing,
+     {{Limit::NoneOf, 0, false, "{name} {whole} is none of 1, 2 and 4: the floor is drawn plain, as with 1", false,
+       false, kSampleSides}}}};
 constexpr ParameterInfo kPicture[] = {{"PICTURE", K::Integer, "picture id", false, &V::mode7PictureId}};
 constexpr ParameterInfo kSwitch[] = {
     {"SWITCH", K::Integer, "switch id", false, {}, Names::Nothing,
@@ -188,6 +194,18 @@ constexpr CommandInfo kTable[] = {
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
      "of set_boundary_texture.",
      kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.wrapping = truth(c, 0); }},
+    {"set_floor_samples", kFloorSamples, "smooth the floor: 2 or 4 samples a pixel each way",
+     "SAMPLES 2 or 4: each floor pixel is the mean of SAMPLES x SAMPLES samples, so that fine texture far away does "
+     "not shimmer as the view turns (the floor costs about SAMPLES x SAMPLES times as much to draw); 1, or any "
+     "other value, draws the plain floor. Sample (i, j), i and j from 0 to SAMPLES - 1, lies at screen column x + "
+     "o(i) and row r + o(j), o(i) = (2i + 1 - SAMPLES) / (2 SAMPLES) (-1/4 and 1/4 for 2; -3/8, -1/8, 1/8, 3/8 for "
+     "4), around the point the plain floor shows for pixel (x, r): each sub-row has its own distance, with r + "
+     "o(j) for the row in the perspective divisor, and each sample column starts o(i) columns along that sub-row. "
+     "Every sample shows what the plain floor shows at its point: the map, or outside it the boundary tile of "
+     "set_boundary_texture (black without one), or with wrapping on the map repeated. The mean takes red, green "
+     "and blue of the screen's 16-bit colours (5, 6 and 5 bits) apart: each channel's sum over the samples plus "
+     "half their count, divided by their count, dropping the remainder.",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.floorSamples = integer(c, 0); }},
     {"set_mode7_picture_id", kPicture, "the picture that triggers the view",
      "The picture whose drawing draws the view: the game shows this picture (any image), and the view covers the "
      "screen each time it is drawn.",

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 
 #include "plugin/exports.h"
 #include "core/numeric.h"
@@ -125,10 +126,11 @@ protected:
         ASSERT_TRUE(standin::screenGuardsIntact()) << what;
     }
 
-    void expectRandomScenesMatch(const std::string& path) {
+    // `samples`: floorSamples settings taken in turn, one a round (none: the default).
+    void expectRandomScenesMatch(const std::string& path, std::span<const int32_t> samples = {}, int rounds = 600) {
         std::mt19937 random(2024);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        for (int round = 0; round < 600; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             viewSettings = quillory::ViewSettings{};
             quillory::ViewSettings& v = viewSettings;
             const bool extreme = random() % 6 == 0;
@@ -149,6 +151,7 @@ protected:
             v.skyHorizonSet = sky() % 3 == 0;
             v.skyHorizonRow = sky() % 5 == 0 ? int32_t(pick(sky, {-1e9f, -300, 0, 1e9f})) : int32_t(sky() % 600) - 200;
             if (sky() % 8 == 0) v.skyHorizonRow = sky() % 2 ? INT32_MAX : INT32_MIN;
+            if (!samples.empty()) v.floorSamples = samples[size_t(round) % samples.size()];
 
             const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
             installTexture(w, h);
@@ -181,7 +184,8 @@ protected:
 
             const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
             standin::setScreenLayout(line, random() % 2);
-            expectMatchesReference(path + " round " + std::to_string(round));
+            expectMatchesReference(path + " round " + std::to_string(round) + " samples " +
+                                   std::to_string(v.floorSamples));
             if (HasFailure()) return;
         }
     }
@@ -203,6 +207,74 @@ TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
         expectRandomScenesMatch(quillory::floorPathName(path));
         quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
+    }
+}
+
+// The smoothed floor (set_floor_samples 2 and 4; other values draw the plain
+// floor) on every path over the same kind of random scenes: each sample row
+// as the plain floor's rules give it, wrapping on and off, with and without
+// the boundary tile, the mean of each channel as the reference works it out.
+TEST_F(Floor, SmoothedFloorOnEveryPathMatchesTheLiteralReference) {
+    constexpr int32_t kSamples[] = {2, 4, 2, 4, 3, 2, 4, 0};
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        expectRandomScenesMatch(std::string(quillory::floorPathName(path)) + " smoothed", kSamples, 100);
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
+        if (HasFailure()) return;
+    }
+}
+
+// The floor's first row (the farthest) of a fine checkerboard, black and
+// white map pixels in turn, at the default settings (1.2 map pixels a
+// column): as the view turns by 0.1 degree the plain floor's columns land on
+// other squares and the row changes wholesale; the smoothed rows change far
+// less (by about one over the square root of the samples, as a mean of
+// samples that fall on squares all but at random does). The measure: the
+// row's mean absolute difference between two angles 0.1 degree apart, red,
+// green and blue (5, 6 and 5 bits) summed, over ten such pairs from 30 to 31
+// degrees.
+TEST_F(Floor, SmoothedFarRowChangesFarLessWhenTheViewTurnsALittle) {
+    struct Case {
+        int32_t samples;
+        double mostOfPlain;  // its measure is below this fraction of the plain row's
+    };
+    const Case cases[] = {{2, 0.6}, {4, 0.3}};
+    installTexture(1024, 1024);
+    HostImage& map = *host::image(quillory::mapTexture.texture);
+    const uint32_t palette[256] = {0x000000, 0xFFFFFF};
+    host::setImagePalette(quillory::mapTexture.texture, palette);
+    for (int32_t v = 0; v < 1024; ++v)
+        for (int32_t u = 0; u < 1024; ++u) map.pixels[v * 1024 + u] = uint8_t((u + v) & 1);
+    placeCamera(512, 600);  // the whole row inside the map
+    const int32_t row = viewSettings.horizonRow;
+    auto rowAt = [&](float angle, int32_t samples) {
+        viewSettings.angle = angle;
+        viewSettings.floorSamples = samples;
+        quillory::drawFloor(quillory::currentFrameView());
+        std::vector<uint16_t> pixels(kScreenWidth);
+        for (int32_t x = 0; x < kScreenWidth; ++x) pixels[size_t(x)] = standin::screenPixel(x, row);
+        return pixels;
+    };
+    auto change = [&](int32_t samples) {
+        double sum = 0;
+        for (int pair = 0; pair < 10; ++pair) {
+            const std::vector<uint16_t> a = rowAt(30.0f + 0.1f * float(pair), samples);
+            const std::vector<uint16_t> b = rowAt(30.1f + 0.1f * float(pair), samples);
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
+                const int32_t p = a[size_t(x)], q = b[size_t(x)];
+                sum += std::abs((p >> 11) - (q >> 11)) + std::abs(((p >> 5) & 63) - ((q >> 5) & 63)) +
+                       std::abs((p & 31) - (q & 31));
+            }
+        }
+        return sum / (10.0 * kScreenWidth);
+    };
+    const double plain = change(1);
+    EXPECT_GT(plain, 40.0) << "the plain row should shimmer here (125 is every column flipping)";
+    for (const Case& c : cases) {
+        const double smoothed = change(c.samples);
+        std::cout << "samples " << c.samples << " x " << c.samples << ": " << smoothed << ", plain: " << plain << "\n";
+        EXPECT_LT(smoothed, c.mostOfPlain * plain) << "samples " << c.samples;
     }
 }
 

@@ -293,6 +293,11 @@ const std::vector<Seeded>& seededCases() {
         {{"@glide set_horizon_row, 239.5, 30", "@glide set_horizon_offset, 300, 30", "@glide rotate_to, -500, 3"}, {}},
         {{"@glide rotate_to, 90, 2, linear, 2000000"},
          {"warning: SWITCH 2000000 is above 1048576, the most switches the game keeps: no switch reports the glide"}},
+        // The floor's samples: 1, 2 or 4 along each side; other counts draw the plain floor.
+        {{"@set_floor_samples 1", "@set_floor_samples 2", "@set_floor_samples 4", "@set_floor_samples 4.5"}, {}},
+        {{"@set_floor_samples 3", "@set_floor_samples 0", "@set_floor_samples 16", "@set_floor_samples 1e999"},
+         {"warning: SAMPLES 3 is none of 1, 2 and 4: the floor is drawn plain, as with 1", "warning: SAMPLES 0",
+          "warning: SAMPLES 16", "parameter 1 (SAMPLES) is not a finite number"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},

@@ -218,6 +218,35 @@ TEST_F(Preview, CommentsRenderAsTheGameReadsThem) {
         << quick.output;
 }
 
+// set_floor_samples in a scene: the floor of the frames drawn while it is 4
+// is smoothed (its rows differ, the sky above it does not), and 1 draws the
+// plain floor again, the same frame as before.
+TEST_F(Preview, SmoothedFloorRendersInScenes) {
+    ASSERT_EQ(std::system((std::string(QUILLORY_MAKE_EXAMPLE) + " " + (folder / "game").string() + " 2>/dev/null").c_str()), 0);
+    writeText(folder / "game" / "test.scene",
+              "map 1\n"
+              "hero 20 15 2 Folk 0\n"
+              "@load_map_to_texture\n"
+              "@init_mode7 true\n"
+              "@rotate_to 37\n"
+              "draw\n"                       // 1: the plain floor
+              "@set_floor_samples 4\n"
+              "draw\n"                       // 2: smoothed
+              "@set_floor_samples 1\n"
+              "draw\n");                     // 3: plain again
+    const fs::path out = folder / "frames";
+    const ToolRun run = runTool((folder / "game" / "test.scene").string() + " --out " + out.string() + " --raw");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::vector<uint16_t>> frames;
+    for (size_t i = 0; i < 3; ++i) frames.push_back(rawFrame(out / harness::frameName(i, "rgb565")));
+    for (const auto& f : frames) ASSERT_EQ(f.size(), size_t(320 * 240));
+    EXPECT_TRUE(std::equal(frames[0].begin(), frames[0].begin() + 50 * 320, frames[1].begin()));
+    size_t differing = 0;
+    for (size_t i = 50 * 320; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
+    EXPECT_GT(differing, size_t(190 * 320 / 4)) << "the smoothed floor should differ from the plain one";
+    EXPECT_EQ(frames[2], frames[0]);
+}
+
 // A game folder copied from Windows may spell its file names in any letter
 // case, and designers write either separator: the folder renders exactly as
 // the one whose names match what the database and the comments say.

@@ -80,7 +80,7 @@ tune::Setup busySetup(const fs::path& shots) {
     setup.sets = {"@rotate_to 10",        "@set_z_value 70",           "@set_horizon 60, 30",
                   "@set_texture_scale 200", "@set_rotational_offset 80", "@set_wrapping true",
                   "@usingBackground false", "@set_mode7_picture_id 2",   "@set_boundary_texture 0, 0",
-                  "@set_sky_turn true",
+                  "@set_sky_turn true",      "@set_floor_samples 2",
                   kSpriteLine};
     setup.shotFolder = shots;
     return setup;
@@ -137,6 +137,7 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"scale", n(v.textureScaleX) + "," + n(v.textureScaleY)},
         {"rotational offset", n(v.rotationalOffset)},
         {"wrapping", n(v.wrapping)},
+        {"floor samples", n(v.floorSamples)},
         {"background shown", n(v.usingBackground)},
         {"sky turn", n(v.skyTurnsWithFloor)},
         {"mode7", n(v.mode7Enabled)},

@@ -32,6 +32,11 @@ void setFloorPath(FloorPath path);
 FloorPath floorPath();
 const char* floorPathName(FloorPath path);
 
+// The samples a floor pixel takes along each side for a floorSamples
+// setting (set_floor_samples): 2 or 4 as set, 1 (the plain floor) for any
+// other value.
+int32_t floorSampleSide(int32_t setting);
+
 // The rows above the horizon and the perspective floor, for the frame's view.
 void drawFloor(const FrameView& frame);
 

@@ -59,9 +59,60 @@ uint16_t colourAtBrightness(uint32_t rgb, int32_t brightness) {
     return uint16_t((channel(16) >> 3) << 11 | (channel(8) >> 2) << 5 | channel(0) >> 3);
 }
 
+namespace {
+
+// One row of the floor at perspective divisor `line` (the row plus
+// horizonOffset), its columns `shift` columns along (0: the points the plain
+// floor shows).
+void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
+    const quillory::ViewSettings& v = s.settings;
+    // Step 5, in this order.
+    const double D = (double(v.zValue) * double(v.textureScaleY)) / line;
+    const double k = D / double(v.textureScaleX);
+    double dX = (-double(s.sine)) * k;
+    double dY = k * double(s.cosine);
+    if (!v.wrapping) {
+        dX = round32(dX);
+        dY = round32(dY);
+    }
+    double X0 = ((double(s.cosine) * (D - double(v.rotationalOffset))) + double(s.cameraX)) + (dX * -160.0);
+    double Y0 = (((double(s.sine) * (D - double(v.rotationalOffset))) + double(s.cameraY)) + (-160.0 * dY)) - 6.0;
+    if (shift != 0) {
+        X0 = X0 + shift * dX;
+        Y0 = Y0 + shift * dY;
+    }
+
+    double X = X0, Y = Y0;
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        if (!v.wrapping) {
+            const bool outside = !(X >= 0) || !(X < s.w) || !(Y >= 0) || !(Y < s.h);
+            if (!outside) {
+                const int32_t u = int32_t(std::floor(X)), t = int32_t(std::floor(Y));
+                row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
+            } else if (s.boundary != nullptr) {
+                const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
+                row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
+            } else {
+                row[x] = 0;
+            }
+            X = round32(X) + dX;
+            Y = round32(Y) + dY;
+        } else {
+            const int32_t u = wrapped(X, s.w), t = wrapped(Y, s.h);
+            row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
+            X = X + dX;
+            Y = Y + dY;
+        }
+    }
+}
+
+}  // namespace
+
 void drawFloor(const FloorScene& s, std::vector<uint16_t>& screen) {
     const quillory::ViewSettings& v = s.settings;
     if (s.map == nullptr || s.w <= 0 || s.h <= 0) return;
+    // set_floor_samples: n x n samples a pixel for 2 and 4, the plain floor otherwise.
+    const int32_t n = v.floorSamples == 2 || v.floorSamples == 4 ? v.floorSamples : 1;
 
     for (int32_t r = 0; r < kScreenHeight; ++r) {
         uint16_t* row = &screen[size_t(r) * kScreenWidth];
@@ -70,41 +121,32 @@ void drawFloor(const FloorScene& s, std::vector<uint16_t>& screen) {
             for (int32_t x = 0; x < kScreenWidth; ++x) row[x] = skyPixel(s, r, x);
             continue;
         }
-        // Step 5, in this order.
         const int64_t L = int64_t(r) + int64_t(v.horizonOffset);
-        const double D = (double(v.zValue) * double(v.textureScaleY)) / double(L);
-        const double k = D / double(v.textureScaleX);
-        double dX = (-double(s.sine)) * k;
-        double dY = k * double(s.cosine);
-        if (!v.wrapping) {
-            dX = round32(dX);
-            dY = round32(dY);
+        if (n == 1) {
+            floorRow(s, double(L), 0, row);
+            continue;
         }
-        const double X0 = ((double(s.cosine) * (D - double(v.rotationalOffset))) + double(s.cameraX)) + (dX * -160.0);
-        const double Y0 =
-            (((double(s.sine) * (D - double(v.rotationalOffset))) + double(s.cameraY)) + (-160.0 * dY)) - 6.0;
-
-        double X = X0, Y = Y0;
+        // Sample (i, j) at column x + o(i), row r + o(j), o(i) = (2i + 1 - n) / 2n.
+        uint16_t samples[4][4][kScreenWidth];
+        for (int32_t j = 0; j < n; ++j)
+            for (int32_t i = 0; i < n; ++i)
+                floorRow(s, double(L) + double(2 * j + 1 - n) / double(2 * n), double(2 * i + 1 - n) / double(2 * n),
+                         samples[j][i]);
+        // Each channel's mean: (sum + n^2 / 2) / n^2, whole-number division.
         for (int32_t x = 0; x < kScreenWidth; ++x) {
-            if (!v.wrapping) {
-                const bool outside = !(X >= 0) || !(X < s.w) || !(Y >= 0) || !(Y < s.h);
-                if (!outside) {
-                    const int32_t u = int32_t(std::floor(X)), t = int32_t(std::floor(Y));
-                    row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
-                } else if (s.boundary != nullptr) {
-                    const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
-                    row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
-                } else {
-                    row[x] = 0;
+            uint32_t red = 0, green = 0, blue = 0;
+            for (int32_t j = 0; j < n; ++j)
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint16_t c = samples[j][i][x];
+                    red += uint32_t(c >> 11) & 31;
+                    green += uint32_t(c >> 5) & 63;
+                    blue += uint32_t(c) & 31;
                 }
-                X = round32(X) + dX;
-                Y = round32(Y) + dY;
-            } else {
-                const int32_t u = wrapped(X, s.w), t = wrapped(Y, s.h);
-                row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
-                X = X + dX;
-                Y = Y + dY;
-            }
+            const uint32_t count = uint32_t(n * n);
+            red = (red + count / 2) / count;
+            green = (green + count / 2) / count;
+            blue = (blue + count / 2) / count;
+            row[x] = uint16_t(red << 11 | green << 5 | blue);
         }
     }
 }

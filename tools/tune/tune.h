@@ -131,6 +131,7 @@ public:
     void textureScale(int direction, bool shift);
     void rotationalOffset(int direction, bool shift);
     void wrapping(int direction, bool shift);
+    void floorSamples(int direction, bool shift);
     void background(int direction, bool shift);
     void skyTurn(int direction, bool shift);
     void mode7(int direction, bool shift);

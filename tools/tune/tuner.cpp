@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "core/numeric.h"
 #include "host/game_data.h"
@@ -16,6 +17,7 @@
 #include "standin/standin.h"
 #include "tools/lint/lint.h"
 #include "tools/tune/tune.h"
+#include "view/view.h"
 
 namespace tune {
 
@@ -68,6 +70,8 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all 
     if (all || v.skyHorizonSet != d.skyHorizonSet || v.skyHorizonRow != d.skyHorizonRow)
         lines.push_back(std::string("@set_sky_horizon ") + trueFalse(v.skyHorizonSet) + ", " +
                         std::to_string(v.skyHorizonRow));
+    if (all || v.floorSamples != d.floorSamples)
+        lines.push_back("@set_floor_samples " + std::to_string(v.floorSamples));
     return lines;
 }
 
@@ -118,8 +122,10 @@ const std::vector<Binding>& keyMap() {
         {{"U", "J"}, tableWord("set_rotational_offset"), " -10 / +10 (Shift: 1)", "rotational offset",
          &Tuner::rotationalOffset, true},
         {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
+        {{"K", nullptr}, tableWord("set_floor_samples"), " 1, 2, 4 in turn (the floor smoothed)", "floor samples",
+         &Tuner::floorSamples, false},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
-        {{"K", nullptr}, tableWord("set_sky_turn"), " on / off", "sky turn", &Tuner::skyTurn, false},
+        {{"3", nullptr}, tableWord("set_sky_turn"), " on / off", "sky turn", &Tuner::skyTurn, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
         {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
          false},
@@ -137,7 +143,7 @@ const std::vector<Binding>& keyMap() {
          &Tuner::newGame, false},
         {{"D", nullptr}, "", "back to the default settings",
          "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture, "
-         "sky turn",
+         "sky turn, floor samples",
          &Tuner::defaults, false},
         {{"F12", nullptr}, "", "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
         {{"P", nullptr}, "", "print the lines to paste", "printed", &Tuner::printKey, false},
@@ -376,6 +382,11 @@ void Tuner::rotationalOffset(int direction, bool shift) {
 
 void Tuner::wrapping(int, bool) {
     send(std::string("@set_wrapping ") + trueFalse(!quillory::readout::settings().wrapping));
+}
+
+void Tuner::floorSamples(int, bool) {
+    const int32_t side = quillory::floorSampleSide(quillory::readout::settings().floorSamples);
+    send("@set_floor_samples " + std::to_string(side == 1 ? 2 : side == 2 ? 4 : 1));
 }
 
 void Tuner::background(int, bool) {

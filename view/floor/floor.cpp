@@ -90,11 +90,12 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     g.count = 0;
 }
 
-// What floorRowQuantities says, inlined where drawFloor works out every row.
-inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
+// What floorRowQuantities says, inlined where drawFloor works out every
+// row; `line` is the perspective divisor, the row plus horizonOffset.
+inline FloorRow lineQuantities(double line, const FrameView& frame, bool wrapping) {
     const ViewSettings& v = viewSettings;
     const float sine = frame.sine, cosine = frame.cosine;
-    const double L = double(int64_t(r) + v.horizonOffset);
+    const double L = line;
     const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
     const double k = D / double(v.textureScaleX);
     FloorRow q;
@@ -109,6 +110,10 @@ inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) 
     q.x0 = ((double(cosine) * ahead) + double(frame.cameraX)) + (q.dX * -160.0);
     q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
     return q;
+}
+
+inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
+    return lineQuantities(floorpass::rowLine(r), frame, wrapping);
 }
 
 // ---- path choice ----
@@ -187,40 +192,63 @@ void drawFloor(const FrameView& frame) {
     host::matchScreenBrightness(mapTexture.texture);
     if (boundary != nullptr) host::matchScreenBrightness(boundaryTexture);
 
-    // The vector paths interleave rows, which needs rows that do not overlap,
-    // and find texel offsets by 16-bit multiplies.
-    const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
+    // The vector paths interleave rows, which needs rows that do not overlap
+    // (the smoothed floor's sample rows never do), and find texel offsets by
+    // 16-bit multiplies.
+    const int32_t side = floorSampleSide(v.floorSamples);
+    const bool rowsApart =
+        side > 1 || canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
     const bool vectorSides = w <= floorpass::kVectorMapSide && h <= floorpass::kVectorMapSide;
-    const FloorPath path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
-    const int lanes = lanesOf(path);
-    uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
-    if (lanes > 1 && boundary != nullptr)
-        for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
-    RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
-    ColumnTexels& texels = frameScratch.floorColumns;
+    floorpass::RowPass pass;
+    pass.path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
+    pass.map = map;
+    pass.boundary = boundary;
+    pass.wrapping = v.wrapping;
+    pass.texels = &frameScratch.floorColumns;
+    if (lanesOf(pass.path) > 1 && boundary != nullptr)
+        for (int i = 0; i < 256; ++i) pass.boundaryColours[i] = boundary->colours[boundary->pixels[i]];
 
+    const int32_t first = horizon < 0 ? 0 : horizon;
+    if (side > 1) {
+        floorpass::drawSmoothFloor(pass, *canvas, first, frame, side);
+        return;
+    }
     // Every row's quantities first, in a loop of their own: the divisions of
     // one row do not wait on the drawing of the last.
-    const int32_t first = horizon < 0 ? 0 : horizon;
     FloorRow rows[kScreenHeight];
     for (int32_t r = first; r < kScreenHeight; ++r) rows[r] = rowQuantities(r, frame, v.wrapping);
-    for (int32_t r = first; r < kScreenHeight; ++r) {
-        const FloorRow& q = rows[r];
-        uint16_t* out = floorpass::rowAddress(*canvas, r);
-        const bool fast = floorpass::rowIsFast(q);
-        if (lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map))) {
-            const bool inside = rowInsideMap(q, map);
-            RowGroup& g = inside ? insideGroup : group;
-            addRow(g, out, q, map, v.wrapping);
-            if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
-        } else if (v.wrapping) {
-            floorpass::drawWrappedRow(out, q, map, fast);
-        } else {
-            floorpass::drawClampedRow(out, q, map, boundary, fast);
-        }
-    }
-    drawRowGroup(path, group, map, boundaryColours, v.wrapping, false, texels);
-    drawRowGroup(path, insideGroup, map, boundaryColours, v.wrapping, true, texels);
+    for (int32_t r = first; r < kScreenHeight; ++r) floorpass::passRow(pass, floorpass::rowAddress(*canvas, r), rows[r]);
+    floorpass::finishPass(pass);
 }
+
+namespace floorpass {
+
+double rowLine(int32_t r) { return double(int64_t(r) + int64_t(viewSettings.horizonOffset)); }
+
+FloorRow lineRow(double line, const FrameView& frame, bool wrapping) { return lineQuantities(line, frame, wrapping); }
+
+void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
+    const int lanes = lanesOf(p.path);
+    const bool fast = rowIsFast(q);
+    if (lanes > 1 && fast && (!p.wrapping || wrapStepsShort(q, p.map))) {
+        const bool inside = rowInsideMap(q, p.map);
+        RowGroup& g = inside ? p.insideGroup : p.group;
+        addRow(g, out, q, p.map, p.wrapping);
+        if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.boundaryColours, p.wrapping, inside, *p.texels);
+    } else if (p.wrapping) {
+        drawWrappedRow(out, q, p.map, fast);
+    } else {
+        drawClampedRow(out, q, p.map, p.boundary, fast);
+    }
+}
+
+void finishPass(RowPass& p) {
+    drawRowGroup(p.path, p.group, p.map, p.boundaryColours, p.wrapping, false, *p.texels);
+    drawRowGroup(p.path, p.insideGroup, p.map, p.boundaryColours, p.wrapping, true, *p.texels);
+}
+
+}  // namespace floorpass
+
+int32_t floorSampleSide(int32_t setting) { return setting == 2 || setting == 4 ? setting : 1; }
 
 }  // namespace quillory

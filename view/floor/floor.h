@@ -34,6 +34,9 @@
 //   come out in another order), and for a whole map wider or taller than
 //   kVectorMapSide (the vector paths multiply a row of the map by its width
 //   in 16-bit lanes).
+// - The smoothed floor (smooth.cpp) puts each of its sample rows through the
+//   same choice (passRow), into scratch rows that never overlap, so that only
+//   the map's sides can keep it from the vector paths.
 //
 // The vector files are built with their own instruction-set flags
 // (CMakeLists.txt) and run only after the CPU check (cpu.cpp) says the CPU
@@ -49,6 +52,7 @@
 //   avx2.cpp    eight rows at once in AVX2
 //   (There is no AVX-512 path: it gained at most 13 % over AVX2 on the
 //   benchmark's views, and the machines that run the tests cannot run it.)
+//   smooth.cpp  the smoothed floor: n x n sample rows a screen row, averaged
 //   cpu.cpp     which vector paths this build has and this CPU runs
 //   sky.cpp     the rows above the horizon: panorama or black
 #pragma once
@@ -134,6 +138,34 @@ void drawRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundar
                   ColumnTexels& t);
 void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
                   ColumnTexels& t);
+
+// ---- rows through the chosen path (floor.cpp) ----
+
+// One pass of drawFloor's rows: each row passed goes to a vector group or to
+// the row loops as the rules above say, and is written to its `out` by the
+// time finishPass returns (a grouped one only then).
+struct RowPass {
+    FloorPath path = FloorPath::Scalar;  // never Automatic
+    Texture map{};
+    const Texture* boundary = nullptr;   // the boundary tile, or null for black outside the map
+    bool wrapping = false;
+    uint16_t boundaryColours[256] = {};  // the vector paths: the boundary tile's colour per texel; black without one
+    RowGroup group, insideGroup;         // rows that leave the map, rows that stay inside it
+    ColumnTexels* texels = nullptr;
+};
+void passRow(RowPass& pass, uint16_t* out, const FloorRow& q);
+void finishPass(RowPass& pass);
+
+// Row r's perspective divisor, r + horizonOffset, and the quantities of the
+// row at any divisor (whole for a screen row; a smoothed floor's sub-rows
+// lie between).
+double rowLine(int32_t r);
+FloorRow lineRow(double line, const FrameView& frame, bool wrapping);
+
+// ---- the smoothed floor (smooth.cpp) ----
+
+// Rows first to 239, each pixel the mean of side x side samples (side 2 or 4).
+void drawSmoothFloor(RowPass& pass, const ScreenCanvas& canvas, int32_t first, const FrameView& frame, int32_t side);
 
 // ---- the CPU check (cpu.cpp) ----
 
