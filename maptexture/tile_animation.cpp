@@ -89,12 +89,14 @@ ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t
     std::string error;
     if (!readHeader(c, kDatabaseHeader, error)) return {};
     // Every length is checked by the readers; a file cut short or malformed
-    // gives the defaults unless the chipset's item was read whole before.
+    // gives the defaults unless the chipset's item was read whole before. An
+    // id that comes again (in the array or in another chipset array) takes
+    // the last item read whole, as the stand-in's database reader does.
     bool have = false;
     readStruct(
         c,
         [&](uint32_t id, std::span<const uint8_t> payload) {
-            if (id != kDatabaseChipsetsChunk || have) return true;
+            if (id != kDatabaseChipsetsChunk) return true;
             readArray(
                 payload,
                 [&](int32_t itemId, Cursor& item) {
@@ -113,7 +115,6 @@ ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t
                     if (itemId == chipsetId) {
                         found = settings;
                         have = true;
-                        return false;  // nothing more to read
                     }
                     return true;
                 },
