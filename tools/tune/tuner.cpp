@@ -48,9 +48,12 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
-// The lines that set every setting to the values in `v`.
-std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
-    return {
+// The lines that set every setting to the values in `v`; set_tile_animation
+// only when on (or when `every`), so that a view without it prints as before.
+// It has no key: the water's step hangs on the frames drawn, so lines printed
+// after a key turned it on would not give the frame seen.
+std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool every = false) {
+    std::vector<std::string> lines = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
         "@rotate_to " + formatNumber(v.angle),
         "@set_z_value " + formatNumber(v.zValue),
@@ -60,6 +63,8 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@set_wrapping ") + trueFalse(v.wrapping),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
+    if (every || v.tileAnimation) lines.push_back(std::string("@set_tile_animation ") + trueFalse(v.tileAnimation));
+    return lines;
 }
 
 // A line that draws the hero from a sheet instead of its charset.
@@ -449,7 +454,7 @@ void Tuner::newGame(int, bool) {
 }
 
 void Tuner::defaults(int, bool) {
-    for (const std::string& line : settingLines(quillory::ViewSettings{})) send(line);
+    for (const std::string& line : settingLines(quillory::ViewSettings{}, true)) send(line);
     status_ = "the default settings";
 }
 
@@ -544,7 +549,7 @@ std::vector<std::string> Tuner::headsUp() const {
                std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
         fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + onOff(v.wrapping) + "  bg " +
                onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
-               std::to_string(v.mode7PictureId)),
+               std::to_string(v.mode7PictureId) + (v.tileAnimation ? "  water on" : "")),
         fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +
                " " + kFacing[h.direction & 3] + "  " + sw + "  F1: keys"),
         fitted(status_),
