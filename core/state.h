@@ -82,6 +82,12 @@ struct TileAnimation {
     uint32_t frames = 0;                      // drawn frames since the list was made
     uint32_t step = 0;                        // the animation step the texture shows
     std::vector<uint32_t> places;             // x + y * widthTiles of each tile that animates
+    // The distinct lower-layer ids of the places (at most 3150), each
+    // painted once a step into a 16 x 16 tile of its own.
+    std::vector<int16_t> slotOf;              // by lower-layer id: its slot, or -1
+    std::vector<uint16_t> slotIds;            // by slot: the id
+    std::vector<uint8_t> slotTiles;           // by slot: 256 texels of its lower layer at the step shown
+    std::vector<uint8_t> slotPainted;         // by slot: 1 when the lower layer paints (else it shows index 0)
 };
 
 // The current map's floor texture. Owns chipsetGraphic and texture.

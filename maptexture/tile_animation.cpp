@@ -47,10 +47,11 @@ constexpr uint32_t kAnimationTypeChunk = 0x0B;
 constexpr uint32_t kAnimationSpeedChunk = 0x0C;
 constexpr const char* kDatabaseFile = "RPG_RT.ldb";
 
-constexpr int32_t kFirstDeepWater = 2000, kFirstAnimatedTile = 3000, kFirstAutotile = 4000;
+constexpr int32_t kFirstAnimatedTile = 3000;
 // Of the ids 3000 to 3999 (50 for each tile), those of the three animated
 // tiles whose frames are in the chipset's animation block.
 constexpr int32_t kAnimatedTiles = 3, kIdsPerAnimatedTile = 50;
+constexpr int32_t kLastAnimated = kFirstAnimatedTile + kAnimatedTiles * kIdsPerAnimatedTile - 1;
 
 // Water frames by step, for each animation type.
 constexpr std::array<int32_t, 4> kWaterOrders[2] = {{0, 1, 2, 1}, {0, 1, 2, 0}};
@@ -129,25 +130,39 @@ ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t
     return found;
 }
 
-bool repaintAnimatedTile(HostImage& texture, const HostImage& chipset, int32_t lowerId, int32_t upperId, int32_t frame,
-                         int32_t x, int32_t y) {
-    if (!rectInside(texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) return false;
-    // As paintMapTexture puts a tile together: the lower layer whole (index 0
-    // where it paints nothing), the upper layer's cell over it without index 0.
-    uint8_t lower[256];
-    HostImage tile;
-    tile.width = tile.height = 16;
-    tile.pixels = lower;
-    const bool painted = paintLowerTileFrame(tile, chipset, lowerId, frame, 0, 0);
+namespace {
+
+// Tile (x, y) of the texture, inside it, as paintMapTexture puts a tile
+// together: the lower layer's 256 texels whole (index 0 everywhere when
+// null), the upper layer's cell over it without index 0.
+void overlayTile(HostImage& texture, const HostImage& chipset, const uint8_t* lower, int32_t upperId, int32_t x,
+                 int32_t y) {
     int32_t column = 0, row = 0;
     const uint8_t* over = nullptr;
     if (chipset.pixels != nullptr && upperTileCell(upperId, column, row) && column < chipset.width / 16 &&
         row < chipset.height / 16)
         over = chipset.pixels + int64_t(row) * 16 * chipset.width + int64_t(column) * 16;
-    const CellRows cell{painted ? lower : kClearCell, over != nullptr ? over : kClearCell, 16,
+    const CellRows cell{lower != nullptr ? lower : kClearCell, over != nullptr ? over : kClearCell, 16,
                         over != nullptr ? chipset.width : 16};
     uint8_t* out = texture.pixels + int64_t(y) * 16 * texture.width + int64_t(x) * 16;
     for (int32_t r = 0; r < 16; ++r, out += texture.width) overlayCellRow(out, &cell, 1, r, 0);
+}
+
+// The lower layer of `id` at `frame` into 256 texels; false when it paints nothing.
+bool paintFrame(uint8_t* texels, const HostImage& chipset, int32_t id, int32_t frame) {
+    HostImage tile;
+    tile.width = tile.height = 16;
+    tile.pixels = texels;
+    return paintLowerTileFrame(tile, chipset, id, frame, 0, 0);
+}
+
+}  // namespace
+
+bool repaintAnimatedTile(HostImage& texture, const HostImage& chipset, int32_t lowerId, int32_t upperId, int32_t frame,
+                         int32_t x, int32_t y) {
+    if (!rectInside(texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) return false;
+    uint8_t lower[256];
+    overlayTile(texture, chipset, paintFrame(lower, chipset, lowerId, frame) ? lower : nullptr, upperId, x, y);
     return true;
 }
 
@@ -163,9 +178,20 @@ void listAnimatedTiles() {
     a.speed = settings.speed;
     size_t count = 0;
     for (size_t i = 0; i < tiles; ++i) count += animates(mapTexture.lowerLayer[i]) ? 1 : 0;
+    if (count == 0) return;
     a.places.reserve(count);
-    for (size_t i = 0; i < tiles; ++i)
-        if (animates(mapTexture.lowerLayer[i])) a.places.push_back(uint32_t(i));
+    a.slotOf.assign(size_t(kLastAnimated) + 1, -1);
+    for (size_t i = 0; i < tiles; ++i) {
+        const uint16_t id = mapTexture.lowerLayer[i];
+        if (!animates(id)) continue;
+        a.places.push_back(uint32_t(i));
+        if (a.slotOf[id] < 0) {
+            a.slotOf[id] = int16_t(a.slotIds.size());
+            a.slotIds.push_back(id);
+        }
+    }
+    a.slotTiles.assign(a.slotIds.size() * 256, 0);
+    a.slotPainted.assign(a.slotIds.size(), 0);
 }
 
 void stepTileAnimation() {
@@ -176,22 +202,32 @@ void stepTileAnimation() {
     a.frames = (a.frames + 1) % (perStep * kCycleSteps);
     const uint32_t step = a.frames / perStep;
     if (step == a.step) return;
+    const uint32_t shown = a.step;
+    a.step = step;
     HostImage* texture = host::image(mapTexture.texture);
     const HostImage* chipset = host::image(mapTexture.chipsetGraphic);
-    if (texture == nullptr || chipset == nullptr || texture->pixels == nullptr ||
+    const int32_t w = mapTexture.widthTiles;
+    if (texture == nullptr || chipset == nullptr || texture->pixels == nullptr || w <= 0 ||
         texture->width != mapTexture.widthPixels || texture->height != mapTexture.heightPixels)
         return;
-    const int32_t w = mapTexture.widthTiles;
-    if (w <= 0) return;
+    // Each id's new frame painted once, then every tile of an id whose frame
+    // changed put together again.
+    for (size_t slot = 0; slot < a.slotIds.size(); ++slot) {
+        const int32_t id = a.slotIds[slot];
+        const int32_t frame = animationFrame(id, a.type, step);
+        if (frame != animationFrame(id, a.type, shown))
+            a.slotPainted[slot] = paintFrame(&a.slotTiles[slot * 256], *chipset, id, frame) ? 1 : 0;
+    }
     for (const uint32_t place : a.places) {
         if (place >= mapTexture.lowerLayer.size() || place >= mapTexture.upperLayer.size()) continue;
-        const int32_t lower = mapTexture.lowerLayer[place];
-        const int32_t frame = animationFrame(lower, a.type, step);
-        if (frame == animationFrame(lower, a.type, a.step)) continue;
-        repaintAnimatedTile(*texture, *chipset, lower, mapTexture.upperLayer[place], frame, int32_t(place % uint32_t(w)),
-                            int32_t(place / uint32_t(w)));
+        const int32_t id = mapTexture.lowerLayer[place];
+        if (!animates(id) || animationFrame(id, a.type, step) == animationFrame(id, a.type, shown)) continue;
+        const int32_t x = int32_t(place % uint32_t(w)), y = int32_t(place / uint32_t(w));
+        if (!rectInside(*texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) continue;
+        const size_t slot = size_t(a.slotOf[size_t(id)]);
+        overlayTile(*texture, *chipset, a.slotPainted[slot] != 0 ? &a.slotTiles[slot * 256] : nullptr,
+                    mapTexture.upperLayer[place], x, y);
     }
-    a.step = step;
 }
 
 }  // namespace quillory
