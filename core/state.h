@@ -87,7 +87,8 @@ struct TileAnimation {
     std::vector<int16_t> slotOf;              // by lower-layer id: its slot, or -1
     std::vector<uint16_t> slotIds;            // by slot: the id
     std::vector<uint8_t> slotTiles;           // by slot: 256 texels of its lower layer at the step shown
-    std::vector<uint8_t> slotPainted;         // by slot: 1 when the lower layer paints (else it shows index 0)
+    std::vector<uint8_t> slotPainted;         // by slot: bit 0 its lower layer paints (else it shows index 0),
+                                              // bit 1 its frame changed at the last step
 };
 
 // The current map's floor texture. Owns chipsetGraphic and texture.

@@ -30,6 +30,7 @@
 // not the game's frame counter (the plugin does not see it). So a scene that
 // draws the same frames moves its water the same way, and the water stands
 // still while the view is not drawn (a battle, the menu, init_mode7 false).
+#include <algorithm>
 #include <array>
 
 #include "host/lcf_chunks.h"
@@ -212,20 +213,25 @@ void stepTileAnimation() {
         return;
     // Each id's new frame painted once, then every tile of an id whose frame
     // changed put together again.
+    // slotPainted: bit 0 the id's lower layer paints, bit 1 its frame changed at this step.
     for (size_t slot = 0; slot < a.slotIds.size(); ++slot) {
         const int32_t id = a.slotIds[slot];
         const int32_t frame = animationFrame(id, a.type, step);
         if (frame != animationFrame(id, a.type, shown))
-            a.slotPainted[slot] = paintFrame(&a.slotTiles[slot * 256], *chipset, id, frame) ? 1 : 0;
+            a.slotPainted[slot] = paintFrame(&a.slotTiles[slot * 256], *chipset, id, frame) ? 3 : 2;
+        else
+            a.slotPainted[slot] &= 1;
     }
+    const size_t tiles = std::min(mapTexture.lowerLayer.size(), mapTexture.upperLayer.size());
     for (const uint32_t place : a.places) {
-        if (place >= mapTexture.lowerLayer.size() || place >= mapTexture.upperLayer.size()) continue;
-        const int32_t id = mapTexture.lowerLayer[place];
-        if (!animates(id) || animationFrame(id, a.type, step) == animationFrame(id, a.type, shown)) continue;
+        if (place >= tiles) continue;
+        const uint16_t id = mapTexture.lowerLayer[place];
+        if (!animates(id)) continue;
+        const size_t slot = size_t(a.slotOf[id]);
+        if ((a.slotPainted[slot] & 2) == 0) continue;
         const int32_t x = int32_t(place % uint32_t(w)), y = int32_t(place / uint32_t(w));
         if (!rectInside(*texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) continue;
-        const size_t slot = size_t(a.slotOf[size_t(id)]);
-        overlayTile(*texture, *chipset, a.slotPainted[slot] != 0 ? &a.slotTiles[slot * 256] : nullptr,
+        overlayTile(*texture, *chipset, (a.slotPainted[slot] & 1) != 0 ? &a.slotTiles[slot * 256] : nullptr,
                     mapTexture.upperLayer[place], x, y);
     }
 }
