@@ -22,6 +22,11 @@
 //             320 and 100 pixels wide, against the same rows' indexes laid
 //             out beforehand and put through the colour table; and the
 //             same sky turning with the floor (set_sky_turn)
+//   water     set_tile_animation's step (the drawn frames of one animation
+//             step counted, the last repainting every water and animated
+//             tile) on maps all water of 20 x 15 and 500 x 500 tiles and on
+//             three maps of the test game, against the floor pass of the
+//             same size's default view
 //   texture   the map texture's build (paintMapTexture: a new texture, both
 //             layers painted) of maps from 20 x 15 to 500 x 500 tiles,
 //             against a new zeroed texture with a memcpy of every tile of
@@ -300,9 +305,10 @@ std::filesystem::path benchFolder() {
     return folder;
 }
 
-// A map: the lower layer half autotiles, half plain tiles; every upper tile
+// A map: the lower layer half autotiles, half plain tiles (or, `water`,
+// every lower tile water, deep water or an animated tile); every upper tile
 // plain. The chipset has no transparent pixel.
-void writeWorld(int32_t width, int32_t height) {
+void writeWorld(int32_t width, int32_t height, bool water = false) {
     const std::filesystem::path folder = benchFolder();
     standin::state().gameFolder = folder.string();
     standin::resetHost();
@@ -319,7 +325,8 @@ void writeWorld(int32_t width, int32_t height) {
     map.height = height;
     map.lower.resize(size_t(width) * size_t(height));
     map.upper.resize(map.lower.size());
-    for (auto& t : map.lower) t = uint16_t(next() % 2 ? 4000 + next() % 1000 : 5000 + next() % 144);
+    for (auto& t : map.lower)
+        t = water ? uint16_t(next() % 3150) : uint16_t(next() % 2 ? 4000 + next() % 1000 : 5000 + next() % 144);
     for (auto& t : map.upper) t = uint16_t(10000 + next() % 144);
     const std::vector<uint8_t> bytes = standin::writeLcfMap(map);
     FILE* f = std::fopen((folder / "Map0001.lmu").string().c_str(), "wb");
@@ -373,6 +380,43 @@ void PaintGameMap(benchmark::State& state, int32_t id) {
     onNewGame();
     harness::installGameMap(*map);
     repaintMapTexture(state);
+}
+
+// One animation step of set_tile_animation on the map built: the drawn
+// frames of a step counted, the last repainting every water and animated
+// tile (the chipset's default type, 1-2-3-2, changes every one each step).
+void stepWater(benchmark::State& state) {
+    quillory::viewSettings.tileAnimation = true;
+    const ParsedComment load = standin::parseComment("@load_map_to_texture");
+    onComment(nullptr, &load);
+    const int32_t perStep = quillory::framesPerStep(quillory::mapTexture.animation.speed);
+    for (auto _ : state) {
+        for (int32_t f = 0; f < perStep; ++f) quillory::stepTileAnimation();
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = double(quillory::mapTexture.animation.places.size());
+    quillory::viewSettings.tileAnimation = false;
+}
+
+void WaterStep(benchmark::State& state, int32_t width, int32_t height) {
+    writeWorld(width, height, true);
+    onNewGame();
+    stepWater(state);
+}
+
+void WaterStepGameMap(benchmark::State& state, int32_t id) {
+    const std::filesystem::path game = QUILLORY_BENCH_GAME;
+    std::string error;
+    const auto map = std::filesystem::is_directory(game) ? harness::readGameMap(game, id, error) : std::nullopt;
+    if (!map) {
+        state.SkipWithError("no test game map");
+        return;
+    }
+    standin::resetHost();
+    standin::state().gameFolder = game.string();
+    onNewGame();
+    harness::installGameMap(*map);
+    stepWater(state);
 }
 
 // A fresh zeroed texture of the map's size, as the host's set size gives one.
@@ -661,6 +705,7 @@ class Collector : public benchmark::BenchmarkReporter {
 public:
     std::map<std::string, double> micros;
     std::map<std::string, double> wallMicros;  // wall-clock time, for work on threads of its own
+    std::map<std::string, double> counters;    // "name/counter": a benchmark's own counters
 
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -672,11 +717,13 @@ public:
             if (!aggregate && micros.count(name) != 0 && run.repetitions > 1) continue;
             micros[name] = run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             wallMicros[name] = run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [key, value] : run.counters) counters[name + "/" + key] = value;
             std::fputc('.', stderr);
         }
     }
     double get(const std::string& name) const { return find(micros, name); }
     double wall(const std::string& name) const { return find(wallMicros, name); }
+    double counter(const std::string& name, const std::string& key) const { return find(counters, name + "/" + key); }
 
 private:
     static double find(const std::map<std::string, double>& times, const std::string& name) {
@@ -693,6 +740,8 @@ constexpr std::pair<int32_t, int32_t> kMapSizes[] = {{20, 15}, {60, 45}, {128, 1
 struct GameMapRow {
     int32_t id, width, height, distinct;
 };
+// Maps all water for set_tile_animation's step.
+constexpr std::pair<int32_t, int32_t> kWaterMaps[] = {{20, 15}, {500, 500}};
 constexpr GameMapRow kGameMaps[] = {{1, 20, 15, 12}, {72, 68, 49, 152}, {30, 100, 100, 236}};
 
 void printTable(const Collector& c, const std::vector<quillory::FloorPath>& paths) {
@@ -788,6 +837,24 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
         const double t = c.get("texture paint map " + std::to_string(m.id)), copy = c.get("texture tile memcpy " + n);
         std::printf("%-10s %9d %9.3f %11.3f %6.2fx %6.2fx\n", ("map " + std::to_string(m.id)).c_str(), m.distinct,
                     t / 1000, copy / 1000, t / copy, 1.5);
+    }
+
+    std::printf("\nset_tile_animation, one animation step (its drawn frames counted, the last repainting the\n"
+                "water and animated tiles); microseconds; ratio to the floor pass of the same map's default view\n");
+    std::printf("%-12s %9s %9s %9s %8s\n", "map", "tiles", "step us", "floor us", "/floor");
+    for (const auto& [w, h] : kWaterMaps) {
+        const std::string n = std::to_string(w) + "x" + std::to_string(h);
+        const double t = c.get("water step " + n);
+        const double floorPass = c.get(std::string("floor ") + quillory::floorPathName(paths.back()) + " " +
+                                       (w == 20 ? "20x15" : "500x500") + " 270 edge");
+        std::printf("%-12s %9.0f %9.1f %9.1f %7.3fx\n", ("water " + n).c_str(), c.counter("water step " + n, "tiles"),
+                    t, floorPass, t / floorPass);
+    }
+    for (const GameMapRow& m : kGameMaps) {
+        const std::string n = "water step map " + std::to_string(m.id);
+        const double t = c.get(n);
+        std::printf("%-12s %9.0f %9.1f %9.1f %7.3fx\n", ("map " + std::to_string(m.id)).c_str(), c.counter(n, "tiles"),
+                    t, floorTime, t / floorTime);
     }
 
     const double build = c.get("texture build 500"), memsetTime = c.get("texture memset 500"),
@@ -943,6 +1010,13 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("texture tile memcpy " + n).c_str(), TileMemcpy, m.width, m.height)
                 ->Unit(micro);
     }
+    for (const auto& [w, h] : kWaterMaps) {
+        const std::string n = std::to_string(w) + "x" + std::to_string(h);
+        benchmark::RegisterBenchmark(("water step " + n).c_str(), WaterStep, w, h)->Unit(micro);
+    }
+    for (const GameMapRow& m : kGameMaps)
+        benchmark::RegisterBenchmark(("water step map " + std::to_string(m.id)).c_str(), WaterStepGameMap, m.id)
+            ->Unit(micro);
     benchmark::RegisterBenchmark("texture build 500", BuildMapTexture, 500)->Unit(micro);
     benchmark::RegisterBenchmark("texture memset 500", TextureMemset, 500)->Unit(micro);
     benchmark::RegisterBenchmark("screen clear", ClearScreen)->Unit(micro);

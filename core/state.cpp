@@ -35,6 +35,7 @@ void resetMapTexture() {
     mapTexture.widthPixels = 0;
     mapTexture.heightPixels = 0;
     mapTexture.chipsetFile.assign(1, '0');  // (assigning "0" trips a false -Wrestrict in GCC 12)
+    mapTexture.animation = TileAnimation{};
     destroyImage(mapTexture.chipsetGraphic);
     destroyImage(mapTexture.texture);
 }

@@ -35,6 +35,7 @@ struct ViewSettings {
     bool wrapping = false;                    // the map repeats outside itself
     int32_t floorSamples = 1;                 // samples of the floor a pixel along each side: 2 or 4 smooth it,
                                               // any other value draws it plain; set_floor_samples
+    bool tileAnimation = false;               // water and animated tiles move; set_tile_animation
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
 };
 
@@ -73,6 +74,25 @@ struct Panorama {
 // The ways the floor can draw its rows; all give the same pixels.
 enum class FloorPath { Automatic, Scalar, Sse2, Avx2 };
 
+// The water and animated tiles of the map texture, listed once per build
+// while set_tile_animation is on, and the drawn frames counted since.
+struct TileAnimation {
+    bool painted = false;                     // paintMapTexture painted the texture from the chipset
+    bool listed = false;                      // places, type and speed are those of the texture
+    int32_t type = 0;                         // the chipset's animation type: 0 frames 1-2-3-2, 1 frames 1-2-3
+    int32_t speed = 0;                        // the chipset's animation speed: 0 slow, 1 fast
+    uint32_t frames = 0;                      // drawn frames since the list was made
+    uint32_t step = 0;                        // the animation step the texture shows
+    std::vector<uint32_t> places;             // x + y * widthTiles of each tile that animates
+    // The distinct lower-layer ids of the places (at most 3150), each
+    // painted once a step into a 16 x 16 tile of its own.
+    std::vector<int16_t> slotOf;              // by lower-layer id: its slot, or -1
+    std::vector<uint16_t> slotIds;            // by slot: the id
+    std::vector<uint8_t> slotTiles;           // by slot: 256 texels of its lower layer at the step shown
+    std::vector<uint8_t> slotPainted;         // by slot: bit 0 its lower layer paints (else it shows index 0),
+                                              // bit 1 its frame changed at the last step
+};
+
 // The current map's floor texture. Owns chipsetGraphic and texture.
 struct MapTexture {
     int32_t widthTiles = 0;                   // readMapLayers, resetMapTexture
@@ -84,6 +104,8 @@ struct MapTexture {
     ImageHandle texture;                      // buildMapTexture, resetMapTexture
     std::vector<uint16_t> lowerLayer;         // widthTiles * heightTiles ids, row-major; readMapLayers
     std::vector<uint16_t> upperLayer;
+    int32_t chipsetId = 1;                    // the map file's chipset (database item id); readMapLayers
+    TileAnimation animation;                  // forgotten by every build and by resetMapTexture
 
     MapTexture() = default;
     MapTexture(const MapTexture&) = delete;
@@ -107,8 +129,8 @@ extern FloorPath chosenFloorPath;             // Automatic until the floor's fir
 // Destroys an image through the host and marks the reference absent.
 void destroyImage(ImageHandle& image);
 
-// Sizes to 0, chipsetFile "0", then destroys chipsetGraphic and texture. The
-// layers stay.
+// Sizes to 0, chipsetFile "0", forgets the animated tiles (their memory
+// too), then destroys chipsetGraphic and texture. The layers stay.
 void resetMapTexture();
 
 }  // namespace quillory

@@ -2,10 +2,12 @@
 //
 // Checks: a refused file gives a reason; a file that reads, written again in
 // the runtime's format, reads back to the same records (the layers as the
-// writer stores them: width x height tiles, missing ones 0).
+// writer stores them: width x height tiles, missing ones 0); the plugin's
+// reader of the chipsets' animation settings agrees with the stand-in's.
 #include <string>
 
 #include "fuzz/support.h"
+#include "maptexture/maptexture.h"
 #include "standin/lcf.h"
 
 namespace {
@@ -57,9 +59,19 @@ void databaseRoundTrip(std::span<const uint8_t> file) {
                      "a written database does not read: " + error);
     bool same = back.chipsets.size() == database.chipsets.size();
     for (auto a = database.chipsets.begin(), b = back.chipsets.begin(); same && a != database.chipsets.end(); ++a, ++b)
-        same = a->first == b->first && a->second.name == b->second.name && a->second.graphic == b->second.graphic;
+        same = a->first == b->first && a->second.name == b->second.name && a->second.graphic == b->second.graphic &&
+               a->second.animationType == b->second.animationType &&
+               a->second.animationSpeed == b->second.animationSpeed;
     same = same && back.actorNames == database.actorNames;
     fuzzing::require(same, "a database written and read back changed");
+    // The plugin's own reader of a chipset's animation settings reads what
+    // the stand-in's reader reads (values other than 0 and 1 as 0).
+    for (const auto& [id, chipset] : database.chipsets) {
+        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(file, id);
+        fuzzing::require(a.type == (chipset.animationType == 1 ? 1 : 0) &&
+                             a.speed == (chipset.animationSpeed == 1 ? 1 : 0),
+                         "the plugin reads another chipset animation than the stand-in");
+    }
 }
 
 }  // namespace
@@ -68,5 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);
     mapRoundTrip(file);
     databaseRoundTrip(file);
+    // Whatever the bytes, the plugin's reader gives settings it can use.
+    for (const int32_t id : {0, 1, 2, -1}) {
+        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(file, id);
+        fuzzing::require((a.type == 0 || a.type == 1) && (a.speed == 0 || a.speed == 1),
+                         "a chipset animation setting out of its range");
+    }
     return 0;
 }

@@ -168,6 +168,13 @@ int main(int argc, char** argv) {
     database.chipsets[7] = {"", "World"};
     database.chipsets[300] = {"Dungeon", "dungeon\\cave"};
     seed("lcf", "database", standin::writeLcfDatabase(database));
+    // Chipsets with animation settings: each of the editor's values, and one it does not write.
+    standin::LcfDatabase animated;
+    animated.chipsets[1] = {"Sea", "Sea", 1, 1};
+    animated.chipsets[2] = {"Lake", "Lake", 0, 1};
+    animated.chipsets[3] = {"Pond", "Pond", 1, 0};
+    animated.chipsets[4] = {"Odd", "Odd", 7, -1};
+    seed("lcf", "animated-chipsets", standin::writeLcfDatabase(animated));
 
     // ---- png ----
     for (const char* name : {"ChipSet/Meadow.png", "CharSet/Folk.png", "Panorama/Sky.png", "Picture/Obelisk.png"}) {

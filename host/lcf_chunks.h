@@ -22,6 +22,8 @@ constexpr std::string_view kMapHeader = "LcfMapUnit";
 constexpr std::string_view kDatabaseHeader = "LcfDataBase";
 constexpr std::string_view kMapTreeHeader = "LcfMapTree";
 
+// A map file's chipset: the database's chipset item id (1 when absent).
+constexpr uint32_t kMapChipsetChunk = 0x01;
 // A map file's two tile layers: little-endian 16-bit tile ids, row-major.
 constexpr uint32_t kMapLowerLayerChunk = 0x47;
 constexpr uint32_t kMapUpperLayerChunk = 0x48;

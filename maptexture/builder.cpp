@@ -118,6 +118,7 @@ void buildMapTexture() {
 }
 
 void paintMapTexture(bool chipsetLoaded) {
+    mapTexture.animation = TileAnimation{};
     // A host that cannot make a buffer this large (a 32-bit process whose
     // address space has no hole of that size) throws or leaves the image
     // without one: nothing of the map is drawn, and the designer is told why.
@@ -183,6 +184,7 @@ void paintMapTexture(bool chipsetLoaded) {
         uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
         for (int32_t r = 0; r < 16; ++r, out += line) overlayCellRow(out, strip.data(), w, r, 0);
     }
+    mapTexture.animation.painted = true;
 }
 
 }  // namespace quillory

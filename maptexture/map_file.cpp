@@ -26,7 +26,7 @@ namespace {
 
 using host::lcf::kMapLowerLayerChunk;
 using host::lcf::kMapUpperLayerChunk;
-constexpr std::streamoff kMaxMapFileBytes = host::kMaxMapFileBytes;
+constexpr int64_t kMaxMapFileBytes = host::kMaxMapFileBytes;
 
 void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
     const size_t tiles = std::min(layer.size(), chunk.size() / 2);
@@ -51,7 +51,10 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
         if (!in.number(id) || id == 0 || !in.number(length)) break;
         const size_t available = std::min<size_t>(length, in.left());
         const std::span<const uint8_t> chunk = file.subspan(in.at, available);
-        if (id == kMapLowerLayerChunk && !layers.foundLower) {
+        if (id == host::lcf::kMapChipsetChunk && available == length) {
+            int32_t chipsetId = 1;
+            if (host::lcf::intField(chunk, chipsetId)) layers.chipsetId = chipsetId;
+        } else if (id == kMapLowerLayerChunk && !layers.foundLower) {
             readLayer(chunk, layers.lower);
             layers.foundLower = true;
         } else if (id == kMapUpperLayerChunk && !layers.foundUpper) {
@@ -82,25 +85,31 @@ void readMapLayers() {
     mapTexture.widthPixels = int32_t(widthPixels);
     mapTexture.heightPixels = int32_t(heightPixels);
 
-    std::vector<uint8_t> bytes;
     const HostCharacter* hero = host::character(host::hero());
-    const std::string path =
-        std::string(host::gameFolder()) + "/" + gameFileName(host::mapFileName(hero != nullptr ? hero->mapId : 0));
+    const std::vector<uint8_t> bytes =
+        readGameFileStart(host::mapFileName(hero != nullptr ? hero->mapId : 0), kMaxMapFileBytes);
+
+    MapLayers layers = parseMapLayers(bytes, mapTexture.widthTiles, mapTexture.heightTiles);
+    mapTexture.lowerLayer = std::move(layers.lower);
+    mapTexture.upperLayer = std::move(layers.upper);
+    mapTexture.chipsetId = layers.chipsetId;
+}
+
+std::vector<uint8_t> readGameFileStart(const std::string& name, int64_t maxBytes) {
+    std::vector<uint8_t> bytes;
+    const std::string path = std::string(host::gameFolder()) + "/" + gameFileName(name);
     std::ifstream file(path, std::ios::binary);
     if (file) {
         file.seekg(0, std::ios::end);
         const std::streamoff end = file.tellg();
         file.seekg(0, std::ios::beg);
         if (end > 0) {
-            bytes.resize(size_t(std::min(end, kMaxMapFileBytes)));
+            bytes.resize(size_t(std::min<int64_t>(end, maxBytes)));
             file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
             bytes.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
         }
     }
-
-    MapLayers layers = parseMapLayers(bytes, mapTexture.widthTiles, mapTexture.heightTiles);
-    mapTexture.lowerLayer = std::move(layers.lower);
-    mapTexture.upperLayer = std::move(layers.upper);
+    return bytes;
 }
 
 }  // namespace quillory

@@ -5,6 +5,7 @@
 //   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
 //   tile_painter.cpp    lowerTilePieces, paintLowerTile: water, deep water, animated tiles and autotiles
 //   builder.cpp         buildMapTexture, paintMapTexture
+//   tile_animation.cpp  the chipset's animation settings, and water and animated tiles moving
 #pragma once
 
 #include <array>
@@ -44,10 +45,15 @@ struct MapLayers {
     std::vector<uint16_t> upper;
     bool foundLower = false;
     bool foundUpper = false;
+    int32_t chipsetId = 1;                // chunk 0x01 when it precedes both layers, else 1
 };
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height);
 
 void readMapLayers();
+
+// The first `maxBytes` bytes (at most) of the game folder's file `name`;
+// none when it cannot be read.
+std::vector<uint8_t> readGameFileStart(const std::string& name, int64_t maxBytes);
 
 // One piece of a lower-layer tile: chipset rectangle (sx, sy, w, h) to
 // (dx, dy) of the tile. Pieces are 8 or 16 texels wide and stay inside the
@@ -73,6 +79,12 @@ TilePieces lowerTilePieces(int32_t id);
 // with the tile left as it was, when the id has no pieces or one reaches
 // outside either image.
 bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y);
+// The same for animation frame `frame` (0 to 3) of water, deep water or an
+// animated tile (the texel columns of water 16 * frame to the right, the
+// rows of an animated tile 16 * frame down); frame 0 is paintLowerTile's
+// paint, and other ids paint only their frame 0.
+bool paintLowerTileFrame(HostImage& texture, const HostImage& chipset, int32_t id, int32_t frame, int32_t x,
+                         int32_t y);
 
 // Makes both images when absent, loads the chipset graphic, then
 // paintMapTexture.
@@ -84,6 +96,44 @@ void buildMapTexture();
 // (the floor shows nothing of the map) and the designer told
 // (kMapTooLargeError).
 void paintMapTexture(bool chipsetLoaded);
+
+// ---- water and animated tiles moving (tile_animation.cpp) ----
+
+// A chipset's animation settings in the database: type 0 shows the water's
+// frames 1-2-3-2, type 1 frames 1-2-3; speed 0 is slow, 1 fast.
+struct ChipsetAnimation {
+    int32_t type = 0;
+    int32_t speed = 0;
+};
+// The settings of chipset item `chipsetId` of a database file's bytes; the
+// defaults when the file, the chipset array or the item cannot be read, and
+// for values other than 0 and 1.
+ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t chipsetId);
+
+inline constexpr int32_t kSlowFramesPerStep = 24;
+inline constexpr int32_t kFastFramesPerStep = 12;
+inline constexpr int32_t kAnimatedTileFrames = 4;
+// Drawn frames of one animation step at the chipset's speed.
+int32_t framesPerStep(int32_t speed);
+// Whether lower-layer id moves: water, deep water (0 to 2999) and the three
+// animated tiles (3000 to 3149).
+bool animates(int32_t lowerId);
+// The frame lower-layer id shows at animation step `step` (0 from the start)
+// under animation type `type`; 0 for an id that does not move.
+int32_t animationFrame(int32_t lowerId, int32_t type, uint32_t step);
+// Paints tile (x, y) of the texture as paintMapTexture would with lowerId's
+// frame `frame`: the lower layer whole, upperId's cell over it without index
+// 0. False, with nothing painted, when the tile is not inside the texture.
+bool repaintAnimatedTile(HostImage& texture, const HostImage& chipset, int32_t lowerId, int32_t upperId, int32_t frame,
+                         int32_t x, int32_t y);
+// Lists the texture's tiles that move and reads the chipset's settings from
+// the database, once per paint of the texture (nothing when it was not
+// painted from the chipset).
+void listAnimatedTiles();
+// One drawn frame: lists the tiles if not done, counts the frame, and when
+// the animation step changes repaints the tiles whose frame changes, and
+// nothing else of the texture.
+void stepTileAnimation();
 
 // Chipset cell (column, row) of a plain tile; false when the id has none.
 bool lowerTileCell(int32_t id, int32_t& column, int32_t& row);

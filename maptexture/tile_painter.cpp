@@ -253,9 +253,18 @@ const Plan& planFor(int32_t id, int32_t& shiftX, int32_t& shiftY) {
 TilePieces lowerTilePieces(int32_t id) { return piecesOf(id); }
 
 bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y) {
-    if (id < 0 || id > 4999) return false;
+    return paintLowerTileFrame(texture, chipset, id, 0, x, y);
+}
+
+bool paintLowerTileFrame(HostImage& texture, const HostImage& chipset, int32_t id, int32_t frame, int32_t x,
+                         int32_t y) {
+    if (id < 0 || id > 4999 || frame < 0 || frame > 3) return false;
     int32_t shiftX = 0, shiftY = 0;
     const Plan& plan = planFor(id, shiftX, shiftY);
+    // The frames of water and deep water stand side by side, 16 texels
+    // apart; those of an animated tile one under the other.
+    if (id < 3000) shiftX += 16 * frame;
+    else if (id < 4000) shiftY += 16 * frame;
     if (!rectInside(chipset, int64_t(plan.left) + shiftX, int64_t(plan.top) + shiftY, plan.right - plan.left,
                     plan.bottom - plan.top) ||
         !rectInside(texture, x, y, 16, 16))

@@ -66,6 +66,7 @@ constexpr ParameterInfo kHorizon[] = {
     {"OFFSET", K::Integer, "rows", false, &V::horizonOffset}};
 constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels", false, &V::rotationalOffset}};
 constexpr ParameterInfo kWrapping[] = {{"ON", K::Truth, "", false, &V::wrapping}};
+constexpr ParameterInfo kTileAnimation[] = {{"ON", K::Truth, "", false, &V::tileAnimation}};
 constexpr ParameterInfo kEnabled[] = {{"ON", K::Truth, "", false, &V::mode7Enabled}};
 constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBackground}};
 constexpr ParameterInfo kSkyTurn[] = {{"ON", K::Truth, "", false, &V::skyTurnsWithFloor}};
@@ -206,6 +207,14 @@ constexpr CommandInfo kTable[] = {
      "and blue of the screen's 16-bit colours (5, 6 and 5 bits) apart: each channel's sum over the samples plus "
      "half their count, divided by their count, dropping the remainder.",
      kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.floorSamples = integer(c, 0); }},
+    {"set_tile_animation", kTileAnimation, "water and animated tiles move",
+     "true: the floor's water, deep water and the chipset's three animated tiles move as on the game's map: a "
+     "step every 24 drawn frames, or every 12 when the chipset's animation speed (in the database) is fast; "
+     "water shows its frames 1-2-3-2 or, when the chipset's animation type says so, 1-2-3, and an animated tile "
+     "its four frames in turn, a frame each step. Upper-layer tiles over them stay on top. The steps count the "
+     "frames the view is drawn, from load_map_to_texture (or from the first frame drawn with it on), so the "
+     "water stands still while the view is not drawn. false: the tiles stay at the frame they show.",
+     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.tileAnimation = truth(c, 0); }},
     {"set_mode7_picture_id", kPicture, "the picture that triggers the view",
      "The picture whose drawing draws the view: the game shows this picture (any image), and the view covers the "
      "screen each time it is drawn.",

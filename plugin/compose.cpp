@@ -28,6 +28,7 @@ bool drawFrame(const HostPicture& picture) {
     // the map and waits, unchanged, until the runtime is back on it.
     if (host::currentScene() != kMapScene) return true;
     stepGlides();
+    if (viewSettings.tileAnimation) stepTileAnimation();
     const FrameView frame = currentFrameView();
     drawFloor(frame);
     drawSprites(frame);
@@ -35,8 +36,10 @@ bool drawFrame(const HostPicture& picture) {
 }
 
 void loadMapToTexture() {
+    mapTexture.animation = TileAnimation{};
     readMapLayers();
     buildMapTexture();
+    if (viewSettings.tileAnimation) listAnimatedTiles();
     buildSpriteList();
 }
 

@@ -55,6 +55,8 @@ struct LcfMap {
 struct LcfChipset {
     std::string name;            // display name
     std::string graphic;         // file name in ChipSet/, no extension
+    int32_t animationType = 0;   // 0x0B: 0 water frames 1-2-3-2, 1 frames 1-2-3
+    int32_t animationSpeed = 0;  // 0x0C: 0 slow, 1 fast
 };
 
 struct LcfDatabase {

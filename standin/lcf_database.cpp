@@ -30,7 +30,13 @@ constexpr std::span<const Field<LcfActor>> kActorNameField = std::span(kActorFie
 constexpr Field<LcfChipset> kChipsetFields[] = {
     field<&LcfChipset::name>(0x01),
     field<&LcfChipset::graphic>(0x02),
+    field<&LcfChipset::animationType>(0x0B),
+    field<&LcfChipset::animationSpeed>(0x0C),
 };
+// The animation fields are written only when not the default (as the editor
+// leaves them out), so that databases written before them stay as they were.
+constexpr std::span<const Field<LcfChipset>> kChipsetNameFields = std::span(kChipsetFields).first(2);
+constexpr std::span<const Field<LcfChipset>> kChipsetAnimationFields = std::span(kChipsetFields).subspan(2);
 constexpr Field<LcfCommonEvent> kCommonEventFields[] = {
     field<&LcfCommonEvent::name>(0x01),
     field<&LcfCommonEvent::trigger>(0x0B),
@@ -122,7 +128,8 @@ std::vector<uint8_t> writeLcfDatabase(const LcfDatabase& database) {
     putLcfNumber(chipsets, uint32_t(database.chipsets.size()));
     for (const auto& [id, chipset] : database.chipsets) {
         putLcfNumber(chipsets, uint32_t(id));
-        writeFields(chipsets, kChipsetFields, chipset, Written::all);
+        writeFields(chipsets, kChipsetNameFields, chipset, Written::all);
+        writeFields(chipsets, kChipsetAnimationFields, chipset, Written::unlessDefault);
         chipsets.push_back(0);
     }
     putLcfChunk(out, kChipsetsChunk, chipsets);

@@ -100,6 +100,7 @@ TEST(LoaderReading, WordPartsNameOurWordsAndLeaveOtherPluginsAlone) {
         {"@rotate_left 5", "unknown word; did you mean rotate_left_by?"},
         {"@load_map_texture", "unknown word; did you mean load_map_to_texture?"},
         {"@set_wrap true", "unknown word; did you mean set_wrapping?"},
+        {"@set_tile_anim true", "unknown word; did you mean set_tile_animation?"},
         {"@is_mode7_render 1", "unknown word; did you mean is_mode7_rendering?"},
         {"@set_bg \"Panorama/Sky.png\"", "unknown word; did you mean set_background?"},
         {"@mode7_init true", "unknown word; did you mean init_mode7?"},
@@ -112,6 +113,7 @@ TEST(LoaderReading, WordPartsNameOurWordsAndLeaveOtherPluginsAlone) {
         {"@init_mode7_true", "so the loader reads \"init_mode7_true\": write a space after init_mode7"},
         {"@initmode7false", "write a space after init_mode7"},
         {"@set_wrappingyes", "write a space after set_wrapping"},
+        {"@set_tile_animationtrue", "write a space after set_tile_animation"},
         {"@rotate_tov5", "write a space after rotate_to"},
         {"@set_horizon_50, 25", "write a space after set_horizon"},
         // Parts of ours left out, the rest written out: a guess, a warning.
@@ -285,6 +287,9 @@ const std::vector<Seeded>& seededCases() {
         {{"@glide rotate_to, 90, 30, ease, 0"},
          {"parameter 4 (EASING) \"ease\" is none of the words it takes (linear or smooth): the command does nothing"}},
         {{"@glide set_z_value, 90 30"}, {"reads as one number, 9030"}},
+        // Water and animated tiles moving: a truth value.
+        {{"@set_tile_animation true", "@set_tile_animation 0"}, {}},
+        {{"@set_tile_animation on"}, {"\"on\" is a text and reads false"}},
         {{"@glide rotate_to, 90, -2"}, {"warning: FRAMES -2 is below 0: the setting takes VALUE at once"}},
         // A glide's VALUE judged as the plain command's parameter is.
         {{"@glide set_z_value, 0, 30"}, {"parameter 2 (VALUE) 0 leaves the view unusable"}},

@@ -909,3 +909,17 @@ TEST(SceneReader, BrightnessStatementTakesZeroTo200) {
         EXPECT_EQ(error, expected) << text;
     }
 }
+
+// A scene on a map of the test game with water: with set_tile_animation the
+// frames stand until the first step's drawn frame (the 24th, the chipset
+// slow) and move then; without it every frame is the first.
+TEST_F(RealGame, SceneFramesAnimateTheWaterWithTheWord) {
+    const std::string setUp = "map 30\nhero 50 50\n@load_map_to_texture\n@init_mode7 true\nrepeat 24\ndraw\nend\n";
+    const SceneRun still = runSceneText(game, setUp);
+    const SceneRun moving = runSceneText(game, "@set_tile_animation true\n" + setUp);
+    ASSERT_EQ(still.frames.size(), 24u);
+    ASSERT_EQ(moving.frames.size(), 24u);
+    for (size_t i = 0; i < 24; ++i) EXPECT_EQ(still.frames[i].pixels, still.frames[0].pixels) << i;
+    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(moving.frames[i].pixels, still.frames[0].pixels) << i;
+    EXPECT_NE(moving.frames[23].pixels, still.frames[0].pixels);
+}

@@ -421,6 +421,24 @@ TEST_F(Tune, PrintedLinesRebuildTheViewOverRandomKeys) {
     }
 }
 
+// set_tile_animation is printed when it is on, and only then (the lines of
+// a view without it stay as they were).
+TEST_F(Tune, PrintsTileAnimationWhenOn) {
+    for (const bool on : {false, true}) {
+        freshProcess();
+        tune::Tuner tuner;
+        std::ostringstream printed;
+        tuner.out = &printed;
+        tune::Setup setup = busySetup(folder);
+        if (on) setup.sets.push_back("@set_tile_animation true");
+        std::string error;
+        ASSERT_TRUE(tuner.start(setup, error)) << error;
+        const std::vector<std::string> lines = tuner.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "@set_tile_animation true"), on ? 1 : 0) << on;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "@set_tile_animation false"), 0) << on;
+    }
+}
+
 // A glides the angle to the next quarter turn over 30 drawn frames; pressed
 // again while it runs, on to the quarter after the one it glides to.
 TEST_F(Tune, GlideKeyTurnsAQuarterOverThirtyDrawnFrames) {

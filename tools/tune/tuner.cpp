@@ -51,8 +51,11 @@ const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
 // The lines that set every setting to the values in `v`; the options a game
-// turns on with the newer words only when they differ from the defaults
-// (`all`: those too, as the defaults key sends them).
+// turns on with the newer words only when they differ from the defaults, so
+// that a view without them prints as before (`all`: those too, as the
+// defaults key sends them). set_tile_animation has no key: the water's step
+// hangs on the frames drawn, so lines printed after a key turned it on would
+// not give the frame seen.
 std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all = false) {
     std::vector<std::string> lines = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
@@ -72,6 +75,8 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all 
                         std::to_string(v.skyHorizonRow));
     if (all || v.floorSamples != d.floorSamples)
         lines.push_back("@set_floor_samples " + std::to_string(v.floorSamples));
+    if (all || v.tileAnimation != d.tileAnimation)
+        lines.push_back(std::string("@set_tile_animation ") + trueFalse(v.tileAnimation));
     return lines;
 }
 
@@ -570,7 +575,7 @@ std::vector<std::string> Tuner::headsUp() const {
                std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
         fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + onOff(v.wrapping) + "  bg " +
                onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
-               std::to_string(v.mode7PictureId)),
+               std::to_string(v.mode7PictureId) + (v.tileAnimation ? "  water on" : "")),
         fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +
                " " + kFacing[h.direction & 3] + "  " + sw + "  F1: keys"),
         fitted(status_),
