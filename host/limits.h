@@ -15,6 +15,8 @@ namespace host {
 
 // Map files larger than this are not maps; only this much of one is read.
 constexpr int64_t kMaxMapFileBytes = int64_t(64) << 20;
+// Database files (RPG_RT.ldb) larger than this are not read past it.
+constexpr int64_t kMaxDatabaseFileBytes = int64_t(64) << 20;
 // Maps of more tiles than this are not painted: the texture would take more
 // than 256 MiB (the runtime's own maps are at most 500 x 500 tiles).
 constexpr int64_t kMaxMapTiles = int64_t(1) << 20;

@@ -5,12 +5,14 @@
 //   map_file.cpp        readMapLayers, parseMapLayers: the two tile layers from the map file
 //   tile_painter.cpp    lowerTilePieces, paintLowerTile: water, deep water, animated tiles and autotiles
 //   builder.cpp         buildMapTexture, paintMapTexture
+//   standing.cpp        parseChipsetTerrains, chooseStandingTiles: the tiles that stand up
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -44,10 +46,13 @@ struct MapLayers {
     std::vector<uint16_t> upper;
     bool foundLower = false;
     bool foundUpper = false;
+    int32_t chipsetId = 1;     // chunk 0x01 when the file has it whole
 };
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height);
 
 void readMapLayers();
+// The first `cap` bytes (at most) of the game folder's file `name`; none when it cannot be read.
+std::vector<uint8_t> readGameFileBytes(std::string_view name, int64_t cap);
 
 // One piece of a lower-layer tile: chipset rectangle (sx, sy, w, h) to
 // (dx, dy) of the tile. Pieces are 8 or 16 texels wide and stay inside the
@@ -73,6 +78,24 @@ TilePieces lowerTilePieces(int32_t id);
 // with the tile left as it was, when the id has no pieces or one reaches
 // outside either image.
 bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, int32_t x, int32_t y);
+
+// The terrain id of each lower tile of chipset `chipsetId` in the database's
+// bytes, in the database's order: 3 water tiles, 3 animated tiles, 12
+// autotiles, then the 144 plain tiles (lower ids 5000 to 5143). A terrain the
+// chipset leaves out is 1, and so is every one of a chipset the database does
+// not have, or cannot be read. Trusts nothing of the bytes.
+std::array<uint16_t, 162> parseChipsetTerrains(std::span<const uint8_t> database, int32_t chipsetId);
+// The terrain index of lower tile id 5000..5143 in that list.
+inline constexpr int32_t kFirstPlainTerrainIndex = 18;
+
+// Fills mapTexture.standingMask and standingTiles from viewSettings.upright
+// and the layers readMapLayers read: a plain lower tile (5000 to 5143) whose
+// terrain stands (the terrains read from the game's database, only when any
+// is chosen), and an upper tile 10001 to 10143 whose palette number stands.
+// Both empty when none stands.
+void chooseStandingTiles();
+// The same choice from a given terrain list, for the tests and the benchmark.
+void chooseStandingTiles(const std::array<uint16_t, 162>& terrains);
 
 // Makes both images when absent, loads the chipset graphic, then
 // paintMapTexture.

@@ -36,6 +36,7 @@ bool drawFrame(const HostPicture& picture) {
 
 void loadMapToTexture() {
     readMapLayers();
+    chooseStandingTiles();
     buildMapTexture();
     buildSpriteList();
 }

@@ -1,5 +1,5 @@
-// The sprite list: one entry for the hero, each map event and each add_sprite,
-// kept in drawing order by a stable sort on the foot row.
+// The sprite list: one entry for the hero, each map event, each standing tile
+// and each add_sprite, kept in drawing order by a stable sort on the foot row.
 #include <array>
 #include <utility>
 #include <vector>
@@ -23,7 +23,8 @@ void appendSprite(std::unique_ptr<SpriteEntry> entry) {
     spriteList.push_back(std::move(entry));
 }
 
-// The hero, then the map's events from the last to the first, ahead of the
+// The hero, then the map's events from the last to the first, then the map's
+// standing tiles (mapTexture.standingTiles, in their order), ahead of the
 // add_sprite entries. A build after an earlier one replaces that build's
 // entries (the hero's entry is kept, with its sheet): the list never holds a
 // character twice for running the command twice.
@@ -49,6 +50,17 @@ void buildSpriteList() {
     for (int32_t i = n - 1; i >= 0; --i) {
         auto entry = entryFor(events->items[i]);
         entry->built = true;
+        appendSprite(std::move(entry));
+    }
+    for (const StandingTile& tile : mapTexture.standingTiles) {
+        auto entry = std::make_unique<SpriteEntry>();
+        entry->built = true;
+        entry->standing = true;
+        entry->width = entry->height = 16;
+        entry->tileX = tile.x;
+        entry->tileY = tile.y;
+        entry->sourceX = tile.sourceX;
+        entry->sourceY = tile.sourceY;
         appendSprite(std::move(entry));
     }
     for (auto& entry : added) appendSprite(std::move(entry));

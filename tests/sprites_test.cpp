@@ -1,13 +1,16 @@
 // Sprites on the floor: projection, culling, ordering, the image sources,
 // and the reset, checked on the host's recorded draw calls.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "plugin/exports.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
+#include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/world.h"
 #include "view/view.h"
@@ -681,4 +684,192 @@ TEST_F(Sprites, CommandsRunEveryFrameDoNotGrowTheList) {
     comment("@add_sprite b, \"Picture/tree.png\", 24, 32, 1, 1, 1");
     EXPECT_EQ(quillory::spriteList.size(), listed + 1);
     EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 2u);
+}
+
+// ---------------------------------------------------------------- standing tiles
+
+namespace {
+
+// A database whose chipsets have these terrain lists (162 ids each), written
+// byte by byte as the database's format lays them out.
+std::vector<uint8_t> databaseWithTerrains(const std::vector<std::pair<int32_t, std::vector<uint16_t>>>& chipsets) {
+    std::vector<uint8_t> array;
+    standin::putLcfNumber(array, uint32_t(chipsets.size()));
+    for (const auto& [id, terrains] : chipsets) {
+        standin::putLcfNumber(array, uint32_t(id));
+        std::vector<uint8_t> bytes;
+        for (const uint16_t t : terrains) {
+            bytes.push_back(uint8_t(t & 0xFF));
+            bytes.push_back(uint8_t(t >> 8));
+        }
+        standin::putLcfChunk(array, 0x03, bytes);
+        array.push_back(0);
+    }
+    std::vector<uint8_t> out;
+    const std::string header = "LcfDataBase";
+    standin::putLcfNumber(out, uint32_t(header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    standin::putLcfChunk(out, 0x14, array);
+    return out;
+}
+
+// The chipset cell of a plain lower tile 5000 + d and of upper palette tile
+// n, as the editor's palettes lay them out: the lower plain tiles fill
+// columns 12 to 17, then 18 to 23 (rows 0 to 7); the upper tiles columns 18
+// to 23 from row 8, then 24 to 29.
+std::pair<int32_t, int32_t> lowerCell(int32_t d) {
+    return d < 96 ? std::pair{12 + d % 6, d / 6} : std::pair{18 + d % 6, (d - 96) / 6};
+}
+std::pair<int32_t, int32_t> upperCell(int32_t n) {
+    return n < 48 ? std::pair{18 + n % 6, 8 + n / 6} : std::pair{24 + n % 6, (n - 48) / 6};
+}
+
+struct Expected {
+    Rect dst, src;
+    int32_t footRow;
+    std::string image;
+};
+
+}  // namespace
+
+TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
+    // Terrain 5 for plain lower tile 5007; chipset 2 (not the map's) says otherwise.
+    std::vector<uint16_t> terrains(162, 1), decoy(162, 5);
+    terrains[18 + 7] = 5;
+    const std::vector<uint8_t> database = databaseWithTerrains({{2, decoy}, {1, terrains}});
+    std::ofstream(folder / "RPG_RT.ldb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(database.data()), std::streamsize(database.size()));
+
+    // A row of trees (upper palette tile 60) 3 tiles north of the hero, a
+    // standing lower tile under two of them and beside them, and an event
+    // in the row.
+    standin::LcfMap map = testing_support::plainMap(40, 30, 5000, 10000);
+    auto at = [&map](int x, int y) { return size_t(x) + size_t(y) * 40; };
+    for (int x = 14; x <= 26; ++x) map.upper[at(x, 12)] = 10060;
+    for (int x : {16, 17, 28}) map.lower[at(x, 12)] = 5007;
+    map.upper[at(20, 5)] = 10003;  // a tile not chosen
+    standin::LcfEvent e;
+    e.id = 1;
+    e.x = 23;
+    e.y = 12;
+    e.charset = "People";
+    map.events.push_back(e);
+    testing_support::installMap(folder, 1, map, "Synth");
+    standin::centreScrollOnHero();
+    comment("@set_upright_tiles 60, 61");
+    comment("@set_upright_terrain 5");
+    comment("@load_map_to_texture");
+    comment("@init_mode7 true");
+
+    for (const float angle : {270.0f, 250.0f, 300.0f, 90.0f}) {
+        comment("@load_map_to_texture");  // the list in its built order: ties keep it
+        viewSettings.angle = angle;
+        const auto draws = frame();
+
+        // The plain computation: each standing layer's foot point, projected.
+        const quillory::ViewSettings& v = viewSettings;
+        const double rad = double(angle) * 3.14159265358979323846 / 180.0;
+        const double sine = float(std::sin(rad)), cosine = float(std::cos(rad));
+        const double camX = 20 * 16 + 8, camY = 15 * 16 + 16;  // the hero's foot point
+        std::vector<Expected> expected;
+        // In the list's order: the hero, the event, then the tiles row by row, lower before upper.
+        struct Standing {
+            int x, y;
+            std::pair<int32_t, int32_t> cell;
+        };
+        std::vector<Standing> standing;
+        for (int x = 14; x <= 28; ++x) {
+            if (x == 16 || x == 17 || x == 28) standing.push_back({x, 12, lowerCell(7)});
+            if (x <= 26) standing.push_back({x, 12, upperCell(60)});
+        }
+        for (const Standing& s : standing) {
+            const double x = s.x * 16 + 8 - camX + cosine * double(v.rotationalOffset);
+            const double y = s.y * 16 + 16 - camY + sine * double(v.rotationalOffset);
+            const double depth = float(cosine * x + sine * y + 0.001);
+            const double lateral = float(cosine * y - sine * x + 0.001);
+            const double foot = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
+            const int32_t footRow = int32_t(std::trunc(foot));
+            const int32_t screenX = int32_t(std::trunc(double(v.textureScaleX) / depth * lateral + 160));
+            const int32_t size = int32_t(std::trunc(120.0 * 16 / depth));
+            if (!(footRow > v.horizonRow && footRow <= 349) || size <= 0) continue;
+            expected.push_back({{screenX - size / 2, footRow - size, size, size},
+                                {s.cell.first * 16, s.cell.second * 16, 16, 16}, footRow, "ChipSet/Synth.png"});
+        }
+        // Sorted by foot row, stable (the standing tiles all share one row here).
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Expected& a, const Expected& b) { return a.footRow < b.footRow; });
+
+        if (angle == 270.0f) EXPECT_EQ(expected.size(), 16u);
+        const auto tiles = of(draws, "ChipSet/Synth.png");
+        ASSERT_EQ(tiles.size(), expected.size()) << "angle " << angle;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(dst(tiles[i]), expected[i].dst) << "angle " << angle << " tile " << i;
+            EXPECT_EQ(src(tiles[i]), expected[i].src) << "angle " << angle << " tile " << i;
+        }
+        // Among the characters: the event on the trees' row is drawn just before them
+        // (an equal foot row keeps the list's order: events ahead of standing tiles),
+        // the hero, nearer the eye at 270, after them.
+        size_t event = SIZE_MAX, firstTile = SIZE_MAX, hero = SIZE_MAX;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            if (draws[i].imageName == "CharSet/People.png") event = i;
+            if (draws[i].imageName == "ChipSet/Synth.png" && firstTile == SIZE_MAX) firstTile = i;
+            if (draws[i].imageName == "CharSet/Hero.png") hero = i;
+        }
+        if (angle == 270.0f) {
+            ASSERT_NE(firstTile, SIZE_MAX);
+            EXPECT_LT(event, firstTile);
+            EXPECT_GT(hero, firstTile + expected.size() - 1);
+        }
+    }
+
+    // On the floor: no standing layer is painted. Tile (16, 12): both layers
+    // stand, black; (20, 12): the grass (5000) without its tree; (28, 12): black.
+    const HostImage* texture = host::image(quillory::mapTexture.texture);
+    ASSERT_NE(texture, nullptr);
+    const HostImage* chipset = host::image(quillory::mapTexture.chipsetGraphic);
+    ASSERT_NE(chipset, nullptr);
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            auto texel = [&](int tx, int ty) { return texture->pixels[(ty * 16 + i) * texture->width + tx * 16 + j]; };
+            EXPECT_EQ(texel(16, 12), 0);
+            EXPECT_EQ(texel(28, 12), 0);
+            EXPECT_EQ(texel(20, 12), chipset->pixels[i * chipset->width + 12 * 16 + j]);
+        }
+
+    // Drawn frame after frame, the list does not grow; a reset throws the tiles away.
+    const size_t listed = quillory::spriteList.size();
+    EXPECT_EQ(listed, 2u + 13u + 3u);
+    frame();
+    EXPECT_EQ(quillory::spriteList.size(), listed);
+    onNewGame();
+    EXPECT_TRUE(quillory::spriteList.empty());
+    // The choice is a setting: kept through the reset.
+    EXPECT_TRUE(viewSettings.upright.upperStands(60));
+    EXPECT_TRUE(viewSettings.upright.terrainStands(5));
+}
+
+TEST_F(Sprites, UprightCommandsReplaceAndClearTheirSets) {
+    struct Case {
+        const char* comment;
+        std::vector<int32_t> terrains;  // expected, in order
+        std::vector<int32_t> tiles;
+    };
+    const Case cases[] = {
+        {"@set_upright_terrain 3, 7, 3", {3, 7}, {}},
+        {"@set_upright_terrain 9", {9}, {}},
+        {"@set_upright_terrain 0", {}, {}},
+        {"@set_upright_terrain -4, 65536, 65535", {65535}, {}},
+        {"@set_upright_tiles 0, 1, 143, 144, -1", {65535}, {1, 143}},
+        {"@set_upright_tiles 70", {65535}, {70}},
+        {"@set_upright_tiles 0", {65535}, {}},
+    };
+    for (const Case& c : cases) {
+        comment(c.comment);
+        const quillory::UprightChoice& u = viewSettings.upright;
+        EXPECT_EQ(std::vector<int32_t>(u.terrains, u.terrains + u.terrainCount), c.terrains) << c.comment;
+        std::vector<int32_t> tiles;
+        for (int32_t n = 0; n < quillory::kUpperPaletteTiles; ++n)
+            if (u.upperStands(n)) tiles.push_back(n);
+        EXPECT_EQ(tiles, c.tiles) << c.comment;
+    }
 }

@@ -1,0 +1,122 @@
+// The tiles that stand up from the floor: the lower tiles whose terrain the
+// designer chose (set_upright_terrain), read from the database's chipset, and
+// the upper tiles chosen by their palette number (set_upright_tiles).
+//
+// The database is the runtime's chunk format: its header ("LcfDataBase"),
+// then top-level chunks; chunk 0x14 is an array of chipsets, and a chipset's
+// chunk 0x03 its lower tiles' terrain ids, 162 little-endian 16-bit numbers.
+// Every count and length is checked against what is left before use.
+//
+// Which lower tiles can stand: only the plain ones (ids 5000 to 5143, terrain
+// index 18 + id - 5000), each drawn from its one chipset cell. Water,
+// animated tiles and autotiles are composed of pieces and stay on the floor
+// whatever their terrain. Upper tile 10000 (palette number 0, the see-through
+// first tile every empty upper cell holds) never stands.
+#include <algorithm>
+#include <string>
+
+#include "host/lcf_chunks.h"
+#include "host/limits.h"
+#include "maptexture/maptexture.h"
+#include "core/state.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int32_t kFirstPlainLower = 5000, kPlainLowerTiles = 144;
+constexpr int32_t kFirstUpperTile = 10000;
+
+// The terrain chunk's ids into `terrains`, as many as it holds (at most 162).
+void readTerrains(std::span<const uint8_t> chunk, std::array<uint16_t, 162>& terrains) {
+    const size_t n = std::min(terrains.size(), chunk.size() / 2);
+    for (size_t i = 0; i < n; ++i) terrains[i] = uint16_t(chunk[2 * i] | (chunk[2 * i + 1] << 8));
+}
+
+}  // namespace
+
+std::array<uint16_t, 162> parseChipsetTerrains(std::span<const uint8_t> database, int32_t chipsetId) {
+    std::array<uint16_t, 162> terrains;
+    terrains.fill(1);
+    host::lcf::Cursor in{database};
+    std::string error;
+    if (!host::lcf::readHeader(in, host::lcf::kDatabaseHeader, error)) return terrains;
+    std::array<uint16_t, 162> found = terrains;
+    bool done = false;
+    auto chipsetFields = [&](uint32_t id, std::span<const uint8_t> payload) {
+        if (id == host::lcf::kChipsetTerrainChunk) readTerrains(payload, found);
+        return true;
+    };
+    auto chipsets = [&](int32_t id, host::lcf::Cursor& c) {
+        std::array<uint16_t, 162> own;
+        own.fill(1);
+        found = own;
+        if (!host::lcf::readStruct(c, chipsetFields, error)) return false;
+        if (id == chipsetId && !done) {
+            terrains = found;
+            done = true;
+        }
+        return !done;
+    };
+    // A cut-short or broken database gives what was read whole before the fault.
+    (void)host::lcf::readStruct(
+        in,
+        [&](uint32_t id, std::span<const uint8_t> payload) {
+            if (id == host::lcf::kDatabaseChipsetsChunk && !done) {
+                std::string arrayError;
+                (void)host::lcf::readArray(payload, chipsets, arrayError);
+            }
+            return !done;
+        },
+        error);
+    return terrains;
+}
+
+void chooseStandingTiles(const std::array<uint16_t, 162>& terrains) {
+    mapTexture.standingMask.clear();
+    mapTexture.standingTiles.clear();
+    const UprightChoice& choice = viewSettings.upright;
+    if (!choice.any()) return;
+    const int32_t w = mapTexture.widthTiles, h = mapTexture.heightTiles;
+    const size_t tiles = size_t(w) * size_t(h);
+    if (tiles == 0 || mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) return;
+
+    // Whether each plain lower tile and each upper tile stands, decided once.
+    bool lowerStands[kPlainLowerTiles] = {}, upperStands[kUpperPaletteTiles] = {};
+    for (int32_t i = 0; i < kPlainLowerTiles; ++i)
+        lowerStands[i] = choice.terrainStands(terrains[size_t(kFirstPlainTerrainIndex + i)]);
+    for (int32_t n = 1; n < kUpperPaletteTiles; ++n) upperStands[n] = choice.upperStands(n);
+
+    std::vector<uint8_t> mask(tiles, 0);
+    bool any = false;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t at = size_t(x) + size_t(y) * size_t(w);
+            const int32_t lower = mapTexture.lowerLayer[at] - kFirstPlainLower;
+            const int32_t upper = mapTexture.upperLayer[at] - kFirstUpperTile;
+            int32_t column = 0, row = 0;
+            if (lower >= 0 && lower < kPlainLowerTiles && lowerStands[lower] &&
+                lowerTileCell(mapTexture.lowerLayer[at], column, row)) {
+                mask[at] |= 1;
+                mapTexture.standingTiles.push_back({x, y, int16_t(column * 16), int16_t(row * 16)});
+            }
+            if (upper >= 0 && upper < kUpperPaletteTiles && upperStands[upper] &&
+                upperTileCell(mapTexture.upperLayer[at], column, row)) {
+                mask[at] |= 2;
+                mapTexture.standingTiles.push_back({x, y, int16_t(column * 16), int16_t(row * 16)});
+            }
+            any = any || mask[at] != 0;
+        }
+    if (any) mapTexture.standingMask = std::move(mask);
+}
+
+void chooseStandingTiles() {
+    std::array<uint16_t, 162> terrains;
+    terrains.fill(1);
+    if (viewSettings.upright.terrainCount > 0)
+        terrains = parseChipsetTerrains(readGameFileBytes(host::lcf::kDatabaseFile, host::kMaxDatabaseFileBytes),
+                                        mapTexture.chipsetId);
+    chooseStandingTiles(terrains);
+}
+
+}  // namespace quillory
