@@ -799,7 +799,9 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
         std::stable_sort(expected.begin(), expected.end(),
                          [](const Expected& a, const Expected& b) { return a.footRow < b.footRow; });
 
-        if (angle == 270.0f) EXPECT_EQ(expected.size(), 16u);
+        if (angle == 270.0f) {
+            EXPECT_EQ(expected.size(), 16u);
+        }
         const auto tiles = of(draws, "ChipSet/Synth.png");
         ASSERT_EQ(tiles.size(), expected.size()) << "angle " << angle;
         for (size_t i = 0; i < tiles.size(); ++i) {
@@ -823,7 +825,8 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
     }
 
     // On the floor: no standing layer is painted. Tile (16, 12): both layers
-    // stand, black; (20, 12): the grass (5000) without its tree; (28, 12): black.
+    // stand, black; (20, 12): the grass (5000) without its tree; (28, 12): its
+    // upper tile 10000 (see-through in a real chipset, not in this one) over black.
     const HostImage* texture = host::image(quillory::mapTexture.texture);
     ASSERT_NE(texture, nullptr);
     const HostImage* chipset = host::image(quillory::mapTexture.chipsetGraphic);
@@ -832,7 +835,7 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
         for (int j = 0; j < 16; ++j) {
             auto texel = [&](int tx, int ty) { return texture->pixels[(ty * 16 + i) * texture->width + tx * 16 + j]; };
             EXPECT_EQ(texel(16, 12), 0);
-            EXPECT_EQ(texel(28, 12), 0);
+            EXPECT_EQ(texel(28, 12), chipset->pixels[(8 * 16 + i) * chipset->width + 18 * 16 + j]);
             EXPECT_EQ(texel(20, 12), chipset->pixels[i * chipset->width + 12 * 16 + j]);
         }
 
