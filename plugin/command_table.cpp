@@ -368,8 +368,8 @@ constexpr CommandInfo kTable[] = {
      "chipset's water, animated tiles and autotiles; map ids 5000 to 5143): water, animated tiles and autotiles "
      "stay on the floor whatever their terrain. A standing tile is drawn upright, a 16 x 16 map-pixel picture of "
      "its chipset cell with its foot at the middle of the tile's bottom edge (where a character on the tile "
-     "stands), scaled and sorted with the characters as a chipset-tile event is; on a map that wraps, at the copy "
-     "of its place nearest the camera. It is not painted on the floor: there the tile shows black (the floor's "
+     "stands), scaled and sorted with the characters as a chipset-tile event is (a character on the same foot row is "
+     "drawn in front of it); on a map that wraps, at the copy of its place nearest the camera. It is not painted on the floor: there the tile shows black (the floor's "
      "empty colour), under its upper-layer tile unless that stands too. The terrains are read from the game's "
      "RPG_RT.ldb, for the chipset the map file names. Up to 99 ids in one comment; a second command replaces the "
      "set; ids below 1 or above 65535 are left out, so @set_upright_terrain 0 clears it.",

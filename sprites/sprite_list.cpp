@@ -23,11 +23,13 @@ void appendSprite(std::unique_ptr<SpriteEntry> entry) {
     spriteList.push_back(std::move(entry));
 }
 
-// The hero, then the map's events from the last to the first, then the map's
-// standing tiles (mapTexture.standingTiles, in their order), ahead of the
-// add_sprite entries. A build after an earlier one replaces that build's
-// entries (the hero's entry is kept, with its sheet): the list never holds a
-// character twice for running the command twice.
+// The map's standing tiles (mapTexture.standingTiles, in their order), the
+// hero, then the map's events from the last to the first, ahead of the
+// add_sprite entries: a character on the same foot row as a standing tile
+// (one standing on it or beside it) is drawn after it, in front. A build
+// after an earlier one replaces that build's entries (the hero's entry is
+// kept, with its sheet): the list never holds a character twice for running
+// the command twice.
 void buildSpriteList() {
     const HostMap* map = host::currentMap();
     const HostEventList* events = map != nullptr ? map->events : nullptr;
@@ -40,6 +42,17 @@ void buildSpriteList() {
         else if (!entry->built) added.push_back(std::move(entry));
     }
     spriteList.clear();
+    for (const StandingTile& tile : mapTexture.standingTiles) {
+        auto entry = std::make_unique<SpriteEntry>();
+        entry->built = true;
+        entry->standing = true;
+        entry->width = entry->height = 16;
+        entry->tileX = tile.x;
+        entry->tileY = tile.y;
+        entry->sourceX = tile.sourceX;
+        entry->sourceY = tile.sourceY;
+        appendSprite(std::move(entry));
+    }
     if (hero == nullptr) {
         hero = entryFor(host::hero());
         heroEntry = hero.get();
@@ -50,17 +63,6 @@ void buildSpriteList() {
     for (int32_t i = n - 1; i >= 0; --i) {
         auto entry = entryFor(events->items[i]);
         entry->built = true;
-        appendSprite(std::move(entry));
-    }
-    for (const StandingTile& tile : mapTexture.standingTiles) {
-        auto entry = std::make_unique<SpriteEntry>();
-        entry->built = true;
-        entry->standing = true;
-        entry->width = entry->height = 16;
-        entry->tileX = tile.x;
-        entry->tileY = tile.y;
-        entry->sourceX = tile.sourceX;
-        entry->sourceY = tile.sourceY;
         appendSprite(std::move(entry));
     }
     for (auto& entry : added) appendSprite(std::move(entry));

@@ -772,7 +772,7 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
         const double sine = float(std::sin(rad)), cosine = float(std::cos(rad));
         const double camX = 20 * 16 + 8, camY = 15 * 16 + 16;  // the hero's foot point
         std::vector<Expected> expected;
-        // In the list's order: the hero, the event, then the tiles row by row, lower before upper.
+        // In the list's order: the tiles row by row, lower before upper, then the hero and the event.
         struct Standing {
             int x, y;
             std::pair<int32_t, int32_t> cell;
@@ -808,19 +808,19 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
             EXPECT_EQ(dst(tiles[i]), expected[i].dst) << "angle " << angle << " tile " << i;
             EXPECT_EQ(src(tiles[i]), expected[i].src) << "angle " << angle << " tile " << i;
         }
-        // Among the characters: the event on the trees' row is drawn just before them
-        // (an equal foot row keeps the list's order: events ahead of standing tiles),
-        // the hero, nearer the eye at 270, after them.
-        size_t event = SIZE_MAX, firstTile = SIZE_MAX, hero = SIZE_MAX;
+        // Among the characters: the event on the trees' row is drawn just after
+        // them (an equal foot row keeps the list's order: standing tiles ahead of
+        // the characters), and so is the hero, nearer the eye at 270.
+        size_t event = SIZE_MAX, lastTile = SIZE_MAX, hero = SIZE_MAX;
         for (size_t i = 0; i < draws.size(); ++i) {
             if (draws[i].imageName == "CharSet/People.png") event = i;
-            if (draws[i].imageName == "ChipSet/Synth.png" && firstTile == SIZE_MAX) firstTile = i;
+            if (draws[i].imageName == "ChipSet/Synth.png") lastTile = i;
             if (draws[i].imageName == "CharSet/Hero.png") hero = i;
         }
         if (angle == 270.0f) {
-            ASSERT_NE(firstTile, SIZE_MAX);
-            EXPECT_LT(event, firstTile);
-            EXPECT_GT(hero, firstTile + expected.size() - 1);
+            ASSERT_NE(lastTile, SIZE_MAX);
+            EXPECT_EQ(event, lastTile + 1);
+            EXPECT_EQ(hero, lastTile + 2);
         }
     }
 

@@ -48,9 +48,21 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
+// The upright choice's lines (set_upright_terrain, set_upright_tiles), each
+// only when its set is not empty: the choice that no tile stands prints nothing.
+void uprightLines(const quillory::UprightChoice& u, std::vector<std::string>& out) {
+    std::string terrains, tiles;
+    for (uint32_t i = 0; i < u.terrainCount && i < quillory::kMaxUprightTerrains; ++i)
+        terrains += (terrains.empty() ? "" : ", ") + std::to_string(u.terrains[i]);
+    for (int32_t n = 0; n < quillory::kUpperPaletteTiles; ++n)
+        if (u.upperStands(n)) tiles += (tiles.empty() ? "" : ", ") + std::to_string(n);
+    if (!terrains.empty()) out.push_back("@set_upright_terrain " + terrains);
+    if (!tiles.empty()) out.push_back("@set_upright_tiles " + tiles);
+}
+
 // The lines that set every setting to the values in `v`.
 std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
-    return {
+    std::vector<std::string> out = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
         "@rotate_to " + formatNumber(v.angle),
         "@set_z_value " + formatNumber(v.zValue),
@@ -60,6 +72,8 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@set_wrapping ") + trueFalse(v.wrapping),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
+    uprightLines(v.upright, out);
+    return out;
 }
 
 // A line that draws the hero from a sheet instead of its charset.
