@@ -20,6 +20,10 @@ namespace quillory {
 // The most terrain ids set_upright_terrain keeps: a comment gives at most
 // 99 parameters.
 inline constexpr size_t kMaxUprightTerrains = 99;
+// The most layers of one map that stand up: past them, in the map's order,
+// the others stay on the floor (so that a huge map of standing tiles keeps
+// its sprite list and its frames within bounds).
+inline constexpr size_t kMaxStandingTiles = 65536;
 // The upper-layer tiles, numbered as the editor's upper palette shows them
 // (0 the see-through first one): map data stores tile n as 10000 + n.
 inline constexpr int32_t kUpperPaletteTiles = 144;

@@ -91,8 +91,9 @@ inline constexpr int32_t kFirstPlainTerrainIndex = 18;
 // Fills mapTexture.standingMask and standingTiles from viewSettings.upright
 // and the layers readMapLayers read: a plain lower tile (5000 to 5143) whose
 // terrain stands (the terrains read from the game's database, only when any
-// is chosen), and an upper tile 10001 to 10143 whose palette number stands.
-// Both empty when none stands.
+// is chosen), and an upper tile 10001 to 10143 whose palette number stands,
+// at most kMaxStandingTiles of them in the map's order (row by row, a tile's
+// lower layer first); the rest stay on the floor. Both empty when none stands.
 void chooseStandingTiles();
 // The same choice from a given terrain list, for the tests and the benchmark.
 void chooseStandingTiles(const std::array<uint16_t, 162>& terrains);

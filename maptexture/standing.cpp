@@ -95,12 +95,14 @@ void chooseStandingTiles(const std::array<uint16_t, 162>& terrains) {
             const int32_t lower = mapTexture.lowerLayer[at] - kFirstPlainLower;
             const int32_t upper = mapTexture.upperLayer[at] - kFirstUpperTile;
             int32_t column = 0, row = 0;
-            if (lower >= 0 && lower < kPlainLowerTiles && lowerStands[lower] &&
+            const bool room = mapTexture.standingTiles.size() < kMaxStandingTiles;
+            if (room && lower >= 0 && lower < kPlainLowerTiles && lowerStands[lower] &&
                 lowerTileCell(mapTexture.lowerLayer[at], column, row)) {
                 mask[at] |= 1;
                 mapTexture.standingTiles.push_back({x, y, int16_t(column * 16), int16_t(row * 16)});
             }
-            if (upper >= 0 && upper < kUpperPaletteTiles && upperStands[upper] &&
+            if (mapTexture.standingTiles.size() < kMaxStandingTiles && upper >= 0 && upper < kUpperPaletteTiles &&
+                upperStands[upper] &&
                 upperTileCell(mapTexture.upperLayer[at], column, row)) {
                 mask[at] |= 2;
                 mapTexture.standingTiles.push_back({x, y, int16_t(column * 16), int16_t(row * 16)});

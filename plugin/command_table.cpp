@@ -371,7 +371,8 @@ constexpr CommandInfo kTable[] = {
      "stands), scaled and sorted with the characters as a chipset-tile event is (a character on the same foot row is "
      "drawn in front of it); on a map that wraps, at the copy of its place nearest the camera. It is not painted on the floor: there the tile shows black (the floor's "
      "empty colour), under its upper-layer tile unless that stands too. The terrains are read from the game's "
-     "RPG_RT.ldb, for the chipset the map file names. Up to 99 ids in one comment; a second command replaces the "
+     "RPG_RT.ldb, for the chipset the map file names. At most 65536 tiles of a map stand (row by row from the "
+     "top-left; the others stay on the floor). Up to 99 ids in one comment; a second command replaces the "
      "set; ids below 1 or above 65535 are left out, so @set_upright_terrain 0 clears it.",
      kUprightLasts, MapNeed::None, false, setUprightTerrain},
     {"set_upright_tiles", kUprightTiles, "upper tiles of these palette numbers stand up",

@@ -1,5 +1,6 @@
 // load_map_to_texture: the map file reader, the chipset lookup, the tile
 // painter and the builder, on fixture files written by the project's own code.
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -760,4 +761,37 @@ TEST(ChipsetTerrains, ReadsTheMapsChipsetAndTrustsNothing) {
     const std::array<uint16_t, 162> t = quillory::parseChipsetTerrains(real, 1);
     EXPECT_EQ((std::array<uint16_t, 8>{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}),
               (std::array<uint16_t, 8>{9, 9, 10, 1, 9, 1, 1, 1}));
+}
+
+TEST(StandingTiles, AtMostTheCapStandInTheMapsOrder) {
+    quillory::MapTexture& m = quillory::mapTexture;
+    m.widthTiles = 300;
+    m.heightTiles = 300;
+    m.lowerLayer.assign(90000, 5007);
+    m.upperLayer.assign(90000, 10060);
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+    quillory::viewSettings.upright.upperTiles[0] = uint64_t(1) << 60;
+    std::array<uint16_t, 162> terrains;
+    terrains.fill(1);
+    terrains[18 + 7] = 4;
+    quillory::viewSettings.upright.terrains[0] = 4;
+    quillory::viewSettings.upright.terrainCount = 1;
+    quillory::chooseStandingTiles(terrains);
+    ASSERT_EQ(m.standingTiles.size(), quillory::kMaxStandingTiles);
+    ASSERT_EQ(m.standingMask.size(), 90000u);
+    // Both layers of the first 32768 tiles, in the map's order.
+    EXPECT_EQ(std::count(m.standingMask.begin(), m.standingMask.end(), 3), 32768);
+    EXPECT_EQ(std::count(m.standingMask.begin(), m.standingMask.end(), 0), 90000 - 32768);
+    const quillory::StandingTile& last = m.standingTiles.back();
+    EXPECT_EQ(last.x + last.y * 300, 32767);
+    EXPECT_EQ(last.sourceX, (24 + 60 % 6) * 16);  // the upper tile's cell, after the lower one's
+    EXPECT_EQ(last.sourceY, (60 - 48) / 6 * 16);
+    // Nothing chosen: nothing stands.
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+    quillory::chooseStandingTiles(terrains);
+    EXPECT_TRUE(m.standingTiles.empty());
+    EXPECT_TRUE(m.standingMask.empty());
+    m.lowerLayer.clear();
+    m.upperLayer.clear();
+    quillory::resetMapTexture();
 }
