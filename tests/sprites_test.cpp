@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "plugin/exports.h"
@@ -727,8 +728,28 @@ std::pair<int32_t, int32_t> upperCell(int32_t n) {
 struct Expected {
     Rect dst, src;
     int32_t footRow;
-    std::string image;
 };
+
+// Where a 16 x 16 tile with its foot at (footX, footY) map pixels is drawn
+// at view angle `angle`, the camera focus at (camX, camY), from chipset cell
+// `cell`; nothing when it is not drawn. The camera model written out.
+std::optional<Expected> plainProjection(double footX, double footY, float angle, double camX, double camY,
+                                        std::pair<int32_t, int32_t> cell) {
+    const quillory::ViewSettings& v = viewSettings;
+    const double rad = double(angle) * 3.14159265358979323846 / 180.0;
+    const double sine = float(std::sin(rad)), cosine = float(std::cos(rad));
+    const double x = footX - camX + cosine * double(v.rotationalOffset);
+    const double y = footY - camY + sine * double(v.rotationalOffset);
+    const double depth = float(cosine * x + sine * y + 0.001);
+    const double lateral = float(cosine * y - sine * x + 0.001);
+    const double foot = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
+    const int32_t footRow = int32_t(std::trunc(foot));
+    const int32_t screenX = int32_t(std::trunc(double(v.textureScaleX) / depth * lateral + 160));
+    const int32_t size = int32_t(std::trunc(120.0 * 16 / depth));
+    if (!(footRow > v.horizonRow && footRow <= 349) || size <= 0) return std::nullopt;
+    return Expected{{screenX - size / 2, footRow - size, size, size}, {cell.first * 16, cell.second * 16, 16, 16},
+                    footRow};
+}
 
 }  // namespace
 
@@ -766,11 +787,8 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
         viewSettings.angle = angle;
         const auto draws = frame();
 
-        // The plain computation: each standing layer's foot point, projected.
-        const quillory::ViewSettings& v = viewSettings;
-        const double rad = double(angle) * 3.14159265358979323846 / 180.0;
-        const double sine = float(std::sin(rad)), cosine = float(std::cos(rad));
-        const double camX = 20 * 16 + 8, camY = 15 * 16 + 16;  // the hero's foot point
+        // The plain computation: each standing layer's foot point, projected
+        // from the hero's foot point.
         std::vector<Expected> expected;
         // In the list's order: the tiles row by row, lower before upper, then the hero and the event.
         struct Standing {
@@ -782,19 +800,9 @@ TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
             if (x == 16 || x == 17 || x == 28) standing.push_back({x, 12, lowerCell(7)});
             if (x <= 26) standing.push_back({x, 12, upperCell(60)});
         }
-        for (const Standing& s : standing) {
-            const double x = s.x * 16 + 8 - camX + cosine * double(v.rotationalOffset);
-            const double y = s.y * 16 + 16 - camY + sine * double(v.rotationalOffset);
-            const double depth = float(cosine * x + sine * y + 0.001);
-            const double lateral = float(cosine * y - sine * x + 0.001);
-            const double foot = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
-            const int32_t footRow = int32_t(std::trunc(foot));
-            const int32_t screenX = int32_t(std::trunc(double(v.textureScaleX) / depth * lateral + 160));
-            const int32_t size = int32_t(std::trunc(120.0 * 16 / depth));
-            if (!(footRow > v.horizonRow && footRow <= 349) || size <= 0) continue;
-            expected.push_back({{screenX - size / 2, footRow - size, size, size},
-                                {s.cell.first * 16, s.cell.second * 16, 16, 16}, footRow, "ChipSet/Synth.png"});
-        }
+        for (const Standing& s : standing)
+            if (const auto e = plainProjection(s.x * 16 + 8, s.y * 16 + 16, angle, 20 * 16 + 8, 15 * 16 + 16, s.cell))
+                expected.push_back(*e);
         // Sorted by foot row, stable (the standing tiles all share one row here).
         std::stable_sort(expected.begin(), expected.end(),
                          [](const Expected& a, const Expected& b) { return a.footRow < b.footRow; });
@@ -874,5 +882,33 @@ TEST_F(Sprites, UprightCommandsReplaceAndClearTheirSets) {
         for (int32_t n = 0; n < quillory::kUpperPaletteTiles; ++n)
             if (u.upperStands(n)) tiles.push_back(n);
         EXPECT_EQ(tiles, c.tiles) << c.comment;
+    }
+}
+
+TEST_F(Sprites, OnAWrappingMapAStandingTileStandsAtItsNearestCopy) {
+    // The hero at the map's east edge looks east (angle 0): a tree at column 1
+    // stands 48 pixels ahead of him on a map that wraps, behind him otherwise.
+    standin::LcfMap map = testing_support::plainMap(40, 30, 5000, 10000);
+    map.upper[size_t(1) + size_t(15) * 40] = 10060;
+    standin::hero().record.x = 38;
+    testing_support::installMap(folder, 1, map, "Synth");
+    standin::centreScrollOnHero();
+    comment("@set_upright_tiles 60");
+    comment("@rotate_to 0");
+    for (const bool wrapping : {false, true}) {
+        comment(wrapping ? "@set_wrapping true" : "@set_wrapping false");
+        comment("@load_map_to_texture");
+        comment("@init_mode7 true");
+        const auto tiles = of(frame(), "ChipSet/Synth.png");
+        const double camX = host::screenX(host::hero()) + quillory::scrollPixels(host::currentMap()->scrollX);
+        const double camY = host::screenY(host::hero()) + quillory::scrollPixels(host::currentMap()->scrollY);
+        const auto e = plainProjection(wrapping ? 1 * 16 + 8 + 640 : 1 * 16 + 8, 15 * 16 + 16, 0.0f, camX, camY,
+                                       upperCell(60));
+        ASSERT_EQ(tiles.size(), e ? 1u : 0u) << wrapping;
+        EXPECT_EQ(e.has_value(), wrapping);
+        if (e) {
+            EXPECT_EQ(dst(tiles[0]), e->dst);
+            EXPECT_EQ(src(tiles[0]), e->src);
+        }
     }
 }
