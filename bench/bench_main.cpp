@@ -16,6 +16,10 @@
 //             view in a frame whose brightness changed, against the floor pass
 //   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
 //             against the floor pass of the default view
+//   standing  drawSprites with the hero and 2000 standing tiles (upper
+//             tiles chosen by set_upright_tiles, spread over a 100 x 100
+//             map), the view turning 30 degrees a frame and 1 degree a
+//             frame, against the floor pass of the default view
 //   sheets    drawSprites with 1000 characters and add_sprite sheets of 8
 //             rows (walking) against sheets of 1 row (rotating)
 //   sky       drawFloor with every row above the horizon, panoramas 720,
@@ -58,6 +62,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -492,6 +497,38 @@ void SpritePass(benchmark::State& state, int32_t sprites) {
     turnSprites(state);
 }
 
+// The sprite pass of the hero and `tiles` standing tiles: upper tile 60
+// at that many places of the 100 x 100 map, chosen to stand, the view
+// turning `step` degrees a frame.
+void StandingPass(benchmark::State& state, int32_t tiles, float step) {
+    spriteWorld(1);
+    std::vector<uint16_t>& upper = quillory::mapTexture.upperLayer;
+    std::fill(upper.begin(), upper.end(), uint16_t(10000));
+    for (int32_t placed = 0; placed < tiles && size_t(placed) < upper.size();) {
+        uint16_t& tile = upper[next() % upper.size()];
+        if (tile != 10060) {
+            tile = 10060;
+            ++placed;
+        }
+    }
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+    quillory::viewSettings.upright.upperTiles[0] = uint64_t(1) << 60;
+    std::array<uint16_t, 162> terrains;
+    terrains.fill(1);
+    quillory::chooseStandingTiles(terrains);
+    quillory::buildSpriteList();
+    if (quillory::spriteList.size() != size_t(tiles) + 1) state.SkipWithError("the standing tiles were not listed");
+    float angle = 0;
+    for (auto _ : state) {
+        quillory::viewSettings.angle = angle;
+        angle += step;
+        if (angle >= 360) angle -= 360;
+        standin::state().draws.clear();
+        quillory::drawSprites(quillory::currentFrameView());
+    }
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+}
+
 // The sprite pass of 1000 characters, each event also drawn from a sheet of
 // add_sprite: one row (a rotating strip of 8 views) or 8 rows (a walking
 // sheet of 3 steps), the events in every walking step.
@@ -808,6 +845,13 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
                     (t - reads) / floorTime, t * 1000 / n, t / nlogn / base);
     }
 
+    std::printf("\nSprite pass of the hero and 2000 standing tiles; ratio to the floor pass (%s)\n", floorDefault.c_str());
+    for (const char* turn : {"30", "1"}) {
+        const double t = c.get(std::string("standing 2000 turning ") + turn);
+        std::printf("%-34s %8.1f %8.3fx\n", (std::string("turning ") + turn + " degrees a frame").c_str(), t,
+                    t / floorTime);
+    }
+
     const double oneRow = c.get("sheets 1 row"), eightRows = c.get("sheets 8 rows");
     std::printf("\nSprite pass of 1000 characters and 999 add_sprite sheets; microseconds; ratio to the one-row sheet\n");
     std::printf("%-34s %8.1f %8.3fx\n", "one row (a rotating strip of 8)", oneRow, 1.0);
@@ -990,6 +1034,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("sprite host reads " + std::to_string(n)).c_str(), SpriteHostReads, n)
             ->Unit(micro);
     }
+    benchmark::RegisterBenchmark("standing 2000 turning 30", StandingPass, 2000, 30.0f)->Unit(micro);
+    benchmark::RegisterBenchmark("standing 2000 turning 1", StandingPass, 2000, 1.0f)->Unit(micro);
     benchmark::RegisterBenchmark("sheets 1 row", SheetPass, 1)->Unit(micro);
     benchmark::RegisterBenchmark("sheets 8 rows", SheetPass, 8)->Unit(micro);
     for (int32_t width : kSkyWidths) {

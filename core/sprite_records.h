@@ -46,6 +46,11 @@ struct SpriteEntry {
     bool visible = false;           // this frame's projection lies in the drawn window
     bool built = false;             // listed by buildSpriteList (the hero or a map event), not by add_sprite
     const HostCharacter* record = nullptr;  // this frame's host record of `character`, found by the projection
+    // A standing tile (no character; buildSpriteList): the 16 x 16 chipset
+    // cell at sourceX, sourceY drawn with its foot at the bottom middle of map tile tileX, tileY.
+    bool standing = false;
+    int32_t tileX = 0, tileY = 0;
+    int16_t sourceX = 0, sourceY = 0;
 };
 
 using ImageCache = std::map<std::string, ImageHandle, std::less<>>;

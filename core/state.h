@@ -17,6 +17,35 @@
 
 namespace quillory {
 
+// The most terrain ids set_upright_terrain keeps: a comment gives at most
+// 99 parameters.
+inline constexpr size_t kMaxUprightTerrains = 99;
+// The most layers of one map that stand up: past them, in the map's order,
+// the others stay on the floor (so that a huge map of standing tiles keeps
+// its sprite list and its frames within bounds).
+inline constexpr size_t kMaxStandingTiles = 65536;
+// The upper-layer tiles, numbered as the editor's upper palette shows them
+// (0 the see-through first one): map data stores tile n as 10000 + n.
+inline constexpr int32_t kUpperPaletteTiles = 144;
+
+// Which tiles stand up from the floor (set_upright_terrain, set_upright_tiles):
+// read by load_map_to_texture.
+struct UprightChoice {
+    uint16_t terrains[kMaxUprightTerrains] = {};  // terrain ids 1 to 65535, as given; the first terrainCount
+    uint32_t terrainCount = 0;
+    uint64_t upperTiles[3] = {};                  // bit n % 64 of word n / 64: upper palette tile n stands
+
+    bool any() const { return terrainCount > 0 || (upperTiles[0] | upperTiles[1] | upperTiles[2]) != 0; }
+    bool upperStands(int32_t n) const {
+        return n >= 0 && n < kUpperPaletteTiles && ((upperTiles[n / 64] >> (n % 64)) & 1) != 0;
+    }
+    bool terrainStands(int32_t id) const {
+        for (uint32_t i = 0; i < terrainCount && i < kMaxUprightTerrains; ++i)
+            if (terrains[i] == id) return true;
+        return false;
+    }
+};
+
 // Every value the designer's comment commands set. Defaults are the values
 // at load; nothing restores them later.
 struct ViewSettings {
@@ -37,6 +66,7 @@ struct ViewSettings {
                                               // any other value draws it plain; set_floor_samples
     bool tileAnimation = false;               // water and animated tiles move; set_tile_animation
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
+    UprightChoice upright;                    // set_upright_terrain, set_upright_tiles
 };
 
 // The settings a glide moves; each has at most one glide running.
@@ -93,6 +123,12 @@ struct TileAnimation {
                                               // bit 1 its frame changed at the last step
 };
 
+// A layer of a map tile drawn upright, as a sprite, from a 16 x 16 chipset cell.
+struct StandingTile {
+    int32_t x = 0, y = 0;                     // the map tile
+    int16_t sourceX = 0, sourceY = 0;         // the cell's top-left pixel in the chipset graphic
+};
+
 // The current map's floor texture. Owns chipsetGraphic and texture.
 struct MapTexture {
     int32_t widthTiles = 0;                   // readMapLayers, resetMapTexture
@@ -106,6 +142,11 @@ struct MapTexture {
     std::vector<uint16_t> upperLayer;
     int32_t chipsetId = 1;                    // the map file's chipset (database item id); readMapLayers
     TileAnimation animation;                  // forgotten by every build and by resetMapTexture
+    // The tiles that stand up (chooseStandingTiles): per tile, bit 0 its lower
+    // layer stands, bit 1 its upper layer; empty when none does. A standing
+    // layer is not painted into the texture.
+    std::vector<uint8_t> standingMask;
+    std::vector<StandingTile> standingTiles;  // row-major, a tile's lower layer before its upper
 
     MapTexture() = default;
     MapTexture(const MapTexture&) = delete;

@@ -67,9 +67,9 @@ void databaseRoundTrip(std::span<const uint8_t> file) {
     // The plugin's own reader of a chipset's animation settings reads what
     // the stand-in's reader reads (values other than 0 and 1 as 0).
     for (const auto& [id, chipset] : database.chipsets) {
-        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(file, id);
-        fuzzing::require(a.type == (chipset.animationType == 1 ? 1 : 0) &&
-                             a.speed == (chipset.animationSpeed == 1 ? 1 : 0),
+        const quillory::ChipsetRecord a = quillory::parseChipsetRecord(file, id);
+        fuzzing::require(a.animationType == (chipset.animationType == 1 ? 1 : 0) &&
+                             a.animationSpeed == (chipset.animationSpeed == 1 ? 1 : 0),
                          "the plugin reads another chipset animation than the stand-in");
     }
 }
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     databaseRoundTrip(file);
     // Whatever the bytes, the plugin's reader gives settings it can use.
     for (const int32_t id : {0, 1, 2, -1}) {
-        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(file, id);
-        fuzzing::require((a.type == 0 || a.type == 1) && (a.speed == 0 || a.speed == 1),
+        const quillory::ChipsetRecord a = quillory::parseChipsetRecord(file, id);
+        fuzzing::require((a.animationType == 0 || a.animationType == 1) && (a.animationSpeed == 0 || a.animationSpeed == 1),
                          "a chipset animation setting out of its range");
     }
     return 0;

@@ -9,12 +9,15 @@
 // Checks: the texture has the host's size; a file the chunk reader reads,
 // written again in the runtime's format, gives the plugin exactly its layers;
 // the frame leaves the guard space around the screen untouched; the reset
-// destroys every image the plugin made.
+// destroys every image the plugin made. Then the same bytes serve as the
+// game's database (RPG_RT.ldb) too, with tiles chosen to stand: the terrain
+// reader, the standing tiles' build and a frame with them, checked alike.
 #include <string>
 #include <vector>
 
 #include "fuzz/support.h"
 #include "core/state.h"
+#include "maptexture/maptexture.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
 
@@ -96,6 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 8) fuzzing::comment("@set_wrapping true");
     if (flags & 16) fuzzing::comment("@set_boundary_texture 0, 0");
     fuzzing::comment("@rotate_to " + std::to_string(45 * (flags >> 5)));
+    fuzzing::comment("@init_mode7 true");
+    fuzzing::drawAndCheck();
+    fuzzing::resetAndCheck();
+
+    (void)quillory::parseChipsetRecord(file, 1 + (heroY & 3)).terrains;
+    fuzzing::writeBytes(folder / "RPG_RT.ldb", file);
+    fuzzing::comment("@set_upright_terrain 1, 2, 3, 5, 8, 13, 21, 34, 55, 89");
+    fuzzing::comment("@set_upright_tiles 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, "
+                     "23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, "
+                     "48, 49, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 143");
+    loadMap(folder, file, (flags & 4) != 0);
+    fuzzing::require(quillory::mapTexture.standingTiles.size() <= 2 * tiles &&
+                         (quillory::mapTexture.standingMask.empty() || quillory::mapTexture.standingMask.size() == tiles),
+                     "more standing tiles than the map's layers");
     fuzzing::comment("@init_mode7 true");
     fuzzing::drawAndCheck();
     fuzzing::resetAndCheck();

@@ -22,11 +22,24 @@ constexpr std::string_view kMapHeader = "LcfMapUnit";
 constexpr std::string_view kDatabaseHeader = "LcfDataBase";
 constexpr std::string_view kMapTreeHeader = "LcfMapTree";
 
-// A map file's chipset: the database's chipset item id (1 when absent).
+// A map file's chipset (the database's chipset id, 1 when absent) and its
+// two tile layers: little-endian 16-bit tile ids, row-major.
 constexpr uint32_t kMapChipsetChunk = 0x01;
-// A map file's two tile layers: little-endian 16-bit tile ids, row-major.
 constexpr uint32_t kMapLowerLayerChunk = 0x47;
 constexpr uint32_t kMapUpperLayerChunk = 0x48;
+
+// The database's file, its chipset array, and in each chipset the terrain id
+// of each lower tile: 162 little-endian 16-bit ids (1 for each one left out).
+constexpr const char* kDatabaseFile = "RPG_RT.ldb";
+constexpr uint32_t kDatabaseChipsetsChunk = 0x14;
+constexpr uint32_t kChipsetTerrainChunk = 0x03;
+constexpr int32_t kChipsetTerrains = 162;
+// A chipset's water animation: its type (0 frames 1-2-3-2, 1 frames 1-2-3)
+// and speed (0 slow, 1 fast). Not in the format notes the project has; from
+// the format as the editor writes it, unconfirmed by a real game (none sets
+// either).
+constexpr uint32_t kAnimationTypeChunk = 0x0B;
+constexpr uint32_t kAnimationSpeedChunk = 0x0C;
 
 
 struct Cursor {

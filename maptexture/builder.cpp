@@ -1,6 +1,7 @@
 // load_map_to_texture: read the map, load its chipset graphic, paint every
 // lower-layer tile and then every upper-layer tile into the map texture, and
-// list the sprites. Index 0 of the texture (the chipset's see-through colour,
+// list the sprites. A layer that stands up (mapTexture.standingMask) is left
+// out: the sprite pass draws it. Index 0 of the texture (the chipset's see-through colour,
 // and every texel no tile paints) shows black.
 //
 // Plain tiles name one 16 x 16 chipset cell (column, row in cells):
@@ -56,6 +57,9 @@ bool upperTileCell(int32_t id, int32_t& column, int32_t& row) {
 }
 
 namespace {
+
+// No tile stands (a mask that does not fit the map is not used).
+const std::vector<uint8_t> kNoStanding;
 
 // Index 0 everywhere: the layer of a tile that paints nothing on it.
 constexpr uint8_t kClearCell[256] = {};
@@ -164,20 +168,27 @@ void paintMapTexture(bool chipsetLoaded) {
         return chipset->pixels + int64_t(row) * 16 * chipset->width + int64_t(column) * 16;
     };
     const int64_t line = texture->width;
+    const std::vector<uint8_t>& standingMask =
+        mapTexture.standingMask.size() == tiles ? mapTexture.standingMask : kNoStanding;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const size_t at = size_t(x) + size_t(y) * size_t(w);
+            // A standing layer is drawn upright by the sprite pass, not here:
+            // a standing lower layer leaves index 0 (black) under the upper one.
+            const uint8_t standing = standingMask.empty() ? 0 : standingMask[at];
             const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
             const uint8_t* under = nullptr;
             int32_t underStride = chipset->width;
-            if (lower < kFirstPlainLower) {
+            if ((standing & 1) != 0) {
+            } else if (lower < kFirstPlainLower) {
                 under = lowerTiles.tile(lower);
                 underStride = 16;
             } else if (lowerTileCell(lower, column, row)) {
                 under = cell(column, row);
             }
-            const uint8_t* over = upperTileCell(upper, column, row) ? cell(column, row) : nullptr;
+            const uint8_t* over =
+                (standing & 2) == 0 && upperTileCell(upper, column, row) ? cell(column, row) : nullptr;
             strip[size_t(x)] = CellRows{under != nullptr ? under : kClearCell, over != nullptr ? over : kClearCell,
                                         under != nullptr ? underStride : 16, over != nullptr ? chipset->width : 16};
         }

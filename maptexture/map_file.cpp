@@ -4,7 +4,7 @@
 // then chunks of (id, length, data) whose id and length are 7-bit
 // variable-length numbers, most significant group first. The lower layer is
 // chunk 0x47 and the upper layer chunk 0x48, each little-endian 16-bit ids,
-// row-major. The layers are read with the host's map size, never past the end
+// row-major; chunk 0x01 names the map's chipset. The layers are read with the host's map size, never past the end
 // of their chunk or of the file; the tiles a file does not supply keep
 // kUnsuppliedTile.
 #include <cstdint>
@@ -35,6 +35,23 @@ void readLayer(std::span<const uint8_t> chunk, std::vector<uint16_t>& layer) {
 
 }  // namespace
 
+std::vector<uint8_t> readGameFileBytes(std::string_view name, int64_t cap) {
+    std::vector<uint8_t> bytes;
+    const std::string path = std::string(host::gameFolder()) + "/" + gameFileName(name);
+    std::ifstream file(path, std::ios::binary);
+    if (file) {
+        file.seekg(0, std::ios::end);
+        const std::streamoff end = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (end > 0) {
+            bytes.resize(size_t(std::min<std::streamoff>(end, cap)));
+            file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+            bytes.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+        }
+    }
+    return bytes;
+}
+
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height) {
     MapLayers layers;
     size_t tiles = 0;
@@ -51,9 +68,9 @@ MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t h
         if (!in.number(id) || id == 0 || !in.number(length)) break;
         const size_t available = std::min<size_t>(length, in.left());
         const std::span<const uint8_t> chunk = file.subspan(in.at, available);
-        if (id == host::lcf::kMapChipsetChunk && available == length) {
-            int32_t chipsetId = 1;
-            if (host::lcf::intField(chunk, chipsetId)) layers.chipsetId = chipsetId;
+        if (id == host::lcf::kMapChipsetChunk) {
+            int32_t chipset = 0;
+            if (available == length && host::lcf::intField(chunk, chipset)) layers.chipsetId = chipset;
         } else if (id == kMapLowerLayerChunk && !layers.foundLower) {
             readLayer(chunk, layers.lower);
             layers.foundLower = true;
@@ -87,29 +104,12 @@ void readMapLayers() {
 
     const HostCharacter* hero = host::character(host::hero());
     const std::vector<uint8_t> bytes =
-        readGameFileStart(host::mapFileName(hero != nullptr ? hero->mapId : 0), kMaxMapFileBytes);
+        readGameFileBytes(host::mapFileName(hero != nullptr ? hero->mapId : 0), kMaxMapFileBytes);
 
     MapLayers layers = parseMapLayers(bytes, mapTexture.widthTiles, mapTexture.heightTiles);
     mapTexture.lowerLayer = std::move(layers.lower);
     mapTexture.upperLayer = std::move(layers.upper);
     mapTexture.chipsetId = layers.chipsetId;
-}
-
-std::vector<uint8_t> readGameFileStart(const std::string& name, int64_t maxBytes) {
-    std::vector<uint8_t> bytes;
-    const std::string path = std::string(host::gameFolder()) + "/" + gameFileName(name);
-    std::ifstream file(path, std::ios::binary);
-    if (file) {
-        file.seekg(0, std::ios::end);
-        const std::streamoff end = file.tellg();
-        file.seekg(0, std::ios::beg);
-        if (end > 0) {
-            bytes.resize(size_t(std::min<int64_t>(end, maxBytes)));
-            file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-            bytes.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
-        }
-    }
-    return bytes;
 }
 
 }  // namespace quillory

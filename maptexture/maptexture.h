@@ -6,12 +6,15 @@
 //   tile_painter.cpp    lowerTilePieces, paintLowerTile: water, deep water, animated tiles and autotiles
 //   builder.cpp         buildMapTexture, paintMapTexture
 //   tile_animation.cpp  the chipset's animation settings, and water and animated tiles moving
+//   chipset_record.cpp  parseChipsetRecord: the database's item for the map's chipset
+//   standing.cpp        chooseStandingTiles: the tiles that stand up
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -45,15 +48,13 @@ struct MapLayers {
     std::vector<uint16_t> upper;
     bool foundLower = false;
     bool foundUpper = false;
-    int32_t chipsetId = 1;                // chunk 0x01 when it precedes both layers, else 1
+    int32_t chipsetId = 1;     // chunk 0x01 when the file has it whole
 };
 MapLayers parseMapLayers(std::span<const uint8_t> file, int32_t width, int32_t height);
 
 void readMapLayers();
-
-// The first `maxBytes` bytes (at most) of the game folder's file `name`;
-// none when it cannot be read.
-std::vector<uint8_t> readGameFileStart(const std::string& name, int64_t maxBytes);
+// The first `cap` bytes (at most) of the game folder's file `name`; none when it cannot be read.
+std::vector<uint8_t> readGameFileBytes(std::string_view name, int64_t cap);
 
 // One piece of a lower-layer tile: chipset rectangle (sx, sy, w, h) to
 // (dx, dy) of the tile. Pieces are 8 or 16 texels wide and stay inside the
@@ -86,6 +87,39 @@ bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, in
 bool paintLowerTileFrame(HostImage& texture, const HostImage& chipset, int32_t id, int32_t frame, int32_t x,
                          int32_t y);
 
+// The database's item for chipset `chipsetId` (chipset_record.cpp). terrains:
+// the terrain id of each lower tile in the database's order: 3 water tiles,
+// 3 animated tiles, 12 autotiles, then the 144 plain tiles (lower ids 5000
+// to 5143); a terrain the item leaves out is 1. animationType 0 shows the
+// water's frames 1-2-3-2, 1 frames 1-2-3; animationSpeed 0 is slow, 1 fast
+// (other values read as 0). The defaults (every terrain 1, type and speed 0)
+// when the file, the chipset array or the item cannot be read whole. Trusts
+// nothing of the bytes.
+struct ChipsetRecord {
+    std::array<uint16_t, 162> terrains = filledTerrains();
+    int32_t animationType = 0;
+    int32_t animationSpeed = 0;
+
+    static constexpr std::array<uint16_t, 162> filledTerrains() {
+        std::array<uint16_t, 162> t{};
+        for (uint16_t& id : t) id = 1;
+        return t;
+    }
+};
+ChipsetRecord parseChipsetRecord(std::span<const uint8_t> database, int32_t chipsetId);
+// The terrain index of lower tile id 5000..5143 in that list.
+inline constexpr int32_t kFirstPlainTerrainIndex = 18;
+
+// Fills mapTexture.standingMask and standingTiles from viewSettings.upright
+// and the layers readMapLayers read: a plain lower tile (5000 to 5143) whose
+// terrain stands (the terrains read from the game's database, only when any
+// is chosen), and an upper tile 10001 to 10143 whose palette number stands,
+// at most kMaxStandingTiles of them in the map's order (row by row, a tile's
+// lower layer first); the rest stay on the floor. Both empty when none stands.
+void chooseStandingTiles();
+// The same choice from a given terrain list, for the tests and the benchmark.
+void chooseStandingTiles(const std::array<uint16_t, 162>& terrains);
+
 // Makes both images when absent, loads the chipset graphic, then
 // paintMapTexture.
 void buildMapTexture();
@@ -99,16 +133,6 @@ void paintMapTexture(bool chipsetLoaded);
 
 // ---- water and animated tiles moving (tile_animation.cpp) ----
 
-// A chipset's animation settings in the database: type 0 shows the water's
-// frames 1-2-3-2, type 1 frames 1-2-3; speed 0 is slow, 1 fast.
-struct ChipsetAnimation {
-    int32_t type = 0;
-    int32_t speed = 0;
-};
-// The settings of chipset item `chipsetId` of a database file's bytes; the
-// defaults when the file, the chipset array or the item cannot be read, and
-// for values other than 0 and 1.
-ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t chipsetId);
 
 inline constexpr int32_t kSlowFramesPerStep = 24;
 inline constexpr int32_t kFastFramesPerStep = 12;

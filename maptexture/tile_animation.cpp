@@ -43,11 +43,6 @@ namespace quillory {
 
 namespace {
 
-constexpr uint32_t kDatabaseChipsetsChunk = 0x14;
-constexpr uint32_t kAnimationTypeChunk = 0x0B;
-constexpr uint32_t kAnimationSpeedChunk = 0x0C;
-constexpr const char* kDatabaseFile = "RPG_RT.ldb";
-
 constexpr int32_t kFirstAnimatedTile = 3000;
 // Of the ids 3000 to 3999 (50 for each tile), those of the three animated
 // tiles whose frames are in the chipset's animation block.
@@ -82,53 +77,6 @@ int32_t animationFrame(int32_t lowerId, int32_t type, uint32_t step) {
     }
     if (isAnimatedTile(lowerId)) return int32_t(step % kAnimatedTileFrames);
     return 0;
-}
-
-ChipsetAnimation readChipsetAnimation(std::span<const uint8_t> database, int32_t chipsetId) {
-    using namespace host::lcf;
-    ChipsetAnimation found;
-    Cursor c{database};
-    std::string error;
-    if (!readHeader(c, kDatabaseHeader, error)) return {};
-    // Every length is checked by the readers; a file cut short or malformed
-    // gives the defaults unless the chipset's item was read whole before. An
-    // id that comes again (in the array or in another chipset array) takes
-    // the last item read whole, as the stand-in's database reader does.
-    bool have = false;
-    readStruct(
-        c,
-        [&](uint32_t id, std::span<const uint8_t> payload) {
-            if (id != kDatabaseChipsetsChunk) return true;
-            readArray(
-                payload,
-                [&](int32_t itemId, Cursor& item) {
-                    ChipsetAnimation settings;
-                    bool ended = false;
-                    const bool whole = readStruct(
-                        item,
-                        [&](uint32_t field, std::span<const uint8_t> value) {
-                            int32_t number = 0;
-                            if (field == kAnimationTypeChunk && intField(value, number)) settings.type = number;
-                            if (field == kAnimationSpeedChunk && intField(value, number)) settings.speed = number;
-                            return true;
-                        },
-                        error, &ended);
-                    if (!whole) return false;
-                    if (itemId == chipsetId) {
-                        found = settings;
-                        have = true;
-                    }
-                    return true;
-                },
-                error);
-            return true;
-        },
-        error);
-    if (!have) return {};
-    // Values the editor does not write are read as the defaults.
-    if (found.type != 1) found.type = 0;
-    if (found.speed != 1) found.speed = 0;
-    return found;
 }
 
 namespace {
@@ -173,10 +121,10 @@ void listAnimatedTiles() {
     a.listed = true;
     const size_t tiles = size_t(mapTexture.widthTiles) * size_t(mapTexture.heightTiles);
     if (mapTexture.lowerLayer.size() < tiles || mapTexture.upperLayer.size() < tiles) return;
-    const ChipsetAnimation settings =
-        readChipsetAnimation(readGameFileStart(kDatabaseFile, host::kMaxDatabaseFileBytes), mapTexture.chipsetId);
-    a.type = settings.type;
-    a.speed = settings.speed;
+    const ChipsetRecord record =
+        parseChipsetRecord(readGameFileBytes(host::lcf::kDatabaseFile, host::kMaxDatabaseFileBytes), mapTexture.chipsetId);
+    a.type = record.animationType;
+    a.speed = record.animationSpeed;
     size_t count = 0;
     for (size_t i = 0; i < tiles; ++i) count += animates(mapTexture.lowerLayer[i]) ? 1 : 0;
     if (count == 0) return;
@@ -231,8 +179,10 @@ void stepTileAnimation() {
         if ((a.slotPainted[slot] & 2) == 0) continue;
         const int32_t x = int32_t(place % uint32_t(w)), y = int32_t(place / uint32_t(w));
         if (!rectInside(*texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) continue;
+        // An upper layer that stands up is drawn by the sprite pass, not here.
+        const bool upperStands = mapTexture.standingMask.size() > place && (mapTexture.standingMask[place] & 2) != 0;
         overlayTile(*texture, *chipset, (a.slotPainted[slot] & 1) != 0 ? &a.slotTiles[slot * 256] : nullptr,
-                    mapTexture.upperLayer[place], x, y);
+                    upperStands ? 0 : mapTexture.upperLayer[place], x, y);
     }
 }
 

@@ -2,6 +2,7 @@
 // defaults that tools read from it.
 #include "plugin/command_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <cstring>
@@ -131,6 +132,46 @@ constexpr ParameterInfo kCamera[] = {
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
+
+constexpr ParameterInfo kUprightTerrain[] = {
+    {"TERRAIN", K::Integer, "terrain id", false, {}, Names::Nothing,
+     {{Limit::Below, 0, true, "{name} {whole} is no terrain id (the database's terrains count from 1): no tile stands for it"},
+      {Limit::Above, 65535, true, "{name} {whole} is no terrain id (the database keeps them in 16 bits): no tile stands for it"}},
+     {}, false, true}};
+constexpr ParameterInfo kUprightTiles[] = {
+    {"NUMBER", K::Integer, "upper palette number", false, {}, Names::Nothing,
+     {{Limit::Below, 0, true, "{name} {whole} is below 0: the upper palette counts 0 to 143, and no tile stands for it"},
+      {Limit::Above, 143, true, "{name} {whole} is past 143, the upper palette's last tile: no tile stands for it"}},
+     {}, false, true}};
+
+// The values of a comment's repeated parameters, from the first: as many as
+// it gives (the first read even when it gives none), at most its slots.
+template <typename Take>
+void eachGiven(const ParsedComment& c, Take take) {
+    const int32_t n = std::clamp(c.parameterCount, 1, kCommentParameterSlots);
+    for (int32_t i = 0; i < n; ++i) take(integer(c, i));
+}
+
+void setUprightTerrain(const ParsedComment& c) {
+    UprightChoice& u = viewSettings.upright;
+    u.terrainCount = 0;
+    eachGiven(c, [&u](int32_t id) {
+        if (id < 1 || id > 65535 || u.terrainStands(id) || u.terrainCount >= kMaxUprightTerrains) return;
+        u.terrains[u.terrainCount++] = uint16_t(id);
+    });
+    for (uint32_t i = u.terrainCount; i < kMaxUprightTerrains; ++i) u.terrains[i] = 0;
+}
+
+void setUprightTiles(const ParsedComment& c) {
+    UprightChoice& u = viewSettings.upright;
+    for (uint64_t& word : u.upperTiles) word = 0;
+    eachGiven(c, [&u](int32_t n) {
+        if (n >= 1 && n < kUpperPaletteTiles) u.upperTiles[n / 64] |= uint64_t(1) << (n % 64);
+    });
+}
+
+constexpr std::string_view kUprightLasts =
+    "at the next load_map_to_texture; kept through map changes, new games and loaded games (never saved)";
 
 constexpr CommandInfo kTable[] = {
     {"rotate_to", kAngle, "view angle",
@@ -347,6 +388,28 @@ constexpr CommandInfo kTable[] = {
          viewSettings.horizonRow = camera->horizonRow;
          viewSettings.horizonOffset = camera->horizonOffset;
      }},
+    {"set_upright_terrain", kUprightTerrain, "lower tiles of these terrains stand up",
+     "The plain lower-layer tiles whose terrain is one of TERRAIN, ... stand up from the floor. A terrain id is the "
+     "number the database's Terrain tab gives the terrain (1 the first); the database's Chipset tab shows the terrain "
+     "of each lower tile of the chipset (its Terrain view). Only the plain lower tiles stand (the 144 after the "
+     "chipset's water, animated tiles and autotiles; map ids 5000 to 5143): water, animated tiles and autotiles "
+     "stay on the floor whatever their terrain. A standing tile is drawn upright, a 16 x 16 map-pixel picture of "
+     "its chipset cell with its foot at the middle of the tile's bottom edge (where a character on the tile "
+     "stands), scaled and sorted with the characters as a chipset-tile event is (a character on the same foot row is "
+     "drawn in front of it); on a map that wraps, at the copy of its place nearest the camera. It is not painted on the floor: there the tile shows black (the floor's "
+     "empty colour), under its upper-layer tile unless that stands too. The terrains are read from the game's "
+     "RPG_RT.ldb, for the chipset the map file names. At most 65536 tiles of a map stand (row by row from the "
+     "top-left; the others stay on the floor). Up to 99 ids in one comment; a second command replaces the "
+     "set; ids below 1 or above 65535 are left out, so @set_upright_terrain 0 clears it.",
+     kUprightLasts, MapNeed::None, false, setUprightTerrain},
+    {"set_upright_tiles", kUprightTiles, "upper tiles of these palette numbers stand up",
+     "The upper-layer tiles NUMBER, ... stand up from the floor, drawn as set_upright_terrain's tiles are (the floor "
+     "keeps the lower layer under them). NUMBER is the tile's place in the map editor's upper-layer palette (6 "
+     "tiles a row), counted from 0 at its top-left, left to right and then down, to 143 (the map data stores it as "
+     "tile 10000 + NUMBER); 0, the see-through first tile that every empty cell of the upper layer holds, never "
+     "stands. Up to 99 numbers in one comment; a second command replaces the set; numbers outside 1 to 143 are left "
+     "out, so @set_upright_tiles 0 clears it.",
+     kUprightLasts, MapNeed::None, false, setUprightTiles},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -405,6 +468,18 @@ size_t parametersRead(const CommandInfo& command, size_t given) {
         for (size_t i = 0; i < command.parameters.size(); ++i)
             if (command.parameters[i].optional && (!command.parameters[i].alone || i < given)) read = i + 1;
     return read;
+}
+
+const ParameterInfo* parameterAt(const CommandInfo& command, size_t i) {
+    if (i < command.parameters.size()) return &command.parameters[i];
+    if (!command.parameters.empty() && command.parameters.back().repeats && i < size_t(kCommentParameterSlots))
+        return &command.parameters.back();
+    return nullptr;
+}
+
+size_t parametersTaken(const CommandInfo& command, size_t given) {
+    const bool repeats = !command.parameters.empty() && command.parameters.back().repeats;
+    return std::min(given, repeats ? size_t(kCommentParameterSlots) : command.parameters.size());
 }
 
 size_t choiceIndex(const ParameterInfo& parameter, std::string_view text) {

@@ -75,6 +75,7 @@ struct ParameterInfo {
     Limit limits[2] = {};
     std::span<const std::string_view> choices = {};  // a Text parameter's words, letter case ignored; empty: any text
     bool alone = false;             // optional, read when the comment has it, whether or not it has the next ones
+    bool repeats = false;           // the last parameter: each further parameter the comment gives is one more of it
 };
 
 // What a command needs of the map built by load_map_to_texture.
@@ -111,6 +112,13 @@ const CommandInfo* dispatchedCommand(std::string_view word);
 // the required ones, and once any optional one is given, every optional one
 // read with it (those read alone only as far as the comment goes).
 size_t parametersRead(const CommandInfo& command, size_t given);
+// The parameter of the row that a comment's parameter i stands for: the
+// row's i-th, or its last one when that repeats; null past them.
+const ParameterInfo* parameterAt(const CommandInfo& command, size_t i);
+// Of `given` parameters, how many the command reads as its own: all of them
+// (up to the comment's slots) when its last parameter repeats, else at most
+// its parameters.
+size_t parametersTaken(const CommandInfo& command, size_t given);
 size_t requiredParameters(const CommandInfo& command);
 
 // The index of `text` among a parameter's choices, letter case ignored; npos when none.

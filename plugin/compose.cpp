@@ -38,6 +38,7 @@ bool drawFrame(const HostPicture& picture) {
 void loadMapToTexture() {
     mapTexture.animation = TileAnimation{};
     readMapLayers();
+    chooseStandingTiles();
     buildMapTexture();
     if (viewSettings.tileAnimation) listAnimatedTiles();
     buildSpriteList();

@@ -12,6 +12,12 @@
 // the foot row before it is stored: horizonRow < footRow <= 349, and only
 // when the stored fields hold the values unwrapped (foot row and sizes in
 // 0 to 65535, the centre column in -32768 to 32767).
+//
+// A standing tile has no character: its foot point is the bottom middle of
+// its map tile, (16 x + 8, 16 y + 16) map pixels, where a character on that
+// tile stands; while the map wraps, the copy of that point nearest the camera
+// focus (within half the map's width and height). It is drawn as a 16 x 16
+// sprite from its chipset cell, as a chipset-tile event is from its cell.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -99,6 +105,29 @@ bool place(SpriteEntry& entry, const HeroFrame& hero, int32_t scrollX, int32_t s
     return true;
 }
 
+// The nearest copy of `value` to `focus`, the map repeating every `period`
+// pixels: within [focus - period / 2, focus + period / 2).
+int64_t nearestCopy(int64_t value, int64_t focus, int64_t period) {
+    if (period <= 0) return value;
+    const int64_t half = period / 2;
+    return focus - half + positiveMod(value - (focus - half), int32_t(period));
+}
+
+// A standing tile's placement: its foot point, no host call.
+void placeStanding(SpriteEntry& entry, const FrameView& frame, Placement& placement) {
+    entry.record = nullptr;
+    entry.visible = false;
+    int64_t x = int64_t(entry.tileX) * 16 + 8, y = int64_t(entry.tileY) * 16 + 16;
+    if (viewSettings.wrapping) {
+        x = nearestCopy(x, toInt64(double(frame.cameraX)), mapTexture.widthPixels);
+        y = nearestCopy(y, toInt64(double(frame.cameraY)), mapTexture.heightPixels);
+    }
+    placement.entry = &entry;
+    placement.x = x;
+    placement.y = y;
+    placement.offX = placement.offY = 0;
+}
+
 void project(const Placement& p, const FrameView& frame) {
     const ViewSettings& v = viewSettings;
     const double sine = frame.sine, cosine = frame.cosine;
@@ -128,10 +157,16 @@ void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& ent
 }
 
 void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& charsets) {
-    const HostCharacter* c = entry.record;  // only visible entries are drawn, and those have one
+    const HostCharacter* c = entry.record;  // visible entries other than standing tiles have one
     const ViewSettings& v = viewSettings;
     const int32_t x = asSigned16(entry.screenX) - entry.drawWidth / 2;
     const int32_t y = int32_t(entry.footRow) - int32_t(entry.drawHeight);
+
+    if (entry.standing) {
+        if (mapTexture.chipsetGraphic)
+            drawFrom(canvas, x, y, entry, mapTexture.chipsetGraphic, entry.sourceX, entry.sourceY, 16, 16);
+        return;
+    }
 
     if (const SpriteImage* s = entry.image) {
         const ImageHandle image = loadCachedImage(s->fileName);
@@ -224,7 +259,13 @@ void drawSprites(const FrameView& frame) {
     std::vector<Placement>& placements = frameScratch.placements;
     if (placements.size() < spriteList.size()) placements.resize(spriteList.size());
     size_t placed = 0;
-    for (auto& entry : spriteList) placed += place(*entry, hero, frame.scrollX, frame.scrollY, placements[placed]);
+    for (auto& entry : spriteList) {
+        if (entry->standing) {
+            placeStanding(*entry, frame, placements[placed++]);
+            continue;
+        }
+        placed += place(*entry, hero, frame.scrollX, frame.scrollY, placements[placed]);
+    }
     for (size_t i = 0; i < placed; ++i) project(placements[i], frame);
     sortSpritesByRow();
 

@@ -1,5 +1,5 @@
-// The sprite list: one entry for the hero, each map event and each add_sprite,
-// kept in drawing order by a stable sort on the foot row.
+// The sprite list: one entry for the hero, each map event, each standing tile
+// and each add_sprite, kept in drawing order by a stable sort on the foot row.
 #include <array>
 #include <utility>
 #include <vector>
@@ -23,10 +23,13 @@ void appendSprite(std::unique_ptr<SpriteEntry> entry) {
     spriteList.push_back(std::move(entry));
 }
 
-// The hero, then the map's events from the last to the first, ahead of the
-// add_sprite entries. A build after an earlier one replaces that build's
-// entries (the hero's entry is kept, with its sheet): the list never holds a
-// character twice for running the command twice.
+// The map's standing tiles (mapTexture.standingTiles, in their order), the
+// hero, then the map's events from the last to the first, ahead of the
+// add_sprite entries: a character on the same foot row as a standing tile
+// (one standing on it or beside it) is drawn after it, in front. A build
+// after an earlier one replaces that build's entries (the hero's entry is
+// kept, with its sheet): the list never holds a character twice for running
+// the command twice.
 void buildSpriteList() {
     const HostMap* map = host::currentMap();
     const HostEventList* events = map != nullptr ? map->events : nullptr;
@@ -39,6 +42,17 @@ void buildSpriteList() {
         else if (!entry->built) added.push_back(std::move(entry));
     }
     spriteList.clear();
+    for (const StandingTile& tile : mapTexture.standingTiles) {
+        auto entry = std::make_unique<SpriteEntry>();
+        entry->built = true;
+        entry->standing = true;
+        entry->width = entry->height = 16;
+        entry->tileX = tile.x;
+        entry->tileY = tile.y;
+        entry->sourceX = tile.sourceX;
+        entry->sourceY = tile.sourceY;
+        appendSprite(std::move(entry));
+    }
     if (hero == nullptr) {
         hero = entryFor(host::hero());
         heroEntry = hero.get();

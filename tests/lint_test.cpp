@@ -306,6 +306,16 @@ const std::vector<Seeded>& seededCases() {
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},
+        // The upright sets: any number of parameters, each judged as the row's repeated one.
+        {{"@set_upright_terrain 3, 7, 12, 40, 41, 42, 43, 44, 45, 46, 47", "@set_upright_tiles 60, 61, 143",
+          "@set_upright_terrain 0", "@set_upright_tiles 0"},
+         {}},
+        {{"@set_upright_terrain 3, -2"},
+         {"TERRAIN -2 is no terrain id (the database's terrains count from 1): no tile stands for it"}},
+        {{"@set_upright_terrain 70000"}, {"TERRAIN 70000 is no terrain id (the database keeps them in 16 bits)"}},
+        {{"@set_upright_tiles 12, 1, 144"}, {"NUMBER 144 is past 143, the upper palette's last tile"}},
+        {{"@set_upright_tiles 12, sixty"},
+         {"parameter 2 (NUMBER) \"sixty\" is a word where a number is read"}},
     };
     return cases;
 }

@@ -1,6 +1,9 @@
 // load_map_to_texture: the map file reader, the chipset lookup, the tile
 // painter and the builder, on fixture files written by the project's own code.
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "host/game_data.h"
@@ -699,4 +702,97 @@ TEST_F(MapTexture, SeeThroughTexelsShowBlackOnTheFloorAndOutsideIt) {
             for (int x = 0; x < kScreenWidth; ++x)
                 ASSERT_EQ(standin::screenPixel(x, y), 0) << x << ", " << y << (wrapping ? " wrapping" : "");
     }
+}
+
+// ---------------------------------------------------------------- chipset terrains
+
+namespace {
+
+// The database's bytes: header, then a chipset array of (id, terrain chunk payload).
+std::vector<uint8_t> terrainDatabase(const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& chipsets) {
+    std::vector<uint8_t> out = {11, 'L', 'c', 'f', 'D', 'a', 't', 'a', 'B', 'a', 's', 'e'};
+    std::vector<uint8_t> array = {uint8_t(chipsets.size())};
+    for (const auto& [id, payload] : chipsets) {
+        array.push_back(id);
+        array.push_back(0x03);
+        array.push_back(uint8_t(payload.size()));  // the cases keep it below 128
+        array.insert(array.end(), payload.begin(), payload.end());
+        array.push_back(0);
+    }
+    out.push_back(0x14);
+    out.push_back(0x81);  // the array's length, in two bytes
+    out.push_back(uint8_t(array.size() - 128));
+    out.insert(out.end(), array.begin(), array.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(ChipsetTerrains, ReadsTheMapsChipsetAndTrustsNothing) {
+    std::vector<uint8_t> padding(120, 0);  // keeps the array past 127 bytes
+    const std::vector<uint8_t> three = {7, 0, 8, 1, 9, 0};  // 7, 264, 9
+    std::vector<uint8_t> good = terrainDatabase({{1, padding}, {2, three}});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t chipset;
+        std::array<uint16_t, 3> first;  // the first three ids; the rest are 1
+    };
+    std::vector<uint8_t> cut = good;
+    cut.resize(cut.size() - 4);
+    std::vector<uint8_t> badHeader = good;
+    badHeader[1] = 'X';
+    const Case cases[] = {
+        {"chipset 2's three ids", good, 2, {7, 264, 9}},
+        {"chipset 1: zeros", good, 1, {0, 0, 0}},
+        {"a chipset the database lacks", good, 3, {1, 1, 1}},
+        {"cut inside chipset 2's struct", cut, 2, {1, 1, 1}},
+        {"not a database", badHeader, 2, {1, 1, 1}},
+        {"no bytes", {}, 1, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::array<uint16_t, 162> t = quillory::parseChipsetRecord(c.bytes, c.chipset).terrains;
+        EXPECT_EQ((std::array<uint16_t, 3>{t[0], t[1], t[2]}), c.first) << c.what;
+        for (size_t i = 3; i < t.size(); ++i) ASSERT_EQ(t[i], c.chipset == 1 && c.bytes == good && i < 60 ? 0 : 1) << c.what << " " << i;
+    }
+    // A real database: the test game's first chipset (when the test game is there).
+    std::ifstream file(std::string(QUILLORY_TEST_GAME) + "/RPG_RT.ldb", std::ios::binary);
+    if (!file) GTEST_SKIP() << "no test game at " << QUILLORY_TEST_GAME;
+    const std::vector<uint8_t> real{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::array<uint16_t, 162> t = quillory::parseChipsetRecord(real, 1).terrains;
+    EXPECT_EQ((std::array<uint16_t, 8>{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}),
+              (std::array<uint16_t, 8>{9, 9, 10, 1, 9, 1, 1, 1}));
+}
+
+TEST(StandingTiles, AtMostTheCapStandInTheMapsOrder) {
+    quillory::MapTexture& m = quillory::mapTexture;
+    m.widthTiles = 300;
+    m.heightTiles = 300;
+    m.lowerLayer.assign(90000, 5007);
+    m.upperLayer.assign(90000, 10060);
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+    quillory::viewSettings.upright.upperTiles[0] = uint64_t(1) << 60;
+    std::array<uint16_t, 162> terrains;
+    terrains.fill(1);
+    terrains[18 + 7] = 4;
+    quillory::viewSettings.upright.terrains[0] = 4;
+    quillory::viewSettings.upright.terrainCount = 1;
+    quillory::chooseStandingTiles(terrains);
+    ASSERT_EQ(m.standingTiles.size(), quillory::kMaxStandingTiles);
+    ASSERT_EQ(m.standingMask.size(), 90000u);
+    // Both layers of the first 32768 tiles, in the map's order.
+    EXPECT_EQ(std::count(m.standingMask.begin(), m.standingMask.end(), 3), 32768);
+    EXPECT_EQ(std::count(m.standingMask.begin(), m.standingMask.end(), 0), 90000 - 32768);
+    const quillory::StandingTile& last = m.standingTiles.back();
+    EXPECT_EQ(last.x + last.y * 300, 32767);
+    EXPECT_EQ(last.sourceX, (24 + 60 % 6) * 16);  // the upper tile's cell, after the lower one's
+    EXPECT_EQ(last.sourceY, (60 - 48) / 6 * 16);
+    // Nothing chosen: nothing stands.
+    quillory::viewSettings.upright = quillory::UprightChoice{};
+    quillory::chooseStandingTiles(terrains);
+    EXPECT_TRUE(m.standingTiles.empty());
+    EXPECT_TRUE(m.standingMask.empty());
+    m.lowerLayer.clear();
+    m.upperLayer.clear();
+    quillory::resetMapTexture();
 }

@@ -76,8 +76,9 @@ TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
         EXPECT_FALSE(c.lasts.empty()) << c.word;
         EXPECT_FALSE(c.summary.empty()) << c.word;
     }
-    EXPECT_EQ(words.size(), 25u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn,
-                                   // set_sky_horizon, set_floor_samples and set_tile_animation
+    EXPECT_EQ(words.size(), 27u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn,
+                                   // set_sky_horizon, set_floor_samples, set_tile_animation,
+                                   // set_upright_terrain and set_upright_tiles
     const std::set<std::string> taken = tableWords();
     for (const std::string& word : nearWords()) {
         const bool ours = taken.contains(word);

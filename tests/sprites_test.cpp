@@ -1,13 +1,17 @@
 // Sprites on the floor: projection, culling, ordering, the image sources,
 // and the reset, checked on the host's recorded draw calls.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <random>
 
 #include "plugin/exports.h"
 #include "core/state.h"
 #include "sprites/sprites.h"
+#include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/world.h"
 #include "view/view.h"
@@ -681,4 +685,230 @@ TEST_F(Sprites, CommandsRunEveryFrameDoNotGrowTheList) {
     comment("@add_sprite b, \"Picture/tree.png\", 24, 32, 1, 1, 1");
     EXPECT_EQ(quillory::spriteList.size(), listed + 1);
     EXPECT_EQ(of(frame(), "Picture/tree.png").size(), 2u);
+}
+
+// ---------------------------------------------------------------- standing tiles
+
+namespace {
+
+// A database whose chipsets have these terrain lists (162 ids each), written
+// byte by byte as the database's format lays them out.
+std::vector<uint8_t> databaseWithTerrains(const std::vector<std::pair<int32_t, std::vector<uint16_t>>>& chipsets) {
+    std::vector<uint8_t> array;
+    standin::putLcfNumber(array, uint32_t(chipsets.size()));
+    for (const auto& [id, terrains] : chipsets) {
+        standin::putLcfNumber(array, uint32_t(id));
+        std::vector<uint8_t> bytes;
+        for (const uint16_t t : terrains) {
+            bytes.push_back(uint8_t(t & 0xFF));
+            bytes.push_back(uint8_t(t >> 8));
+        }
+        standin::putLcfChunk(array, 0x03, bytes);
+        array.push_back(0);
+    }
+    std::vector<uint8_t> out;
+    const std::string header = "LcfDataBase";
+    standin::putLcfNumber(out, uint32_t(header.size()));
+    out.insert(out.end(), header.begin(), header.end());
+    standin::putLcfChunk(out, 0x14, array);
+    return out;
+}
+
+// The chipset cell of a plain lower tile 5000 + d and of upper palette tile
+// n, as the editor's palettes lay them out: the lower plain tiles fill
+// columns 12 to 17, then 18 to 23 (rows 0 to 7); the upper tiles columns 18
+// to 23 from row 8, then 24 to 29.
+std::pair<int32_t, int32_t> lowerCell(int32_t d) {
+    return d < 96 ? std::pair{12 + d % 6, d / 6} : std::pair{18 + d % 6, (d - 96) / 6};
+}
+std::pair<int32_t, int32_t> upperCell(int32_t n) {
+    return n < 48 ? std::pair{18 + n % 6, 8 + n / 6} : std::pair{24 + n % 6, (n - 48) / 6};
+}
+
+struct Expected {
+    Rect dst, src;
+    int32_t footRow;
+};
+
+// Where a 16 x 16 tile with its foot at (footX, footY) map pixels is drawn
+// at view angle `angle`, the camera focus at (camX, camY), from chipset cell
+// `cell`; nothing when it is not drawn. The camera model written out.
+std::optional<Expected> plainProjection(double footX, double footY, float angle, double camX, double camY,
+                                        std::pair<int32_t, int32_t> cell) {
+    const quillory::ViewSettings& v = viewSettings;
+    const double rad = double(angle) * 3.14159265358979323846 / 180.0;
+    const double sine = float(std::sin(rad)), cosine = float(std::cos(rad));
+    const double x = footX - camX + cosine * double(v.rotationalOffset);
+    const double y = footY - camY + sine * double(v.rotationalOffset);
+    const double depth = float(cosine * x + sine * y + 0.001);
+    const double lateral = float(cosine * y - sine * x + 0.001);
+    const double foot = double(v.zValue) * double(v.textureScaleY) / depth - double(v.horizonOffset);
+    const int32_t footRow = int32_t(std::trunc(foot));
+    const int32_t screenX = int32_t(std::trunc(double(v.textureScaleX) / depth * lateral + 160));
+    const int32_t size = int32_t(std::trunc(120.0 * 16 / depth));
+    if (!(footRow > v.horizonRow && footRow <= 349) || size <= 0) return std::nullopt;
+    return Expected{{screenX - size / 2, footRow - size, size, size}, {cell.first * 16, cell.second * 16, 16, 16},
+                    footRow};
+}
+
+}  // namespace
+
+TEST_F(Sprites, StandingTilesAreDrawnWhereAPlainProjectionPutsThem) {
+    // Terrain 5 for plain lower tile 5007; chipset 2 (not the map's) says otherwise.
+    std::vector<uint16_t> terrains(162, 1), decoy(162, 5);
+    terrains[18 + 7] = 5;
+    const std::vector<uint8_t> database = databaseWithTerrains({{2, decoy}, {1, terrains}});
+    std::ofstream(folder / "RPG_RT.ldb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(database.data()), std::streamsize(database.size()));
+
+    // A row of trees (upper palette tile 60) 3 tiles north of the hero, a
+    // standing lower tile under two of them and beside them, and an event
+    // in the row.
+    standin::LcfMap map = testing_support::plainMap(40, 30, 5000, 10000);
+    auto at = [&map](int x, int y) { return size_t(x) + size_t(y) * 40; };
+    for (int x = 14; x <= 26; ++x) map.upper[at(x, 12)] = 10060;
+    for (int x : {16, 17, 28}) map.lower[at(x, 12)] = 5007;
+    map.upper[at(20, 5)] = 10003;  // a tile not chosen
+    standin::LcfEvent e;
+    e.id = 1;
+    e.x = 23;
+    e.y = 12;
+    e.charset = "People";
+    map.events.push_back(e);
+    testing_support::installMap(folder, 1, map, "Synth");
+    standin::centreScrollOnHero();
+    comment("@set_upright_tiles 60, 61");
+    comment("@set_upright_terrain 5");
+    comment("@load_map_to_texture");
+    comment("@init_mode7 true");
+
+    for (const float angle : {270.0f, 250.0f, 300.0f, 90.0f}) {
+        comment("@load_map_to_texture");  // the list in its built order: ties keep it
+        viewSettings.angle = angle;
+        const auto draws = frame();
+
+        // The plain computation: each standing layer's foot point, projected
+        // from the hero's foot point.
+        std::vector<Expected> expected;
+        // In the list's order: the tiles row by row, lower before upper, then the hero and the event.
+        struct Standing {
+            int x, y;
+            std::pair<int32_t, int32_t> cell;
+        };
+        std::vector<Standing> standing;
+        for (int x = 14; x <= 28; ++x) {
+            if (x == 16 || x == 17 || x == 28) standing.push_back({x, 12, lowerCell(7)});
+            if (x <= 26) standing.push_back({x, 12, upperCell(60)});
+        }
+        for (const Standing& s : standing)
+            if (const auto e = plainProjection(s.x * 16 + 8, s.y * 16 + 16, angle, 20 * 16 + 8, 15 * 16 + 16, s.cell))
+                expected.push_back(*e);
+        // Sorted by foot row, stable (the standing tiles all share one row here).
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Expected& a, const Expected& b) { return a.footRow < b.footRow; });
+
+        if (angle == 270.0f) {
+            EXPECT_EQ(expected.size(), 16u);
+        }
+        const auto tiles = of(draws, "ChipSet/Synth.png");
+        ASSERT_EQ(tiles.size(), expected.size()) << "angle " << angle;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(dst(tiles[i]), expected[i].dst) << "angle " << angle << " tile " << i;
+            EXPECT_EQ(src(tiles[i]), expected[i].src) << "angle " << angle << " tile " << i;
+        }
+        // Among the characters: the event on the trees' row is drawn just after
+        // them (an equal foot row keeps the list's order: standing tiles ahead of
+        // the characters), and so is the hero, nearer the eye at 270.
+        size_t event = SIZE_MAX, lastTile = SIZE_MAX, hero = SIZE_MAX;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            if (draws[i].imageName == "CharSet/People.png") event = i;
+            if (draws[i].imageName == "ChipSet/Synth.png") lastTile = i;
+            if (draws[i].imageName == "CharSet/Hero.png") hero = i;
+        }
+        if (angle == 270.0f) {
+            ASSERT_NE(lastTile, SIZE_MAX);
+            EXPECT_EQ(event, lastTile + 1);
+            EXPECT_EQ(hero, lastTile + 2);
+        }
+    }
+
+    // On the floor: no standing layer is painted. Tile (16, 12): both layers
+    // stand, black; (20, 12): the grass (5000) without its tree; (28, 12): its
+    // upper tile 10000 (see-through in a real chipset, not in this one) over black.
+    const HostImage* texture = host::image(quillory::mapTexture.texture);
+    ASSERT_NE(texture, nullptr);
+    const HostImage* chipset = host::image(quillory::mapTexture.chipsetGraphic);
+    ASSERT_NE(chipset, nullptr);
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            auto texel = [&](int tx, int ty) { return texture->pixels[(ty * 16 + i) * texture->width + tx * 16 + j]; };
+            EXPECT_EQ(texel(16, 12), 0);
+            EXPECT_EQ(texel(28, 12), chipset->pixels[(8 * 16 + i) * chipset->width + 18 * 16 + j]);
+            EXPECT_EQ(texel(20, 12), chipset->pixels[i * chipset->width + 12 * 16 + j]);
+        }
+
+    // Drawn frame after frame, the list does not grow; a reset throws the tiles away.
+    const size_t listed = quillory::spriteList.size();
+    EXPECT_EQ(listed, 2u + 13u + 3u);
+    frame();
+    EXPECT_EQ(quillory::spriteList.size(), listed);
+    onNewGame();
+    EXPECT_TRUE(quillory::spriteList.empty());
+    // The choice is a setting: kept through the reset.
+    EXPECT_TRUE(viewSettings.upright.upperStands(60));
+    EXPECT_TRUE(viewSettings.upright.terrainStands(5));
+}
+
+TEST_F(Sprites, UprightCommandsReplaceAndClearTheirSets) {
+    struct Case {
+        const char* comment;
+        std::vector<int32_t> terrains;  // expected, in order
+        std::vector<int32_t> tiles;
+    };
+    const Case cases[] = {
+        {"@set_upright_terrain 3, 7, 3", {3, 7}, {}},
+        {"@set_upright_terrain 9", {9}, {}},
+        {"@set_upright_terrain 0", {}, {}},
+        {"@set_upright_terrain -4, 65536, 65535", {65535}, {}},
+        {"@set_upright_tiles 0, 1, 143, 144, -1", {65535}, {1, 143}},
+        {"@set_upright_tiles 70", {65535}, {70}},
+        {"@set_upright_tiles 0", {65535}, {}},
+    };
+    for (const Case& c : cases) {
+        comment(c.comment);
+        const quillory::UprightChoice& u = viewSettings.upright;
+        EXPECT_EQ(std::vector<int32_t>(u.terrains, u.terrains + u.terrainCount), c.terrains) << c.comment;
+        std::vector<int32_t> tiles;
+        for (int32_t n = 0; n < quillory::kUpperPaletteTiles; ++n)
+            if (u.upperStands(n)) tiles.push_back(n);
+        EXPECT_EQ(tiles, c.tiles) << c.comment;
+    }
+}
+
+TEST_F(Sprites, OnAWrappingMapAStandingTileStandsAtItsNearestCopy) {
+    // The hero at the map's east edge looks east (angle 0): a tree at column 1
+    // stands 48 pixels ahead of him on a map that wraps, behind him otherwise.
+    standin::LcfMap map = testing_support::plainMap(40, 30, 5000, 10000);
+    map.upper[size_t(1) + size_t(15) * 40] = 10060;
+    standin::hero().record.x = 38;
+    testing_support::installMap(folder, 1, map, "Synth");
+    standin::centreScrollOnHero();
+    comment("@set_upright_tiles 60");
+    comment("@rotate_to 0");
+    for (const bool wrapping : {false, true}) {
+        comment(wrapping ? "@set_wrapping true" : "@set_wrapping false");
+        comment("@load_map_to_texture");
+        comment("@init_mode7 true");
+        const auto tiles = of(frame(), "ChipSet/Synth.png");
+        const double camX = host::screenX(host::hero()) + quillory::scrollPixels(host::currentMap()->scrollX);
+        const double camY = host::screenY(host::hero()) + quillory::scrollPixels(host::currentMap()->scrollY);
+        const auto e = plainProjection(wrapping ? 1 * 16 + 8 + 640 : 1 * 16 + 8, 15 * 16 + 16, 0.0f, camX, camY,
+                                       upperCell(60));
+        ASSERT_EQ(tiles.size(), e ? 1u : 0u) << wrapping;
+        EXPECT_EQ(e.has_value(), wrapping);
+        if (e) {
+            EXPECT_EQ(dst(tiles[0]), e->dst);
+            EXPECT_EQ(src(tiles[0]), e->src);
+        }
+    }
 }

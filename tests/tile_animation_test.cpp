@@ -105,18 +105,24 @@ TEST_F(TileAnimation, EachStepIsAFreshPaintOfItsFrames) {
         int32_t type, speed;
         int framesPerStep;
         std::array<int, 12> water;  // the water's frame at steps 0 to 11
+        const char* upright;        // upper tiles that stand up, left off the floor: none when empty
     };
     const Case cases[] = {
-        {0, 0, 24, {0, 1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1}},
-        {0, 1, 12, {0, 1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1}},
-        {1, 0, 24, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}},
-        {1, 1, 12, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}},
+        {0, 0, 24, {0, 1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1}, ""},
+        {0, 1, 12, {0, 1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1}, ""},
+        {1, 0, 24, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}, ""},
+        {1, 1, 12, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}, ""},
+        {0, 1, 12, {0, 1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1}, "@set_upright_tiles 1, 7, 20, 33, 64, 99, 143"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << ", speed " << c.speed);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", speed " << c.speed << " " << c.upright);
         quillory::viewSettings = {};
         install(c.type, c.speed, mixedMap(uint32_t(7 + c.type * 2 + c.speed)));
+        if (*c.upright != '\0') {
+            EXPECT_FALSE(comment(c.upright));
+        }
         EXPECT_FALSE(comment("@load_map_to_texture"));
+        ASSERT_EQ(mapTexture.standingTiles.empty(), *c.upright == '\0');
         std::array<std::vector<uint8_t>, 12> expected;
         for (int step = 0; step < 12; ++step) expected[size_t(step)] = freshPaint(c.water[size_t(step)], step % 4);
         ASSERT_NE(expected[0], expected[1]);
@@ -217,25 +223,25 @@ TEST(ChipsetAnimation, ReadsTheMapsChipsetAndTrustsNothing) {
     };
     const Case cases[] = {{1, 1, 0}, {3, 0, 1}, {300, 1, 1}, {301, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-1, 0, 0}};
     for (const Case& c : cases) {
-        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(file, c.id);
-        EXPECT_EQ(a.type, c.type) << c.id;
-        EXPECT_EQ(a.speed, c.speed) << c.id;
+        const quillory::ChipsetRecord a = quillory::parseChipsetRecord(file, c.id);
+        EXPECT_EQ(a.animationType, c.type) << c.id;
+        EXPECT_EQ(a.animationSpeed, c.speed) << c.id;
         for (size_t cut = 0; cut < file.size(); ++cut) {
-            const quillory::ChipsetAnimation part =
-                quillory::readChipsetAnimation(std::span(file).first(cut), c.id);
-            EXPECT_TRUE((part.type == 0 && part.speed == 0) || (part.type == c.type && part.speed == c.speed))
+            const quillory::ChipsetRecord part =
+                quillory::parseChipsetRecord(std::span(file).first(cut), c.id);
+            EXPECT_TRUE((part.animationType == 0 && part.animationSpeed == 0) || (part.animationType == c.type && part.animationSpeed == c.speed))
                 << c.id << " cut at " << cut;
         }
     }
     std::vector<uint8_t> map = standin::writeLcfMap(testing_support::plainMap(2, 2, 0, 0));
-    EXPECT_EQ(quillory::readChipsetAnimation(map, 1).type, 0);
+    EXPECT_EQ(quillory::parseChipsetRecord(map, 1).animationType, 0);
     std::mt19937 random(5);
     for (int round = 0; round < 2000; ++round) {
         std::vector<uint8_t> noise = file;
         for (int k = 0; k < 4; ++k) noise[random() % noise.size()] = uint8_t(random());
-        const quillory::ChipsetAnimation a = quillory::readChipsetAnimation(noise, int32_t(random() % 4));
-        EXPECT_TRUE(a.type == 0 || a.type == 1);
-        EXPECT_TRUE(a.speed == 0 || a.speed == 1);
+        const quillory::ChipsetRecord a = quillory::parseChipsetRecord(noise, int32_t(random() % 4));
+        EXPECT_TRUE(a.animationType == 0 || a.animationType == 1);
+        EXPECT_TRUE(a.animationSpeed == 0 || a.animationSpeed == 1);
     }
 }
 

@@ -318,6 +318,49 @@ TEST_F(Tune, TheHeroLineNamesTheCharset) {
     }
 }
 
+// The upright choice is printed with the settings, ahead of the map's build
+// that reads it, and only when something stands.
+TEST_F(Tune, PrintedLinesHoldTheUprightChoice) {
+    struct Case {
+        std::vector<std::string> sets;
+        std::vector<std::string> printed;  // the upright lines, in order
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"@set_upright_tiles 61, 60, 61", "@set_upright_terrain 4, 2"},
+         {"@set_upright_terrain 4, 2", "@set_upright_tiles 60, 61"}},
+        {{"@set_upright_tiles 5", "@set_upright_tiles 0"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sets.empty() ? "none" : c.sets[0]);
+        freshProcess();
+        tune::Tuner tuner;
+        tune::Setup setup;
+        setup.game = exampleGame();
+        setup.map = 1;
+        setup.heroX = 20;
+        setup.heroY = 22;
+        setup.sets = c.sets;
+        std::string error;
+        ASSERT_TRUE(tuner.start(setup, error)) << error;
+        const std::vector<std::string> lines = tuner.lines();
+        std::vector<std::string> upright;
+        size_t load = SIZE_MAX, last = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].starts_with("@set_upright_")) {
+                upright.push_back(lines[i]);
+                last = i;
+            }
+            if (lines[i] == "@load_map_to_texture" && load == SIZE_MAX) load = i;
+        }
+        EXPECT_EQ(upright, c.printed);
+        if (!upright.empty()) {
+            EXPECT_LT(last, load);
+        }
+    }
+    freshProcess();
+}
+
 // After a new game (F5) the view is gone; L and M build it again with all it
 // had: the floor, the boundary tile, the panorama and the sprites, and the
 // frame is the one before the reset.

@@ -114,14 +114,14 @@ std::string formatNumber(double v) {
 // "parameter 2 (OFFSET)"
 std::string named(const CommandInfo& command, size_t i) {
     std::string s = "parameter " + std::to_string(i + 1);
-    if (i < command.parameters.size()) s += " (" + std::string(command.parameters[i].name) + ")";
+    if (const ParameterInfo* p = quillory::parameterAt(command, i)) s += " (" + std::string(p->name) + ")";
     return s;
 }
 
 std::string usage(const CommandInfo& c) {
     std::string s = "@" + std::string(c.word);
     for (size_t i = 0; i < c.parameters.size(); ++i)
-        s += (i == 0 ? " " : ", ") + std::string(c.parameters[i].name);
+        s += (i == 0 ? " " : ", ") + std::string(c.parameters[i].name) + (c.parameters[i].repeats ? ", ..." : "");
     return s;
 }
 
@@ -198,7 +198,7 @@ bool broken(const quillory::Limit& limit, ParameterKind kind, double value) {
 std::string limitMessage(const quillory::Limit& limit, const CommandInfo& command, size_t i, double value) {
     const std::pair<std::string_view, std::string> fields[] = {
         {"{named}", named(command, i)},
-        {"{name}", std::string(command.parameters[i].name)},
+        {"{name}", std::string(quillory::parameterAt(command, i)->name)},
         {"{value}", formatNumber(value)},
         {"{whole}", formatNumber(std::trunc(value))},
         {"{bound}", formatNumber(limit.bound)},
@@ -406,7 +406,7 @@ struct Checker {
     }
 
     void parameterKind(const CommandInfo& command, size_t i, const LoaderParameter& p) {
-        const ParameterKind kind = command.parameters[i].kind;
+        const ParameterKind kind = quillory::parameterAt(command, i)->kind;
         const auto what = [&] {
             return named(command, i) + " " + (p.kind == Kind::Text && !p.actorName ? p.written : "\"" + p.written + "\"");
         };
@@ -425,8 +425,8 @@ struct Checker {
             if (p.kind != Kind::Number && truth == false && !looksFalse(p.text))
                 add(true, what() + " is a text and reads false: a text is true only when it starts with T, t, Y or y; "
                                  "write true or 1");
-        } else if (kind == ParameterKind::Text && !command.parameters[i].choices.empty()) {
-            choiceWord(command.parameters[i], what(), p);
+        } else if (kind == ParameterKind::Text && !quillory::parameterAt(command, i)->choices.empty()) {
+            choiceWord(*quillory::parameterAt(command, i), what(), p);
         } else if (kind == ParameterKind::Text) {
             if (p.kind == Kind::Number)
                 add(true, what() + " is a number where a text is read: write it in double quotes");
@@ -463,7 +463,8 @@ struct Checker {
     // set_z_value for set_z_value's HEIGHT, set_horizon_row for set_horizon's ROW).
     static const ParameterInfo* valueMeaning(const CommandInfo& command, const LoaderParameters& ps,
                                              size_t i) {
-        if (i == 0 || i > ps.size() || command.parameters[i - 1].choices.empty() || ps[i - 1].kind == Kind::Number)
+        if (i == 0 || i > ps.size() || i > command.parameters.size() || command.parameters[i - 1].choices.empty() ||
+            ps[i - 1].kind == Kind::Number)
             return nullptr;
         const std::string word = lowered(ps[i - 1].text);
         if (quillory::choiceIndex(command.parameters[i - 1], word) == std::string_view::npos) return nullptr;
@@ -485,7 +486,7 @@ struct Checker {
     // Every parameter's limits of the table, then what the map says of the
     // events and tiles the comment names.
     void values(const CommandInfo& command, const LoaderParameters& ps) {
-        const size_t n = std::min(ps.size(), command.parameters.size());
+        const size_t n = quillory::parametersTaken(command, ps.size());
         for (size_t i = 0; i < n; ++i)
             if (const auto v = valueOf(ps, i); v && !std::isfinite(*v))
                 add(true, named(command, i) + " is not a finite number");
@@ -494,7 +495,7 @@ struct Checker {
         size_t row = SIZE_MAX, offset = SIZE_MAX, column = SIZE_MAX, tileRow = SIZE_MAX;
         bool rowBroken = false;
         for (size_t i = 0; i < n; ++i) {
-            const ParameterInfo& p = command.parameters[i];
+            const ParameterInfo& p = *quillory::parameterAt(command, i);
             const auto v = valueOf(ps, i);
             // A value that a word before it gives the meaning of is judged as that parameter is.
             const ParameterInfo* meaning = valueMeaning(command, ps, i);
@@ -702,7 +703,7 @@ struct Checker {
         const bool spaces = std::any_of(ps.begin(), ps.end(), [](const LoaderParameter& p) {
             return p.kind == Kind::Number && p.spacesJoined;
         });
-        const size_t typed = std::min(ps.size(), command->parameters.size());
+        const size_t typed = quillory::parametersTaken(*command, ps.size());
         for (size_t i = 0; i < typed; ++i) parameterKind(*command, i, ps[i]);
         if (spaces) {
             std::string joined;
@@ -724,7 +725,7 @@ struct Checker {
                     missing += (missing.empty() ? "" : ", ") + std::string(command->parameters[i].name);
                 add(true, "missing " + missing + ": a parameter left out reads what the previous comment left in "
                           "its slot; write " + usage(*command));
-            } else if (ps.size() > command->parameters.size()) {
+            } else if (ps.size() > quillory::parametersTaken(*command, ps.size())) {
                 add(false, std::to_string(ps.size()) + " parameters given; " + std::string(command->word) +
                                " reads " + std::to_string(command->parameters.size()) + " (" + usage(*command) + ")");
             }

@@ -42,6 +42,7 @@ std::string usage(const CommandInfo& c) {
         const ParameterInfo& p = c.parameters[i];
         s += i == 0 ? " " : ", ";
         s += p.optional ? "[" + std::string(p.name) + "]" : std::string(p.name);
+        if (p.repeats) s += ", ...";
     }
     return s;
 }
@@ -53,6 +54,7 @@ std::string describe(const ParameterInfo& p) {
              (i + 1 == p.choices.size() ? ")" : "");
     if (!p.unit.empty()) s += ", " + std::string(p.unit);
     if (p.optional) s += ", optional";
+    if (p.repeats) s += ", one or more";
     return s;
 }
 
@@ -133,8 +135,9 @@ std::string commandsListText() {
             const std::string form = quoted                                     ? "\"" + std::string(p.name) + "\""
                                      : p.kind == quillory::ParameterKind::Truth ? std::string("true|false")
                                                                                 : std::string(p.name);
+            const std::string written = p.repeats ? form + ", ..." : form;
             // One read alone opens a bracket of its own, inside those before it.
-            if (!p.optional) parts.push_back((parts.empty() ? " " : ", ") + form);
+            if (!p.optional) parts.push_back((parts.empty() ? " " : ", ") + written);
             else if (optional.empty() || p.alone) optional += (parts.empty() && optional.empty() ? " [" : "[, ") + form;
             else optional += ", " + form;
             if (p.optional && (closing.empty() || p.alone)) closing += "]";

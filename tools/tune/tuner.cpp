@@ -50,12 +50,25 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
+// The upright choice's lines (set_upright_terrain, set_upright_tiles), each
+// only when its set is not empty: the choice that no tile stands prints nothing.
+void uprightLines(const quillory::UprightChoice& u, std::vector<std::string>& out) {
+    std::string terrains, tiles;
+    for (uint32_t i = 0; i < u.terrainCount && i < quillory::kMaxUprightTerrains; ++i)
+        terrains += (terrains.empty() ? "" : ", ") + std::to_string(u.terrains[i]);
+    for (int32_t n = 0; n < quillory::kUpperPaletteTiles; ++n)
+        if (u.upperStands(n)) tiles += (tiles.empty() ? "" : ", ") + std::to_string(n);
+    if (!terrains.empty()) out.push_back("@set_upright_terrain " + terrains);
+    if (!tiles.empty()) out.push_back("@set_upright_tiles " + tiles);
+}
+
 // The lines that set every setting to the values in `v`; the options a game
 // turns on with the newer words only when they differ from the defaults, so
 // that a view without them prints as before (`all`: those too, as the
 // defaults key sends them). set_tile_animation has no key: the water's step
 // hangs on the frames drawn, so lines printed after a key turned it on would
-// not give the frame seen.
+// not give the frame seen. The upright choice is printed when not empty, and
+// the defaults key leaves it.
 std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all = false) {
     std::vector<std::string> lines = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
@@ -77,6 +90,7 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all 
         lines.push_back("@set_floor_samples " + std::to_string(v.floorSamples));
     if (all || v.tileAnimation != d.tileAnimation)
         lines.push_back(std::string("@set_tile_animation ") + trueFalse(v.tileAnimation));
+    if (!all) uprightLines(v.upright, lines);
     return lines;
 }
 
