@@ -65,7 +65,11 @@ constexpr ParameterInfo kHorizon[] = {
       {Limit::Below, 0, true, "{name} {whole} is above the screen (rows 0 to 239)"}}},
     {"OFFSET", K::Integer, "rows", false, &V::horizonOffset}};
 constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels", false, &V::rotationalOffset}};
-constexpr ParameterInfo kWrapping[] = {{"ON", K::Truth, "", false, &V::wrapping}};
+static_assert(std::size(kWrapAxesWords) == size_t(WrapAxes::Vertical) + 1);
+constexpr ParameterInfo kWrapping[] = {
+    {"ON", K::Truth, "", false, &V::wrapping},
+    {"AXES", K::Text, "", true, &V::wrapAxes, Names::Nothing, {}, kWrapAxesWords, false,
+     "the command reads as ON alone (both axes)"}};
 constexpr ParameterInfo kEnabled[] = {{"ON", K::Truth, "", false, &V::mode7Enabled}};
 constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBackground}};
 constexpr ParameterInfo kSkyTurn[] = {{"ON", K::Truth, "", false, &V::skyTurnsWithFloor}};
@@ -186,8 +190,17 @@ constexpr CommandInfo kTable[] = {
      }},
     {"set_wrapping", kWrapping, "repeat the map outside its edges",
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
-     "of set_boundary_texture.",
-     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.wrapping = truth(c, 0); }},
+     "of set_boundary_texture. AXES, read only when the comment has it, says which way it repeats: both (as ON "
+     "alone), horizontal (the columns repeat, for a map that loops horizontally; above and below the map, the "
+     "boundary tile) or vertical (the rows repeat; left and right of the map, the boundary tile). Without AXES, or "
+     "with any other AXES, both. With ON false nothing repeats whatever AXES says.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.wrapping = truth(c, 0);
+         // AXES is read only when the comment has it; any other value reads as both.
+         const size_t axes = c.parameterCount > 1 ? choice(c, kWrapping[1], 1) : std::string_view::npos;
+         viewSettings.wrapAxes = axes == std::string_view::npos ? WrapAxes::Both : WrapAxes(axes);
+     }},
     {"set_mode7_picture_id", kPicture, "the picture that triggers the view",
      "The picture whose drawing draws the view: the game shows this picture (any image), and the view covers the "
      "screen each time it is drawn.",
@@ -395,12 +408,18 @@ size_t parameterIndex(const CommandInfo& command, std::string_view name) {
 std::optional<std::string> parameterDefault(const ParameterInfo& parameter) {
     static const ViewSettings atLoad;
     struct Format {
+        const ParameterInfo& parameter;
         std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
+        std::optional<std::string> operator()(WrapAxes ViewSettings::*f) const {
+            const size_t index = size_t(atLoad.*f);
+            if (index >= parameter.choices.size()) return std::nullopt;
+            return std::string(parameter.choices[index]);
+        }
         std::optional<std::string> operator()(float ViewSettings::*f) const { return formatFloat(atLoad.*f); }
         std::optional<std::string> operator()(int32_t ViewSettings::*f) const { return std::to_string(atLoad.*f); }
         std::optional<std::string> operator()(bool ViewSettings::*f) const { return atLoad.*f ? "true" : "false"; }
     };
-    return std::visit(Format{}, parameter.setting);
+    return std::visit(Format{parameter}, parameter.setting);
 }
 
 std::string defaultsOf(const CommandInfo& command) {

@@ -450,11 +450,13 @@ struct Checker {
                 nearestDistance = d;
             }
         }
+        const std::string does =
+            parameter.otherChoice.empty() ? std::string("the command does nothing") : std::string(parameter.otherChoice);
         if (p.kind == Kind::Number)
-            return add(true, what + " is a number where a word is read: write " + words + "; the command does nothing");
+            return add(true, what + " is a number where a word is read: write " + words + "; " + does);
         if (p.actorName || quillory::choiceIndex(parameter, p.text) != std::string_view::npos) return;
         add(true, what + " is none of the words it takes (" + words +
-                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): the command does nothing");
+                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): " + does);
     }
 
     // The parameter whose value parameter i gives, when the word before it

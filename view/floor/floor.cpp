@@ -172,7 +172,10 @@ void drawFloor(const FrameView& frame) {
     if (tex == nullptr || tex->pixels == nullptr || w <= 0 || h <= 0 || tex->width != w || tex->height != h) return;
     const Texture map{tex->pixels, tex->colours, w, h};
 
-    const HostImage* bt = v.wrapping ? nullptr : host::image(boundaryTexture);
+    // Wrapping along one axis only: the boundary tile lies beyond the other.
+    const bool oneAxis = v.wrapping && v.wrapAxes != WrapAxes::Both;
+    const bool wrapsBoth = v.wrapping && !oneAxis;
+    const HostImage* bt = wrapsBoth ? nullptr : host::image(boundaryTexture);
     const Texture boundaryTile = bt != nullptr ? Texture{bt->pixels, bt->colours, bt->width, bt->height} : Texture{};
     const bool boundaryUsable = bt != nullptr && bt->pixels != nullptr && bt->width == 16 && bt->height == 16;
     const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
@@ -191,7 +194,7 @@ void drawFloor(const FrameView& frame) {
     // and find texel offsets by 16-bit multiplies.
     const bool rowsApart = canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
     const bool vectorSides = w <= floorpass::kVectorMapSide && h <= floorpass::kVectorMapSide;
-    const FloorPath path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
+    const FloorPath path = rowsApart && vectorSides && !oneAxis ? floorPath() : FloorPath::Scalar;
     const int lanes = lanesOf(path);
     uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
     if (lanes > 1 && boundary != nullptr)
@@ -204,6 +207,8 @@ void drawFloor(const FrameView& frame) {
     const int32_t first = horizon < 0 ? 0 : horizon;
     FloorRow rows[kScreenHeight];
     for (int32_t r = first; r < kScreenHeight; ++r) rows[r] = rowQuantities(r, frame, v.wrapping);
+    int32_t& rowLoopRows = frameScratch.floorRowLoopRows;
+    rowLoopRows = 0;
     for (int32_t r = first; r < kScreenHeight; ++r) {
         const FloorRow& q = rows[r];
         uint16_t* out = floorpass::rowAddress(*canvas, r);
@@ -213,6 +218,11 @@ void drawFloor(const FrameView& frame) {
             RowGroup& g = inside ? insideGroup : group;
             addRow(g, out, q, map, v.wrapping);
             if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
+            continue;
+        }
+        ++rowLoopRows;
+        if (oneAxis) {
+            floorpass::drawOneAxisRow(out, q, map, boundary, v.wrapAxes == WrapAxes::Horizontal, fast);
         } else if (v.wrapping) {
             floorpass::drawWrappedRow(out, q, map, fast);
         } else {
