@@ -519,6 +519,14 @@ struct Checker {
                 !context.map.hasEvent(int32_t(std::clamp(*v, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*v)));
         }
+        // set_wrapping's AXES with ON false: nothing repeats either way.
+        for (size_t i = 0; i < n; ++i) {
+            if (!sets(command.parameters[i], &quillory::ViewSettings::wrapAxes)) continue;
+            for (size_t k = 0; k < n; ++k)
+                if (sets(command.parameters[k], &quillory::ViewSettings::wrapping) && truthOf(ps[k]) == false)
+                    add(false, named(command, i) + " is not used while " + std::string(command.parameters[k].name) +
+                                   " is false: the map repeats neither way");
+        }
         // The horizon's row and offset together: the perspective divisor of the first rows.
         if (row != SIZE_MAX && offset != SIZE_MAX && !rowBroken) {
             const auto r = valueOf(ps, row), o = valueOf(ps, offset);
