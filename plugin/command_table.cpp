@@ -282,8 +282,8 @@ constexpr CommandInfo kTable[] = {
      "sheet; add_sprite sprites stay).",
      kBuilt, MapNeed::Builds, false, [](const ParsedComment&) { loadMapToTexture(); }},
     {"set_boundary_texture", kTile, "the map tile shown outside the map",
-     "The tile shown outside the map while wrapping is off: the map's tile at COLUMN, ROW (0, 0 the top-left), as "
-     "painted. Needs exactly 2 parameters; after load_map_to_texture.",
+     "The tile shown outside the map while wrapping is off (and, while the map repeats one way only, beyond its "
+     "edges the other way): the map's tile at COLUMN, ROW (0, 0 the top-left), as painted. Needs exactly 2 parameters; after load_map_to_texture.",
      kBuilt, MapNeed::Built, true,
      [](const ParsedComment& c) {
          if (c.parameterCount == 2) setBoundaryTexture(integer(c, 0), integer(c, 1));

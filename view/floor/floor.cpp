@@ -165,6 +165,8 @@ FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
 
 void drawFloor(const FrameView& frame) {
     const ViewSettings& v = viewSettings;
+    int32_t& rowLoopRows = frameScratch.floorRowLoopRows;
+    rowLoopRows = 0;
     const ScreenCanvas* canvas = host::screenCanvas();
     const HostImage* tex = host::image(mapTexture.texture);
     const int32_t w = mapTexture.widthPixels, h = mapTexture.heightPixels;
@@ -207,8 +209,6 @@ void drawFloor(const FrameView& frame) {
     const int32_t first = horizon < 0 ? 0 : horizon;
     FloorRow rows[kScreenHeight];
     for (int32_t r = first; r < kScreenHeight; ++r) rows[r] = rowQuantities(r, frame, v.wrapping);
-    int32_t& rowLoopRows = frameScratch.floorRowLoopRows;
-    rowLoopRows = 0;
     for (int32_t r = first; r < kScreenHeight; ++r) {
         const FloorRow& q = rows[r];
         uint16_t* out = floorpass::rowAddress(*canvas, r);
