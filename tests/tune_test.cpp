@@ -448,12 +448,13 @@ TEST_F(Tune, WrappingFollowsTheMapsLoopAxes) {
         bool startsWrapped;
         WrapAxes axes;  // of the start, and of W once off and on again
         const char* line;
+        const char* headsUp;  // what the heads-up says of it, the whole line still fitting
     };
     const Case cases[] = {
-        {0, false, WrapAxes::Both, "@set_wrapping true"},
-        {1, true, WrapAxes::Vertical, "@set_wrapping true, vertical"},
-        {2, true, WrapAxes::Horizontal, "@set_wrapping true, horizontal"},
-        {3, true, WrapAxes::Both, "@set_wrapping true"},
+        {0, false, WrapAxes::Both, "@set_wrapping true", "wrap on  bg on  mode7 on  pic 1"},
+        {1, true, WrapAxes::Vertical, "@set_wrapping true, vertical", "wrap vert  bg on  mode7 on  pic 1"},
+        {2, true, WrapAxes::Horizontal, "@set_wrapping true, horizontal", "wrap horiz  bg on  mode7 on  pic 1"},
+        {3, true, WrapAxes::Both, "@set_wrapping true", "wrap on  bg on  mode7 on  pic 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("scroll type " + std::to_string(c.scrollType));
@@ -487,6 +488,9 @@ TEST_F(Tune, WrappingFollowsTheMapsLoopAxes) {
         EXPECT_EQ(v.wrapAxes, c.axes);
         const std::vector<std::string> lines = tuner.lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        const std::vector<std::string> headsUp = tuner.headsUp();
+        ASSERT_GT(headsUp.size(), 1u);
+        EXPECT_NE(headsUp[1].find(c.headsUp), std::string::npos) << headsUp[1];
         const harness::Frame seen = tuner.draw();
 
         freshProcess();

@@ -47,10 +47,11 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
-// Wrapping as the heads-up shows it: off, on (both ways), horizontal or vertical.
+// Wrapping as the heads-up shows it, short enough for its line: off, on
+// (both ways), horiz (set_wrapping's AXES horizontal) or vert.
 const char* wrapText(const quillory::ViewSettings& v) {
     if (!v.wrapping || v.wrapAxes == quillory::WrapAxes::Both) return onOff(v.wrapping);
-    return v.wrapAxes == quillory::WrapAxes::Horizontal ? "horizontal" : "vertical";
+    return v.wrapAxes == quillory::WrapAxes::Horizontal ? "horiz" : "vert";
 }
 
 // The lines that set every setting to the values in `v`.
