@@ -7,6 +7,8 @@
 //             runs, against
 //               gather  the same view's texel bytes, their offsets found once
 //               plain   the same texels through the colour table (PlainKernel)
+//             and the wrapping views with one axis repeating (set_wrapping's
+//             AXES), against plain and against wrapping both ways
 //   smooth    drawFloor with set_floor_samples 2 and 4 on 4 of the floor's
 //             views, once per floor path, against the plain floor pass of the
 //             same view on the same path (expect about the samples' count),
@@ -192,6 +194,23 @@ std::string smoothName(quillory::FloorPath path, int32_t samples, const View& v)
     return std::string("smooth ") + quillory::floorPathName(path) + " " + std::to_string(samples) + "x" +
            std::to_string(samples) + " " + viewName(v);
 }
+
+// The floor pass of a wrapping view with one axis repeating
+// (set_wrapping's AXES): the row loops draw it on every path.
+void OneAxisFloorPass(benchmark::State& state, View view, quillory::WrapAxes axes) {
+    floorWorld(view);
+    quillory::viewSettings.wrapAxes = axes;
+    const quillory::FrameView frame = quillory::currentFrameView();
+    for (auto _ : state) {
+        quillory::drawFloor(frame);
+        benchmark::ClobberMemory();
+    }
+}
+
+std::string axesName(quillory::WrapAxes axes) {
+    return axes == quillory::WrapAxes::Horizontal ? "horizontal" : "vertical";
+}
+constexpr quillory::WrapAxes kOneAxis[] = {quillory::WrapAxes::Horizontal, quillory::WrapAxes::Vertical};
 
 // One colour table rebuilt: the brightness changes before every match.
 void ColourRebuild(benchmark::State& state) {
@@ -823,6 +842,21 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("slowest smoothed pass: %.2f ms, %.2f of a frame at 60 frames a second (16.7 ms)\n", slowest / 1000,
                 slowest / (1e6 / 60));
 
+    std::printf("\nWrapping one way (set_wrapping's AXES; the row loops on every path); microseconds; ratios to "
+                "plain and to wrapping both ways on the %s path\n", quillory::floorPathName(paths.back()));
+    std::printf("%-17s %-11s %8s %8s %8s %10s\n", "view", "axes", "us", "/plain", "both us", "/both");
+    for (const View& v : kViews) {
+        if (!v.wrapping) continue;
+        const std::string n = viewName(v);
+        const double plain = c.get("plain " + n);
+        const double both = c.get(std::string("floor ") + quillory::floorPathName(paths.back()) + " " + n);
+        for (const quillory::WrapAxes axes : kOneAxis) {
+            const double t = c.get("floor " + axesName(axes) + " " + n);
+            std::printf("%-17s %-11s %8.1f %7.2fx %8.1f %9.2fx\n", n.c_str(), axesName(axes).c_str(), t, t / plain,
+                        both, t / both);
+        }
+    }
+
     const std::string floorDefault =
         std::string("floor ") + quillory::floorPathName(paths.back()) + " " + viewName(kViews[0]);
     const double floorTime = c.get(floorDefault);
@@ -1022,6 +1056,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string("floor ") + quillory::floorPathName(p) + " " + n).c_str(),
                                          FloorPass, v, p)
                 ->Unit(micro);
+        if (v.wrapping)
+            for (const quillory::WrapAxes axes : kOneAxis)
+                benchmark::RegisterBenchmark(("floor " + axesName(axes) + " " + n).c_str(), OneAxisFloorPass, v, axes)
+                    ->Unit(micro);
     }
     for (quillory::FloorPath p : paths)
         for (const View& v : kSmoothViews)

@@ -77,6 +77,8 @@ struct FrameScratch {
     std::vector<SpritePlacement> placements;         // one per listed entry
     SpriteSortBuffers sort;                          // the sprite sort's copies of the list
     std::string charsetPath;                         // the charset file name being drawn
+    int32_t floorRowLoopRows = 0;                    // rows of the last floor pass drawn by the row loops, not
+                                                     // a vector path (drawFloor; the tests read it)
 };
 
 }  // namespace quillory

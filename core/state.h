@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -46,6 +47,17 @@ struct UprightChoice {
     }
 };
 
+// Which axes repeat while wrapping is on (set_wrapping's AXES, in the order
+// of its words); along an axis that does not repeat the floor outside the
+// map shows the boundary tile.
+enum class WrapAxes : uint8_t {
+    Both,         // the map repeats both ways (set_wrapping with ON alone)
+    Horizontal,   // columns repeat (a map that loops horizontally); above and below it, the boundary tile
+    Vertical,     // rows repeat (a map that loops vertically); left and right of it, the boundary tile
+};
+// The words of set_wrapping's AXES, in the order of WrapAxes.
+inline constexpr std::string_view kWrapAxesWords[] = {"both", "horizontal", "vertical"};
+
 // Every value the designer's comment commands set. Defaults are the values
 // at load; nothing restores them later.
 struct ViewSettings {
@@ -61,7 +73,8 @@ struct ViewSettings {
     bool skyTurnsWithFloor = false;           // the panorama turns as fast as the floor's horizon row; set_sky_turn
     bool skyHorizonSet = false;               // skyHorizonRow places the panorama; set_sky_horizon
     int32_t skyHorizonRow = 0;                // the panorama row that meets the horizon; set_sky_horizon
-    bool wrapping = false;                    // the map repeats outside itself
+    bool wrapping = false;                    // the map repeats outside itself; set_wrapping
+    WrapAxes wrapAxes = WrapAxes::Both;       // with wrapping: which axes repeat; set_wrapping (Both without AXES)
     int32_t floorSamples = 1;                 // samples of the floor a pixel along each side: 2 or 4 smooth it,
                                               // any other value draws it plain; set_floor_samples
     bool tileAnimation = false;               // water and animated tiles move; set_tile_animation

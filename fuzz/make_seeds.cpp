@@ -163,6 +163,12 @@ int main(int argc, char** argv) {
     seed("map_texture", "one-tile", mapInput(1, 1, 0, oneTile));
     const std::vector<uint8_t> wide = standin::writeLcfMap(smallMap(95, 3));
     seed("map_texture", "wide", mapInput(95, 3, 0x20, wide));
+    // Maps that loop one way, wrapped along it with the boundary tile beyond the other.
+    for (const auto& [scrollType, name] : {std::pair{1, "loops-vertically"}, std::pair{2, "loops-horizontally"}}) {
+        standin::LcfMap loops = smallMap(6, 5);
+        loops.scrollType = scrollType;
+        seed("map_texture", name, mapInput(6, 5, 8 | 16 | 0x20 * uint8_t(scrollType), standin::writeLcfMap(loops)));
+    }
     standin::LcfDatabase database;
     database.chipsets[1] = {"Meadow Fields", "Meadow"};
     database.chipsets[7] = {"", "World"};

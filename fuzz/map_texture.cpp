@@ -3,8 +3,9 @@
 // Input: width, height, flags, hero x, hero y (one byte each), then the bytes
 // of Map0001.lmu. The host's map size is width % 96 by height % 96 tiles.
 // flags: bits 0-1 the chipset graphic (full, small, tiny, missing); bit 2 the
-// map file's name in other letter case; bit 3 wrapping; bit 4 a boundary
-// tile; bits 5-7 the view angle in steps of 45 degrees.
+// map file's name in other letter case; bit 3 wrapping (along the axes the
+// map file's scroll type loops along, as quick mode sets it, when the chunk
+// reader reads the file; both ways otherwise); bit 4 a boundary tile; bits 5-7 the view angle in steps of 45 degrees.
 //
 // Checks: the texture has the host's size; a file the chunk reader reads,
 // written again in the runtime's format, gives the plugin exactly its layers;
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the chunk reader read, tiles the file lacks being 0 as the writer pads them.
     standin::LcfMap lcf;
     std::string error;
-    if (standin::readLcfMap(file, lcf, error)) {
+    const bool readable = standin::readLcfMap(file, lcf, error);
+    if (readable) {
         lcf.width = width;
         lcf.height = height;
         loadMap(folder, standin::writeLcfMap(lcf), (flags & 4) != 0);
@@ -96,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    if (flags & 8) fuzzing::comment("@set_wrapping true");
+    if (flags & 8) {
+        const int32_t loops = readable ? lcf.scrollType : 3;
+        fuzzing::comment(loops == 1 ? "@set_wrapping true, vertical"
+                         : loops == 2 ? "@set_wrapping true, horizontal"
+                                      : "@set_wrapping true");
+    }
     if (flags & 16) fuzzing::comment("@set_boundary_texture 0, 0");
     fuzzing::comment("@rotate_to " + std::to_string(45 * (flags >> 5)));
     fuzzing::comment("@init_mode7 true");

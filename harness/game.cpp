@@ -234,6 +234,21 @@ std::string quotedParameter(const std::string& text) {
     return s + "\"";
 }
 
+std::string wrappingComment(bool on, quillory::WrapAxes axes) {
+    std::string line = std::string("@set_wrapping ") + (on ? "true" : "false");
+    if (on && axes != quillory::WrapAxes::Both) line += ", " + std::string(quillory::kWrapAxesWords[size_t(axes)]);
+    return line;
+}
+
+std::optional<quillory::WrapAxes> loopAxes(const GameMap& map) {
+    switch (map.scrollType) {
+        case 0: return std::nullopt;
+        case 1: return quillory::WrapAxes::Vertical;
+        case 2: return quillory::WrapAxes::Horizontal;
+        default: return quillory::WrapAxes::Both;  // 3, and any value a map file should not hold
+    }
+}
+
 std::vector<std::string> quickStartLines(const std::filesystem::path& folder, const GameMap& map,
                                          const std::vector<std::string>& sets, std::string& note) {
     note.clear();
@@ -244,8 +259,12 @@ std::vector<std::string> quickStartLines(const std::filesystem::path& folder, co
         note = "the view starts from the map's own set-up, in " + map.setupPlace;
         return lines;
     }
-    std::vector<std::string> lines = {"@load_map_to_texture",
-                                      map.scrollType != 0 ? "@set_wrapping true" : "@set_boundary_texture 0, 0"};
+    // A map that loops one way wraps that way and shows its top-left tile
+    // beyond the other.
+    const std::optional<quillory::WrapAxes> loops = loopAxes(map);
+    std::vector<std::string> lines = {"@load_map_to_texture"};
+    if (loops) lines.push_back(wrappingComment(true, *loops));
+    if (loops != quillory::WrapAxes::Both) lines.push_back("@set_boundary_texture 0, 0");
     if (!map.panorama.empty()) {
         // The name to paste is the map's own (in the game's code page, as an
         // event script holds it) with the extension of the file found: the

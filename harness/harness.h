@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/state.h"
 #include "harness/plugin.h"
 #include "standin/lcf.h"
 #include "standin/standin.h"
@@ -86,9 +87,16 @@ std::vector<std::string> missingCharsets(const std::filesystem::path& folder, co
 std::string listMaps(const std::filesystem::path& folder, const GameInfo& info);
 // `text` in double quotes as a comment parameter: each quote doubled.
 std::string quotedParameter(const std::string& text);
+// The set_wrapping comment that sets wrapping to `on` along `axes`, as short
+// as it can be written: "@set_wrapping true", "@set_wrapping true, vertical".
+std::string wrappingComment(bool on, quillory::WrapAxes axes);
+// The axes along which a map loops (its scroll type: 1 vertical, 2
+// horizontal, 3 both; any other value but 0 counts as both); none when 0.
+std::optional<quillory::WrapAxes> loopAxes(const GameMap& map);
 // The comment lines that build a map's view as a designer starts from it,
-// around the designer's own `sets`: load_map_to_texture; wrapping on for a map
-// that loops, else the map's top-left tile outside it; the map's panorama as
+// around the designer's own `sets`: load_map_to_texture; wrapping on along
+// the axes the map loops along (loopAxes), and the map's top-left tile
+// outside it unless it loops both ways; the map's panorama as
 // the background when the folder has it (or, in place of those, the map's
 // own set-up when an event page of the map has one); the sets; init_mode7
 // true. Quick mode and quillory-tune both start so. `note` names the page of

@@ -66,7 +66,11 @@ constexpr ParameterInfo kHorizon[] = {
       {Limit::Below, 0, true, "{name} {whole} is above the screen (rows 0 to 239)"}}},
     {"OFFSET", K::Integer, "rows", false, &V::horizonOffset}};
 constexpr ParameterInfo kDistance[] = {{"DISTANCE", K::Number, "map pixels", false, &V::rotationalOffset}};
-constexpr ParameterInfo kWrapping[] = {{"ON", K::Truth, "", false, &V::wrapping}};
+static_assert(std::size(kWrapAxesWords) == size_t(WrapAxes::Vertical) + 1);
+constexpr ParameterInfo kWrapping[] = {
+    {"ON", K::Truth, "", false, &V::wrapping},
+    {"AXES", K::Text, "", true, &V::wrapAxes, Names::Nothing, {}, kWrapAxesWords, false, false,
+     "the command reads as ON alone (both axes)"}};
 constexpr ParameterInfo kTileAnimation[] = {{"ON", K::Truth, "", false, &V::tileAnimation}};
 constexpr ParameterInfo kEnabled[] = {{"ON", K::Truth, "", false, &V::mode7Enabled}};
 constexpr ParameterInfo kBackground[] = {{"ON", K::Truth, "", false, &V::usingBackground}};
@@ -234,8 +238,17 @@ constexpr CommandInfo kTable[] = {
      }},
     {"set_wrapping", kWrapping, "repeat the map outside its edges",
      "true: the map repeats outside its edges (for maps that loop); false: outside the map shows the boundary tile "
-     "of set_boundary_texture.",
-     kSetting, MapNeed::None, false, [](const ParsedComment& c) { viewSettings.wrapping = truth(c, 0); }},
+     "of set_boundary_texture. AXES, read only when the comment has it, says which way it repeats: both (as ON "
+     "alone), horizontal (the columns repeat, for a map that loops horizontally; above and below the map, the "
+     "boundary tile) or vertical (the rows repeat; left and right of the map, the boundary tile). Without AXES, or "
+     "with any other AXES, both. With ON false nothing repeats whatever AXES says.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.wrapping = truth(c, 0);
+         // AXES is read only when the comment has it; any other value reads as both.
+         const size_t axes = c.parameterCount > 1 ? choice(c, kWrapping[1], 1) : std::string_view::npos;
+         viewSettings.wrapAxes = axes == std::string_view::npos ? WrapAxes::Both : WrapAxes(axes);
+     }},
     {"set_floor_samples", kFloorSamples, "smooth the floor: 2 or 4 samples a pixel each way",
      "SAMPLES 2 or 4: each floor pixel is the mean of SAMPLES x SAMPLES samples, so that fine texture far away does "
      "not shimmer as the view turns (the floor costs about SAMPLES x SAMPLES times as much to draw); 1, or any "
@@ -337,8 +350,8 @@ constexpr CommandInfo kTable[] = {
      "sheet; add_sprite sprites stay).",
      kBuilt, MapNeed::Builds, false, [](const ParsedComment&) { loadMapToTexture(); }},
     {"set_boundary_texture", kTile, "the map tile shown outside the map",
-     "The tile shown outside the map while wrapping is off: the map's tile at COLUMN, ROW (0, 0 the top-left), as "
-     "painted. Needs exactly 2 parameters; after load_map_to_texture.",
+     "The tile shown outside the map while wrapping is off (and, while the map repeats one way only, beyond its "
+     "edges the other way): the map's tile at COLUMN, ROW (0, 0 the top-left), as painted. Needs exactly 2 parameters; after load_map_to_texture.",
      kBuilt, MapNeed::Built, true,
      [](const ParsedComment& c) {
          if (c.parameterCount == 2) setBoundaryTexture(integer(c, 0), integer(c, 1));
@@ -497,12 +510,18 @@ size_t parameterIndex(const CommandInfo& command, std::string_view name) {
 std::optional<std::string> parameterDefault(const ParameterInfo& parameter) {
     static const ViewSettings atLoad;
     struct Format {
+        const ParameterInfo& parameter;
         std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
+        std::optional<std::string> operator()(WrapAxes ViewSettings::*f) const {
+            const size_t index = size_t(atLoad.*f);
+            if (index >= parameter.choices.size()) return std::nullopt;
+            return std::string(parameter.choices[index]);
+        }
         std::optional<std::string> operator()(float ViewSettings::*f) const { return formatFloat(atLoad.*f); }
         std::optional<std::string> operator()(int32_t ViewSettings::*f) const { return std::to_string(atLoad.*f); }
         std::optional<std::string> operator()(bool ViewSettings::*f) const { return atLoad.*f ? "true" : "false"; }
     };
-    return std::visit(Format{}, parameter.setting);
+    return std::visit(Format{parameter}, parameter.setting);
 }
 
 std::string defaultsOf(const CommandInfo& command) {

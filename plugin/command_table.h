@@ -38,7 +38,10 @@ constexpr bool truthValue(bool isText, double number, std::string_view text) {
 
 // The field of ViewSettings a parameter sets; its default is that field of a
 // default-constructed ViewSettings.
-using Setting = std::variant<std::monostate, float ViewSettings::*, int32_t ViewSettings::*, bool ViewSettings::*>;
+// A field of an enum type is a parameter's choice: the enum's value is the
+// index of its word among the parameter's choices.
+using Setting = std::variant<std::monostate, float ViewSettings::*, int32_t ViewSettings::*, bool ViewSettings::*,
+                             WrapAxes ViewSettings::*>;
 
 // What a parameter's value stands for beyond its kind and unit.
 enum class Names {
@@ -76,6 +79,7 @@ struct ParameterInfo {
     std::span<const std::string_view> choices = {};  // a Text parameter's words, letter case ignored; empty: any text
     bool alone = false;             // optional, read when the comment has it, whether or not it has the next ones
     bool repeats = false;           // the last parameter: each further parameter the comment gives is one more of it
+    std::string_view otherChoice = {};  // what a number or a word of none of `choices` does; empty: the command does nothing
 };
 
 // What a command needs of the map built by load_map_to_texture.

@@ -118,10 +118,12 @@ void placeStanding(SpriteEntry& entry, const FrameView& frame, Placement& placem
     entry.record = nullptr;
     entry.visible = false;
     int64_t x = int64_t(entry.tileX) * 16 + 8, y = int64_t(entry.tileY) * 16 + 16;
-    if (viewSettings.wrapping) {
+    // Along each axis that repeats (set_wrapping's AXES), the copy nearest the camera.
+    const WrapAxes axes = viewSettings.wrapAxes;
+    if (viewSettings.wrapping && axes != WrapAxes::Vertical)
         x = nearestCopy(x, toInt64(double(frame.cameraX)), mapTexture.widthPixels);
+    if (viewSettings.wrapping && axes != WrapAxes::Horizontal)
         y = nearestCopy(y, toInt64(double(frame.cameraY)), mapTexture.heightPixels);
-    }
     placement.entry = &entry;
     placement.x = x;
     placement.y = y;

@@ -147,6 +147,39 @@ TEST_F(Commands, NaNIntegerParameterGivesZero) {
     EXPECT_EQ(viewSettings.horizonOffset, std::numeric_limits<int32_t>::max());
 }
 
+// set_wrapping's AXES, read only when the comment has it: each comment from
+// axes left at horizontal by an earlier one, so that ON alone is seen to
+// bring back both ways.
+TEST_F(Commands, WrappingAxesAreReadOnlyWhenGiven) {
+    using quillory::WrapAxes;
+    struct Case {
+        const char* text;
+        bool wrapping;
+        WrapAxes axes;
+    };
+    const Case cases[] = {
+        {"@set_wrapping true", true, WrapAxes::Both},
+        {"@set_wrapping yes", true, WrapAxes::Both},
+        {"@set_wrapping false", false, WrapAxes::Both},
+        {"@set_wrapping true, horizontal", true, WrapAxes::Horizontal},
+        {"@set_wrapping true, vertical", true, WrapAxes::Vertical},
+        {"@set_wrapping 1, \"Vertical\"", true, WrapAxes::Vertical},
+        {"@set_wrapping true, both", true, WrapAxes::Both},
+        {"@set_wrapping false, vertical", false, WrapAxes::Vertical},
+        {"@set_wrapping true, sideways", true, WrapAxes::Both},  // any other AXES: as ON alone
+        {"@set_wrapping true, 2", true, WrapAxes::Both},
+        {"@set_wrapping true, vertical, 5", true, WrapAxes::Vertical},
+    };
+    for (const Case& c : cases) {
+        viewSettings = quillory::ViewSettings{};
+        EXPECT_FALSE(comment("@set_wrapping true, horizontal"));
+        ASSERT_EQ(viewSettings.wrapAxes, WrapAxes::Horizontal);
+        EXPECT_FALSE(comment(c.text));
+        EXPECT_EQ(viewSettings.wrapping, c.wrapping) << c.text;
+        EXPECT_EQ(viewSettings.wrapAxes, c.axes) << c.text;
+    }
+}
+
 struct TruthCase {
     const char* parameter;
     bool expected;

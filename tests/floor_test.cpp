@@ -101,7 +101,8 @@ protected:
         scene.map = host::image(quillory::mapTexture.texture);
         scene.w = quillory::mapTexture.widthPixels;
         scene.h = quillory::mapTexture.heightPixels;
-        scene.boundary = viewSettings.wrapping ? nullptr : host::image(quillory::boundaryTexture);
+        const bool wrapsBoth = viewSettings.wrapping && viewSettings.wrapAxes == quillory::WrapAxes::Both;
+        scene.boundary = wrapsBoth ? nullptr : host::image(quillory::boundaryTexture);
         scene.background = host::image(quillory::backgroundImage);
         HostImage faded[3];
         uint16_t fadedColours[3][256];
@@ -126,9 +127,13 @@ protected:
         ASSERT_TRUE(standin::screenGuardsIntact()) << what;
     }
 
-    // `samples`: floorSamples settings taken in turn, one a round (none: the default).
-    void expectRandomScenesMatch(const std::string& path, std::span<const int32_t> samples = {}, int rounds = 600) {
+    // `samples`: floorSamples settings taken in turn, one a round (none: the
+    // default). `oneAxis`: every scene wraps along one axis, from a generator
+    // of its own; the vector paths leave all of its rows to the row loops.
+    void expectRandomScenesMatch(const std::string& path, std::span<const int32_t> samples = {}, int rounds = 600,
+                                 bool oneAxis = false) {
         std::mt19937 random(2024);
+        std::mt19937 axes(99);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int round = 0; round < rounds; ++round) {
             viewSettings = quillory::ViewSettings{};
@@ -184,9 +189,20 @@ protected:
 
             const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
             standin::setScreenLayout(line, random() % 2);
-            expectMatchesReference(path + " round " + std::to_string(round) + " samples " +
-                                   std::to_string(v.floorSamples));
+            if (oneAxis) {
+                v.wrapping = true;
+                v.wrapAxes = axes() % 2 ? quillory::WrapAxes::Horizontal : quillory::WrapAxes::Vertical;
+            }
+            const std::string what = path + " round " + std::to_string(round) + " samples " +
+                                     std::to_string(v.floorSamples) +
+                                     (oneAxis ? v.wrapAxes == quillory::WrapAxes::Horizontal ? " horizontal" : " vertical"
+                                              : "");
+            expectMatchesReference(what);
             if (HasFailure()) return;
+            if (oneAxis && v.horizonRow < kScreenHeight) {
+                const int32_t floorRows = kScreenHeight - (v.horizonRow < 0 ? 0 : v.horizonRow);
+                ASSERT_EQ(quillory::frameScratch.floorRowLoopRows, floorRows) << what << ": rows left to the row loops";
+            }
         }
     }
 };
@@ -220,6 +236,30 @@ TEST_F(Floor, SmoothedFloorOnEveryPathMatchesTheLiteralReference) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
         expectRandomScenesMatch(std::string(quillory::floorPathName(path)) + " smoothed", kSamples, 100);
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
+        if (HasFailure()) return;
+    }
+}
+
+// Wrapping along one axis, on every path over random scenes as above: the
+// vector paths leave every row of such a frame to the row loops, and the
+// pixels are the reference's; beside it, a frame wrapping both ways on a
+// vector path shows that path drawing its rows.
+TEST_F(Floor, OneAxisWrappingMatchesTheReferenceOnEveryPath) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        expectRandomScenesMatch(quillory::floorPathName(path), {}, 600, true);
+        if (path != quillory::FloorPath::Scalar) {
+            viewSettings = quillory::ViewSettings{};
+            viewSettings.wrapping = true;
+            installTexture(640, 480);
+            placeCamera(320, 240);
+            standin::setScreenLayout(kScreenWidth, false);
+            quillory::drawFloor(quillory::currentFrameView());
+            EXPECT_LT(quillory::frameScratch.floorRowLoopRows, kScreenHeight - viewSettings.horizonRow)
+                << quillory::floorPathName(path) << ": wrapping both ways, the vector path draws rows";
+        }
         quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
     }
@@ -289,18 +329,29 @@ TEST_F(Floor, MapsAtTheVectorPathsSideLimitMatchTheReference) {
     for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
+        using quillory::WrapAxes;
+        struct Wrapping {
+            bool on;
+            WrapAxes axes;
+        };
         for (const Case& c : cases)
-            for (const bool wrapping : {false, true})
+            for (const Wrapping wrapping : {Wrapping{false, WrapAxes::Both}, Wrapping{true, WrapAxes::Both},
+                                            Wrapping{true, WrapAxes::Horizontal}, Wrapping{true, WrapAxes::Vertical}})
                 for (const float angle : {0.0f, 90.0f, 37.0f, 200.0f}) {
                     viewSettings = quillory::ViewSettings{};
-                    viewSettings.wrapping = wrapping;
+                    viewSettings.wrapping = wrapping.on;
+                    viewSettings.wrapAxes = wrapping.axes;
                     viewSettings.angle = angle;
                     installTexture(c.w, c.h);
                     quillory::destroyImage(quillory::boundaryTexture);
                     quillory::boundaryTexture = makeImage(16, 16);
                     placeCamera(c.w - 40, c.h - 8);
                     expectMatchesReference(std::string(quillory::floorPathName(path)) + " " + std::to_string(c.w) +
-                                           " x " + std::to_string(c.h) + (wrapping ? " wrap" : " edge") +
+                                           " x " + std::to_string(c.h) +
+                                           (!wrapping.on                            ? " edge"
+                                            : wrapping.axes == WrapAxes::Horizontal ? " wrap horizontal"
+                                            : wrapping.axes == WrapAxes::Vertical   ? " wrap vertical"
+                                                                                    : " wrap") +
                                            " angle " + std::to_string(angle));
                     if (HasFailure()) break;
                 }
@@ -463,6 +514,47 @@ TEST_F(Floor, RowAtUnitScaleShowsTheWorkedColumns) {
             const uint16_t expected = c.expectedU >= 0
                                           ? texel(c.expectedU, v % 480)
                                           : tile.colours[tile.pixels[(v & 15) * 16 + c.boundaryU]];
+            ASSERT_EQ(standin::screenPixel(x, 65), expected) << c.what << ", column " << x;
+        }
+    }
+}
+
+// Row 65 at the default settings and angle 0 (k 1) with one axis wrapping:
+// column x shows the floor point (cameraX + 160, cameraY - 166 + x). Along
+// the repeating axis the map repeats with its size; along the other, outside
+// the map, the boundary tile at (X & 15, Y & 15).
+TEST_F(Floor, OneAxisWrappingShowsTheWorkedTexels) {
+    using quillory::WrapAxes;
+    struct Case {
+        const char* what;
+        WrapAxes axes;
+        int32_t cameraX, cameraY;
+    };
+    const Case cases[] = {
+        {"horizontal, X 660: column 20, the rows as they are", WrapAxes::Horizontal, 500, 240},
+        {"vertical, X 660: beyond the map, boundary column 4", WrapAxes::Vertical, 500, 240},
+        {"horizontal, Y 334 to 653: below row 479 the boundary tile", WrapAxes::Horizontal, 320, 500},
+        {"vertical, Y 334 to 653: rows 480 on are rows 0 on", WrapAxes::Vertical, 320, 500},
+        {"horizontal, X -20, Y -186 to 133: column 620, above the map the tile", WrapAxes::Horizontal, -180, -20},
+        {"vertical, X -20, Y -186 to 133: left of the map the tile", WrapAxes::Vertical, -180, -20},
+        {"vertical, X 100, Y -186 to 133: rows -186 on are rows 294 on", WrapAxes::Vertical, -60, -20},
+    };
+    installTexture(640, 480);
+    quillory::boundaryTexture = makeImage(16, 16);
+    const HostImage& tile = *host::image(quillory::boundaryTexture);
+    viewSettings.angle = 0;
+    viewSettings.wrapping = true;
+    for (const Case& c : cases) {
+        viewSettings.wrapAxes = c.axes;
+        placeCamera(c.cameraX, c.cameraY);
+        quillory::drawFloor(quillory::currentFrameView());
+        const bool columns = c.axes == WrapAxes::Horizontal;
+        const int32_t X = c.cameraX + 160;
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const int32_t Y = c.cameraY - 166 + x;
+            const bool inside = columns ? Y >= 0 && Y < 480 : X >= 0 && X < 640;
+            const int32_t u = columns ? ((X % 640) + 640) % 640 : X, v = columns ? Y : ((Y % 480) + 480) % 480;
+            const uint16_t expected = inside ? texel(u, v) : tile.colours[tile.pixels[(Y & 15) * 16 + (X & 15)]];
             ASSERT_EQ(standin::screenPixel(x, 65), expected) << c.what << ", column " << x;
         }
     }

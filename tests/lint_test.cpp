@@ -275,6 +275,16 @@ const std::vector<Seeded>& seededCases() {
         {{"@set_camera 30, 60, 0"}, {"parameter 3 (HEIGHT) 0 leaves the view unusable"}},
         {{"@change_hero_sprite \"Picture/Strip.png\", 16, 100, 4", "@set_camera 0, 60, 90"},
          {"warning: the hero is below the screen: its feet fall on screen row 369 and it is 119 rows tall"}},
+        // set_wrapping's AXES: its words, and what a mistake in it does.
+        {{"@set_wrapping true, horizontal", "@set_wrapping yes, Vertical", "@set_wrapping 1, \"both\""}, {}},
+        {{"@set_wrapping true, horizontl"},
+         {"parameter 2 (AXES) \"horizontl\" is none of the words it takes (both, horizontal or vertical; did you "
+          "mean horizontal?): the command reads as ON alone (both axes)"}},
+        {{"@set_wrapping true, 2"},
+         {"parameter 2 (AXES) \"2\" is a number where a word is read: write both, horizontal or vertical; the "
+          "command reads as ON alone (both axes)"}},
+        {{"@set_wrapping false, vertical"},
+         {"warning: parameter 2 (AXES) is not used while ON is false: the map repeats neither way"}},
         // Glides: the words of SETTING and EASING, the frames and the switch.
         {{"@glide rotate_to, 90, 30", "@glide Set_Z_Value, 120, 60, SMOOTH, 12", "@glide \"set_horizon_row\", 80, 0",
           "@glide rotate_right_by, V3, V4, linear, V5", "@glide rotate_to, 90, 30, smooth"},

@@ -99,9 +99,13 @@ TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
 std::string awayLine(const quillory::CommandInfo& c) {
     std::string line = "@" + std::string(c.word);
     for (size_t i = 0; i < c.parameters.size(); ++i) {
-        const bool truth = c.parameters[i].kind == quillory::ParameterKind::Truth;
-        const std::string value = truth ? (quillory::parameterDefault(c.parameters[i]) == "true" ? "false" : "true")
-                                        : "7";
+        const quillory::ParameterInfo& p = c.parameters[i];
+        const bool truth = p.kind == quillory::ParameterKind::Truth;
+        std::string value = truth ? (quillory::parameterDefault(p) == "true" ? "false" : "true") : "7";
+        if (!p.choices.empty()) {  // the word after the default's
+            const size_t at = quillory::choiceIndex(p, quillory::parameterDefault(p).value_or(""));
+            value = std::string(p.choices[at == std::string_view::npos ? 0 : (at + 1) % p.choices.size()]);
+        }
         line += (i == 0 ? " " : ", ") + value;
     }
     return line;
@@ -142,7 +146,7 @@ TEST_F(CommandTable, DefaultsAreTheSettingsAtLoad) {
     EXPECT_EQ(checked, 13);
     // The defaults as the reference shows them.
     const std::pair<std::string_view, std::string_view> shown[] = {
-        {"rotate_to", "270"}, {"set_horizon", "50, 25"}, {"set_wrapping", "false"}, {"usingBackground", "true"},
+        {"rotate_to", "270"}, {"set_horizon", "50, 25"}, {"set_wrapping", "false, both"}, {"usingBackground", "true"},
         {"set_z_value", "90"}, {"rotate_right_by", ""}};
     for (const auto& [word, text] : shown) EXPECT_EQ(quillory::defaultsOf(*quillory::findCommand(word)), text);
 }

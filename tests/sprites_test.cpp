@@ -887,7 +887,8 @@ TEST_F(Sprites, UprightCommandsReplaceAndClearTheirSets) {
 
 TEST_F(Sprites, OnAWrappingMapAStandingTileStandsAtItsNearestCopy) {
     // The hero at the map's east edge looks east (angle 0): a tree at column 1
-    // stands 48 pixels ahead of him on a map that wraps, behind him otherwise.
+    // stands 48 pixels ahead of him on a map whose columns repeat, behind him
+    // otherwise.
     standin::LcfMap map = testing_support::plainMap(40, 30, 5000, 10000);
     map.upper[size_t(1) + size_t(15) * 40] = 10060;
     standin::hero().record.x = 38;
@@ -895,8 +896,13 @@ TEST_F(Sprites, OnAWrappingMapAStandingTileStandsAtItsNearestCopy) {
     standin::centreScrollOnHero();
     comment("@set_upright_tiles 60");
     comment("@rotate_to 0");
-    for (const bool wrapping : {false, true}) {
-        comment(wrapping ? "@set_wrapping true" : "@set_wrapping false");
+    const std::pair<const char*, bool> cases[] = {{"@set_wrapping false", false},
+                                                  {"@set_wrapping true", true},
+                                                  {"@set_wrapping true, horizontal", true},
+                                                  {"@set_wrapping true, vertical", false}};
+    for (const auto& [line, wrapping] : cases) {
+        SCOPED_TRACE(line);
+        comment(line);
         comment("@load_map_to_texture");
         comment("@init_mode7 true");
         const auto tiles = of(frame(), "ChipSet/Synth.png");

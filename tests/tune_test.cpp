@@ -19,6 +19,7 @@
 #include "support/fixture.h"
 #include "support/picture.h"
 #include "support/tool.h"
+#include "support/world.h"
 #include "harness/harness.h"
 #include "tools/tune/tune.h"
 
@@ -136,7 +137,7 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"horizon offset", n(v.horizonOffset)},
         {"scale", n(v.textureScaleX) + "," + n(v.textureScaleY)},
         {"rotational offset", n(v.rotationalOffset)},
-        {"wrapping", n(v.wrapping)},
+        {"wrapping", n(v.wrapping) + "," + n(double(v.wrapAxes))},
         {"floor samples", n(v.floorSamples)},
         {"background shown", n(v.usingBackground)},
         {"sky turn", n(v.skyTurnsWithFloor)},
@@ -275,6 +276,25 @@ TEST_F(Tune, StartRefusesWhatQuickModeRefuses) {
 
 // The "# hero" line names the hero's charset, and says when it has none
 // (a game without a party leader's charset): then the hero is not drawn.
+// Quick mode's lines for a map without a set-up of its own: wrapping along
+// the axes its scroll type loops, the top-left tile unless it loops both ways.
+TEST(QuickStart, WrapsAlongTheMapsLoopAxes) {
+    const std::pair<int32_t, std::vector<std::string>> cases[] = {
+        {0, {"@load_map_to_texture", "@set_boundary_texture 0, 0", "@init_mode7 true"}},
+        {1, {"@load_map_to_texture", "@set_wrapping true, vertical", "@set_boundary_texture 0, 0", "@init_mode7 true"}},
+        {2, {"@load_map_to_texture", "@set_wrapping true, horizontal", "@set_boundary_texture 0, 0", "@init_mode7 true"}},
+        {3, {"@load_map_to_texture", "@set_wrapping true", "@init_mode7 true"}},
+        {7, {"@load_map_to_texture", "@set_wrapping true", "@init_mode7 true"}},  // as any value but 0 did before
+        {-1, {"@load_map_to_texture", "@set_wrapping true", "@init_mode7 true"}},
+    };
+    for (const auto& [scrollType, expected] : cases) {
+        harness::GameMap map;
+        map.scrollType = scrollType;
+        std::string note;
+        EXPECT_EQ(harness::quickStartLines(fs::path("."), map, {}, note), expected) << "scroll type " << scrollType;
+    }
+}
+
 TEST_F(Tune, TheHeroLineNamesTheCharset) {
     fs::copy(exampleGame(), folder / "noparty", fs::copy_options::recursive);
     standin::LcfDatabase db;
@@ -479,6 +499,68 @@ TEST_F(Tune, PrintsTileAnimationWhenOn) {
         const std::vector<std::string> lines = tuner.lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "@set_tile_animation true"), on ? 1 : 0) << on;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "@set_tile_animation false"), 0) << on;
+    }
+}
+
+// The tuner starts as quick mode does, its W key turns wrapping on along the
+// map's loop axes (both ways for a map that does not loop) and off, and the
+// printed lines rebuild what it shows.
+TEST_F(Tune, WrappingFollowsTheMapsLoopAxes) {
+    using quillory::WrapAxes;
+    struct Case {
+        int32_t scrollType;
+        bool startsWrapped;
+        WrapAxes axes;  // of the start, and of W once off and on again
+        const char* line;
+        const char* headsUp;  // what the heads-up says of it, the whole line still fitting
+    };
+    const Case cases[] = {
+        {0, false, WrapAxes::Both, "@set_wrapping true", "wrap on  bg on  mode7 on  pic 1"},
+        {1, true, WrapAxes::Vertical, "@set_wrapping true, vertical", "wrap vert  bg on  mode7 on  pic 1"},
+        {2, true, WrapAxes::Horizontal, "@set_wrapping true, horizontal", "wrap horiz  bg on  mode7 on  pic 1"},
+        {3, true, WrapAxes::Both, "@set_wrapping true", "wrap on  bg on  mode7 on  pic 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scroll type " + std::to_string(c.scrollType));
+        const fs::path game = folder / ("loops" + std::to_string(c.scrollType));
+        fs::copy(exampleGame(), game, fs::copy_options::recursive);
+        ASSERT_TRUE(testing_support::dropEventCommands(game / "Map0001.lmu"));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(standin::readFile((game / "Map0001.lmu").string(), bytes));
+        standin::LcfMap map;
+        std::string error;
+        ASSERT_TRUE(standin::readLcfMap(bytes, map, error)) << error;
+        map.scrollType = c.scrollType;
+        testing_support::writeBytes(game / "Map0001.lmu", standin::writeLcfMap(map));
+
+        freshProcess();
+        tune::Tuner tuner;
+        std::ostringstream printed;
+        tuner.out = &printed;
+        tune::Setup setup;
+        setup.game = game;
+        setup.map = 1;
+        setup.heroX = 1;  // near the corner, so that what lies outside the map shows
+        setup.heroY = 2;
+        setup.heroCharset = "Folk";
+        ASSERT_TRUE(tuner.start(setup, error)) << error;
+        const quillory::ViewSettings& v = quillory::readout::settings();
+        EXPECT_EQ(v.wrapping, c.startsWrapped);
+        EXPECT_EQ(v.wrapAxes, c.axes);
+        for (int press = 0; press < (c.startsWrapped ? 2 : 1); ++press) ASSERT_TRUE(tuner.press("W", false));
+        EXPECT_TRUE(v.wrapping);
+        EXPECT_EQ(v.wrapAxes, c.axes);
+        const std::vector<std::string> lines = tuner.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        const std::vector<std::string> headsUp = tuner.headsUp();
+        ASSERT_GT(headsUp.size(), 1u);
+        EXPECT_NE(headsUp[1].find(c.headsUp), std::string::npos) << headsUp[1];
+        const harness::Frame seen = tuner.draw();
+
+        freshProcess();
+        const harness::Frame rebuilt = sceneOfLines(lines, game, "Folk", error);
+        ASSERT_EQ(rebuilt.pixels.size(), seen.pixels.size()) << error;
+        EXPECT_TRUE(rebuilt.pixels == seen.pixels);
     }
 }
 

@@ -97,6 +97,23 @@ void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
             }
             X = round32(X) + dX;
             Y = round32(Y) + dY;
+        } else if (v.wrapAxes != quillory::WrapAxes::Both) {
+            // One axis repeats: worked out as with wrapping; outside the
+            // map along the other axis, the boundary tile.
+            const bool columns = v.wrapAxes == quillory::WrapAxes::Horizontal;
+            const bool outside = columns ? (!(Y >= 0) || !(Y < s.h)) : (!(X >= 0) || !(X < s.w));
+            if (!outside) {
+                const int32_t u = columns ? wrapped(X, s.w) : int32_t(std::floor(X));
+                const int32_t t = columns ? int32_t(std::floor(Y)) : wrapped(Y, s.h);
+                row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
+            } else if (s.boundary != nullptr) {
+                const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
+                row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
+            } else {
+                row[x] = 0;
+            }
+            X = X + dX;
+            Y = Y + dY;
         } else {
             const int32_t u = wrapped(X, s.w), t = wrapped(Y, s.h);
             row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];

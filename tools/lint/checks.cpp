@@ -450,11 +450,13 @@ struct Checker {
                 nearestDistance = d;
             }
         }
+        const std::string does =
+            parameter.otherChoice.empty() ? std::string("the command does nothing") : std::string(parameter.otherChoice);
         if (p.kind == Kind::Number)
-            return add(true, what + " is a number where a word is read: write " + words + "; the command does nothing");
+            return add(true, what + " is a number where a word is read: write " + words + "; " + does);
         if (p.actorName || quillory::choiceIndex(parameter, p.text) != std::string_view::npos) return;
         add(true, what + " is none of the words it takes (" + words +
-                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): the command does nothing");
+                      (nearest.empty() ? "" : "; did you mean " + nearest + "?") + "): " + does);
     }
 
     // The parameter whose value parameter i gives, when the word before it
@@ -517,6 +519,14 @@ struct Checker {
             if (p.names == quillory::Names::MapEvent && complete && v && context.map.known &&
                 !context.map.hasEvent(int32_t(std::clamp(*v, -1e9, 1e9))))
                 add(true, "map " + std::to_string(context.map.id) + " has no event " + formatNumber(std::trunc(*v)));
+        }
+        // set_wrapping's AXES with ON false: nothing repeats either way.
+        for (size_t i = 0; i < n; ++i) {
+            if (!sets(command.parameters[i], &quillory::ViewSettings::wrapAxes)) continue;
+            for (size_t k = 0; k < n; ++k)
+                if (sets(command.parameters[k], &quillory::ViewSettings::wrapping) && truthOf(ps[k]) == false)
+                    add(false, named(command, i) + " is not used while " + std::string(command.parameters[k].name) +
+                                   " is false: the map repeats neither way");
         }
         // The horizon's row and offset together: the perspective divisor of the first rows.
         if (row != SIZE_MAX && offset != SIZE_MAX && !rowBroken) {

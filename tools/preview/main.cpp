@@ -75,8 +75,9 @@ Quick mode:
   quillory-preview GAME_DIR [--map ID] [--hero X Y [DIR [CHARSET INDEX]]] [--orbit N]
                    [--set "@WORD PARAMS"]... [--sweep "@WORD A..B step S"] --out DIR [OUTPUT OPTIONS]
   Loads the map (default: the start map) with the view a designer starts
-  from: the map's panorama as the background, wrapping on for a map that
-  loops, else the map's top-left tile outside it. The hero is the party
+  from: the map's panorama as the background, wrapping on along the axes
+  the map loops along, and the map's top-left tile outside it unless it
+  loops both ways. The hero is the party
   leader's charset, at the start position on the start map (--hero to
   choose). Applies the --set comments in order and renders N frames (default
   12) turning the view a full circle around the hero, or with --sweep one

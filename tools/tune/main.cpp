@@ -22,8 +22,9 @@ const char* kHelp = R"(quillory-tune: the Quillory mode 7 view of a game's map, 
                 [--switch N] [--script FILE] [--scale N] [--rtp DIR]...
 
   Loads map ID of the game folder with the default settings, sends the lines
-  quillory-preview's quick mode sends (load_map_to_texture, wrapping on for a
-  map that loops or else the top-left tile outside it, the map's panorama,
+  quillory-preview's quick mode sends (load_map_to_texture, wrapping on along
+  the axes the map loops along and the top-left tile outside it unless it
+  loops both ways, the map's panorama,
   the --set lines in order, init_mode7 true) and shows the view at
   60 frames a second. Every key sends a comment line to the plugin, parsed as
   the game parses it. P prints the lines that make the view, to paste into

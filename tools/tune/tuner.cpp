@@ -49,6 +49,12 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
+// Wrapping as the heads-up shows it, short enough for its line: off, on
+// (both ways), horiz (set_wrapping's AXES horizontal) or vert.
+const char* wrapText(const quillory::ViewSettings& v) {
+    if (!v.wrapping || v.wrapAxes == quillory::WrapAxes::Both) return onOff(v.wrapping);
+    return v.wrapAxes == quillory::WrapAxes::Horizontal ? "horiz" : "vert";
+}
 
 // The upright choice's lines (set_upright_terrain, set_upright_tiles), each
 // only when its set is not empty: the choice that no tile stands prints nothing.
@@ -77,7 +83,7 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all 
         "@set_horizon " + std::to_string(v.horizonRow) + ", " + std::to_string(v.horizonOffset),
         "@set_texture_scale " + formatNumber(v.textureScaleX),
         "@set_rotational_offset " + formatNumber(v.rotationalOffset),
-        std::string("@set_wrapping ") + trueFalse(v.wrapping),
+        harness::wrappingComment(v.wrapping, v.wrapAxes),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
     const quillory::ViewSettings d{};
@@ -399,8 +405,10 @@ void Tuner::rotationalOffset(int direction, bool shift) {
     send("@set_rotational_offset " + formatNumber(quillory::toFloat32(offset)));
 }
 
+// On along the axes the map loops along (both for a map that does not loop), or off.
 void Tuner::wrapping(int, bool) {
-    send(std::string("@set_wrapping ") + trueFalse(!quillory::readout::settings().wrapping));
+    const bool on = !quillory::readout::settings().wrapping;
+    send(harness::wrappingComment(on, harness::loopAxes(map_).value_or(quillory::WrapAxes::Both)));
 }
 
 void Tuner::floorSamples(int, bool) {
@@ -587,7 +595,7 @@ std::vector<std::string> Tuner::headsUp() const {
         fitted("angle " + formatNumber(v.angle) + " (step " + formatDouble(turnStep()) + ")  z " +
                formatNumber(v.zValue) + "  horizon " + std::to_string(v.horizonRow) + "," +
                std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
-        fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + onOff(v.wrapping) + "  bg " +
+        fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + wrapText(v) + "  bg " +
                onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
                std::to_string(v.mode7PictureId) + (v.tileAnimation ? "  water on" : "")),
         fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +

@@ -170,6 +170,8 @@ FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
 
 void drawFloor(const FrameView& frame) {
     const ViewSettings& v = viewSettings;
+    int32_t& rowLoopRows = frameScratch.floorRowLoopRows;
+    rowLoopRows = 0;
     const ScreenCanvas* canvas = host::screenCanvas();
     const HostImage* tex = host::image(mapTexture.texture);
     const int32_t w = mapTexture.widthPixels, h = mapTexture.heightPixels;
@@ -177,7 +179,10 @@ void drawFloor(const FrameView& frame) {
     if (tex == nullptr || tex->pixels == nullptr || w <= 0 || h <= 0 || tex->width != w || tex->height != h) return;
     const Texture map{tex->pixels, tex->colours, w, h};
 
-    const HostImage* bt = v.wrapping ? nullptr : host::image(boundaryTexture);
+    // Wrapping along one axis only: the boundary tile lies beyond the other.
+    const bool oneAxis = v.wrapping && v.wrapAxes != WrapAxes::Both;
+    const bool wrapsBoth = v.wrapping && !oneAxis;
+    const HostImage* bt = wrapsBoth ? nullptr : host::image(boundaryTexture);
     const Texture boundaryTile = bt != nullptr ? Texture{bt->pixels, bt->colours, bt->width, bt->height} : Texture{};
     const bool boundaryUsable = bt != nullptr && bt->pixels != nullptr && bt->width == 16 && bt->height == 16;
     const Texture* boundary = boundaryUsable ? &boundaryTile : nullptr;
@@ -200,10 +205,13 @@ void drawFloor(const FrameView& frame) {
         side > 1 || canvas->lineSize >= 2 * kScreenWidth || canvas->lineSize <= -2 * kScreenWidth;
     const bool vectorSides = w <= floorpass::kVectorMapSide && h <= floorpass::kVectorMapSide;
     floorpass::RowPass pass;
-    pass.path = rowsApart && vectorSides ? floorPath() : FloorPath::Scalar;
+    pass.path = rowsApart && vectorSides && !oneAxis ? floorPath() : FloorPath::Scalar;
     pass.map = map;
     pass.boundary = boundary;
     pass.wrapping = v.wrapping;
+    pass.oneAxis = oneAxis;
+    pass.wrapsColumns = v.wrapAxes == WrapAxes::Horizontal;
+    pass.rowLoopRows = &rowLoopRows;
     pass.texels = &frameScratch.floorColumns;
     if (lanesOf(pass.path) > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) pass.boundaryColours[i] = boundary->colours[boundary->pixels[i]];
@@ -235,6 +243,11 @@ void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
         RowGroup& g = inside ? p.insideGroup : p.group;
         addRow(g, out, q, p.map, p.wrapping);
         if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.boundaryColours, p.wrapping, inside, *p.texels);
+        return;
+    }
+    if (p.rowLoopRows != nullptr) ++*p.rowLoopRows;
+    if (p.oneAxis) {
+        drawOneAxisRow(out, q, p.map, p.boundary, p.wrapsColumns, fast);
     } else if (p.wrapping) {
         drawWrappedRow(out, q, p.map, fast);
     } else {

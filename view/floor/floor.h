@@ -12,7 +12,11 @@
 // position is rounded to a 32-bit float before each step is added; a point
 // outside [0, w) x [0, h) shows the boundary tile at (floor(X) & 15,
 // floor(Y) & 15). With wrapping everything stays in double and the texel is
-// (floor(X) mod w, floor(Y) mod h). tests/reference/floor_reference.cpp
+// (floor(X) mod w, floor(Y) mod h). With wrapping along one axis only
+// (set_wrapping's AXES) the row is the wrapped row's (double, unrounded): the
+// repeating axis takes floor(P) mod size, and a position outside [0, size)
+// along the other shows the boundary tile at (floor(X) & 15, floor(Y) & 15).
+// tests/reference/floor_reference.cpp
 // states the same one pixel at a time; the tests hold every path to it.
 //
 // When the fast loops apply and when rows fall back:
@@ -28,6 +32,7 @@
 //   same IEEE operations in the same order as the row loop, so the pixels are
 //   the same whichever path draws them.
 // - Rows fall back to the row loops of rows.cpp when the path is scalar, when
+//   the map wraps along one axis only (every row of such a frame), when
 //   the row is not fast or (wrapping) its steps are long, and for a whole
 //   screen whose rows lie closer than two rows' width apart (the vector
 //   paths write a group's rows after the pass, and overlapping rows would
@@ -47,7 +52,7 @@
 // what this header defines for them has internal linkage.
 //
 //   floor.cpp   drawFloor, the row quantities, the row groups, the path choice
-//   rows.cpp    the row loops: fast and guarded, clamped and wrapped
+//   rows.cpp    the row loops: fast and guarded, clamped, wrapped and wrapped one way
 //   sse2.cpp    four rows at once in SSE2
 //   avx2.cpp    eight rows at once in AVX2
 //   (There is no AVX-512 path: it gained at most 13 % over AVX2 on the
@@ -104,6 +109,11 @@ int32_t wrapBase(double start, int32_t m);
 // boundary tile, or null for black outside the map.
 void drawClampedRow(uint16_t* out, const FloorRow& q, const Texture& map, const Texture* boundary, bool fast);
 void drawWrappedRow(uint16_t* out, const FloorRow& q, const Texture& map, bool fast);
+// Wrapping along one axis (`columns`: the columns repeat, else the rows):
+// worked out as a wrapped row, the boundary tile (or black) outside the map
+// along the other axis.
+void drawOneAxisRow(uint16_t* out, const FloorRow& q, const Texture& map, const Texture* boundary, bool columns,
+                    bool fast);
 
 // ---- several rows at once, one per lane ----
 
@@ -149,6 +159,9 @@ struct RowPass {
     Texture map{};
     const Texture* boundary = nullptr;   // the boundary tile, or null for black outside the map
     bool wrapping = false;
+    bool oneAxis = false;                // wrapping one way only: every row goes to the row loops
+    bool wrapsColumns = false;           // with oneAxis: the columns repeat (else the rows)
+    int32_t* rowLoopRows = nullptr;      // counts the rows the row loops draw, when not null
     uint16_t boundaryColours[256] = {};  // the vector paths: the boundary tile's colour per texel; black without one
     RowGroup group, insideGroup;         // rows that leave the map, rows that stay inside it
     ColumnTexels* texels = nullptr;

@@ -1,5 +1,5 @@
 // The floor's row loops: one row of 320 pixels at a time, with and without
-// wrapping; the fast loops with integer floors, the guarded ones checking
+// wrapping and with wrapping along one axis; the fast loops with integer floors, the guarded ones checking
 // every conversion (floor.h says which rows take which).
 #include <cmath>
 
@@ -108,6 +108,52 @@ void floorRowWrapped(uint16_t* out, const FloorRow& q, const Texture& map) {
     }
 }
 
+// Wrapping along one axis only. The row is worked out as a wrapped row is
+// (steps and running position in double, never rounded); along the axis that
+// repeats the texel is floor(P) mod size, as in a wrapped row; along the
+// other a position outside [0, size) shows the boundary tile at
+// (floor(X) & 15, floor(Y) & 15), as in a clamped row, from the unwrapped
+// position on both axes (the map's sizes are whole tiles, so on the repeating
+// axis that is also the wrapped position's). `Columns`: the columns repeat.
+template <bool Fast, bool Columns>
+void floorRowOneAxis(uint16_t* out, const FloorRow& q, const Texture& map, const Texture* boundary) {
+    double X = q.x0, Y = q.y0;
+    const int32_t w = map.width, h = map.height;
+    const int32_t period = Columns ? w : h;
+    const double step = Columns ? q.dX : q.dY;
+    // The repeating coordinate of a fast row: by a running multiple of the
+    // period while the steps are shorter than it, else by a remainder each pixel.
+    const bool running = Fast && std::fabs(step) < period - 1;
+    Wrap wrap(Fast && running ? (Columns ? X : Y) : 0.0, period);
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const double along = Columns ? X : Y;  // the repeating coordinate
+        const double across = Columns ? Y : X;  // the other
+        int32_t repeated;
+        if constexpr (Fast) {
+            if (running) {
+                repeated = wrap(along);
+            } else {
+                repeated = fastFloor(along) % period;
+                if (repeated < 0) repeated += period;
+            }
+        } else {
+            repeated = floorMod(along, period);
+        }
+        uint16_t colour = 0;
+        if (across >= 0 && across < double(Columns ? h : w)) {
+            const int32_t u = Columns ? repeated : int32_t(X), v = Columns ? int32_t(Y) : repeated;
+            colour = map.colours[map.pixels[int64_t(v) * w + u]];
+        } else if (boundary != nullptr) {
+            const int32_t u = Fast ? (fastFloor(X) & 15) : floorMod(X, 16);
+            const int32_t v = Fast ? (fastFloor(Y) & 15) : floorMod(Y, 16);
+            colour = boundary->colours[boundary->pixels[v * 16 + u]];
+        }
+        out[x] = colour;
+        X += q.dX;
+        Y += q.dY;
+    }
+}
+
 }  // namespace
 
 bool rowIsFast(const FloorRow& q) {
@@ -132,6 +178,14 @@ void drawClampedRow(uint16_t* out, const FloorRow& q, const Texture& map, const 
 
 void drawWrappedRow(uint16_t* out, const FloorRow& q, const Texture& map, bool fast) {
     fast ? floorRowWrapped<true>(out, q, map) : floorRowWrapped<false>(out, q, map);
+}
+
+void drawOneAxisRow(uint16_t* out, const FloorRow& q, const Texture& map, const Texture* boundary, bool columns,
+                    bool fast) {
+    if (columns)
+        fast ? floorRowOneAxis<true, true>(out, q, map, boundary) : floorRowOneAxis<false, true>(out, q, map, boundary);
+    else
+        fast ? floorRowOneAxis<true, false>(out, q, map, boundary) : floorRowOneAxis<false, false>(out, q, map, boundary);
 }
 
 }  // namespace quillory::floorpass
