@@ -162,8 +162,11 @@ void rowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
 
 }  // namespace
 
-void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+void drawRowsAvx2(const RowGroup& g, const Texture& texture, const uint16_t* boundaryColours, bool wrapping, bool inside,
                   ColumnTexels& t) {
+    // A copy of its own: the stores of the column buffer cannot change it, so
+    // the texel reads keep the map's addresses in registers.
+    const Texture map = texture;
     g.count == 8 ? rowsAvx2<8>(g, map, boundaryColours, wrapping, inside, t)
                 : rowsAvx2<0>(g, map, boundaryColours, wrapping, inside, t);
 }

@@ -199,8 +199,11 @@ void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
 
 }  // namespace
 
-void drawRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
+void drawRowsSse2(const RowGroup& g, const Texture& texture, const uint16_t* boundaryColours, bool wrapping, bool inside,
                   ColumnTexels& t) {
+    // A copy of its own: the stores of the column buffer cannot change it, so
+    // the texel reads keep the map's addresses in registers.
+    const Texture map = texture;
     g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
                 : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
 }
