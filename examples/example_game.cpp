@@ -34,14 +34,17 @@ constexpr std::string_view kSetupComments[] = {
     "@is_mode7_rendering 1",
 };
 
-// Map 2, the same meadow, with the view's newer words: a walker drawn from a
-// sheet of eight facings, and a camera that swings round on arrival.
+// Map 2, the same meadow, with the view's newer words: pines that stand up,
+// water that moves, a walker drawn from a sheet of eight facings, and a
+// camera that swings round on arrival.
 constexpr std::string_view kTourComments[] = {
     "@set_mode7_picture_id 1",
     "@load_map_to_texture",
     "@set_boundary_texture 9, 8",
     "@set_background \"Panorama/Sky.png\"",
     "@set_sky_turn true",
+    "@set_upright_tiles 7",
+    "@set_tile_animation true",
     "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5",
     "@add_sprite walker, \"Picture/Walker.png\", 24, 32, 3, 8, 2",
     "@glide rotate_to, 315, 12, smooth, 2",
@@ -263,6 +266,11 @@ bool makeChipset(const fs::path& folder) {
         const int lx = x % 16, ly = y % 16;
         return ly >= 8 && lx >= 1 && lx <= 14 ? uint8_t(Stone + (ly == 8 ? 0 : 2)) : uint8_t(Clear);
     });
+    cell(19, 9, [](int x, int y) {                                                  // 10007 pine (stands up on map 2)
+        const int lx = x % 16 - 8, ly = y % 16;
+        if (ly >= 1 && ly < 13 && std::abs(lx) * 12 <= ly * 7) return uint8_t(Leaf + (ly + hash(x, y)) % 4);
+        return std::abs(lx) < 2 && ly >= 13 ? uint8_t(Bark + (lx < 0)) : uint8_t(Clear);
+    });
     return c.save(folder / "ChipSet" / "Meadow.png");
 }
 
@@ -402,7 +410,9 @@ int blobPattern(bool n, bool e, bool s, bool w, bool ne, bool se, bool sw, bool 
     return !nw + 2 * !ne + 4 * !se + 8 * !sw;
 }
 
-standin::LcfMap makeMap(std::span<const std::string_view> setup) {
+// `pines`: the meadow's trees are pines (upper tile 10007, which the tour's
+// set-up stands up) instead of the round trees of map 1.
+standin::LcfMap makeMap(std::span<const std::string_view> setup, bool pines) {
     standin::LcfMap map;
     map.width = 40;
     map.height = 30;
@@ -452,12 +462,15 @@ standin::LcfMap makeMap(std::span<const std::string_view> setup) {
             if (ground[i] != Meadow) continue;
             const uint32_t h = hash(x * 7, y * 13) % 40;
             const bool border = x < 2 || y < 2 || x >= map.width - 2 || y >= map.height - 2;
-            if (border && h < 26) map.upper[i] = 10000;
-            else if (h == 0) map.upper[i] = 10000;
+            const uint16_t tree = pines ? 10007 : 10000;
+            if (border && h < 26) map.upper[i] = tree;
+            else if (h == 0) map.upper[i] = tree;
             else if (h == 1) map.upper[i] = 10001;
             else if (h == 2) map.upper[i] = 10002;
         }
     }
+    if (pines)  // an avenue of pines along the path south of the square
+        for (int y = 18; y <= 26; ++y) map.upper[size_t(y * map.width + 18)] = map.upper[size_t(y * map.width + 23)] = 10007;
     for (int x = 24; x <= 30; ++x) map.upper[size_t(12 * map.width + x)] = 10003;  // a fence
     map.upper[size_t(14 * map.width + 23)] = 10004;                                 // a sign
 
@@ -531,8 +544,8 @@ bool writeExampleGame(const std::filesystem::path& folder) {
     tree.startX = 20;
     tree.startY = 22;
     return !ec && makeChipset(folder) && makeCharset(folder) && makePanorama(folder) && makeObelisk(folder) &&
-           makeWalker(folder) && writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap(kSetupComments))) &&
-           writeFile(folder / "Map0002.lmu", standin::writeLcfMap(makeMap(kTourComments))) &&
+           makeWalker(folder) && writeFile(folder / "Map0001.lmu", standin::writeLcfMap(makeMap(kSetupComments, false))) &&
+           writeFile(folder / "Map0002.lmu", standin::writeLcfMap(makeMap(kTourComments, true))) &&
            writeFile(folder / "RPG_RT.ldb", databaseBytes) &&
            writeFile(folder / "RPG_RT.lmt", standin::writeLcfMapTree(tree));
 }
