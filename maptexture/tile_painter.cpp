@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
 
@@ -179,11 +183,15 @@ constexpr TilePieces piecesOf(int32_t id) {
 // The ids of one kind and pattern differ only by where their pieces sit in
 // the chipset: a plan holds the stacks of one pattern, relative to a shift
 // the id gives, and the rectangle around all its pieces, so that a tile is
-// checked against the chipset once.
+// checked against the chipset once. Every stack is four blocks deep: a
+// shorter one repeats its top block, which changes nothing (a block laid
+// over itself without index 0 leaves every texel as it was), so that a tile
+// is painted the same way whatever its pattern.
+constexpr int kStack = 4;
 struct Plan {
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // around every piece
-    uint8_t depth[4] = {};                              // blocks per quarter (top left, top right, bottom left, bottom right)
-    int16_t sx[4][4] = {}, sy[4][4] = {};
+    // Blocks per quarter (top left, top right, bottom left, bottom right), bottom first.
+    int16_t sx[4][kStack] = {}, sy[4][kStack] = {};
 };
 
 constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
@@ -193,6 +201,7 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
         throw "the first piece is not the whole tile";
     plan.left = plan.top = INT16_MAX;
     plan.right = plan.bottom = INT16_MIN;
+    int depth[4] = {};
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
         const int sx = p.sx - shiftX, sy = p.sy - shiftY;
@@ -204,13 +213,50 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
         for (int qy = p.dy / 8; qy < (p.dy + p.h) / 8; ++qy)
             for (int qx = p.dx / 8; qx < (p.dx + p.w) / 8; ++qx) {
                 const int q = 2 * qy + qx;
-                if (plan.depth[q] == 4) throw "a quarter of more than four blocks";
-                plan.sx[q][plan.depth[q]] = int16_t(sx + 8 * qx - p.dx);
-                plan.sy[q][plan.depth[q]] = int16_t(sy + 8 * qy - p.dy);
-                ++plan.depth[q];
+                if (depth[q] == kStack) throw "a quarter of more than four blocks";
+                plan.sx[q][depth[q]] = int16_t(sx + 8 * qx - p.dx);
+                plan.sy[q][depth[q]] = int16_t(sy + 8 * qy - p.dy);
+                ++depth[q];
             }
     }
+    for (int q = 0; q < 4; ++q)
+        for (int k = depth[q]; k < kStack; ++k) {
+            plan.sx[q][k] = plan.sx[q][k - 1];
+            plan.sy[q][k] = plan.sy[q][k - 1];
+        }
     return plan;
+}
+
+// Rows 0 to 7 of a half of the tile (its two quarters side by side) at `to`:
+// left[k] and right[k] the blocks of the quarters' stacks, rows fromStride apart.
+#if defined(__SSE2__)
+inline __m128i halfRow(const uint8_t* left, const uint8_t* right) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
+}
+#endif
+void paintHalf(uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStack],
+               const uint8_t* const (&right)[kStack], int64_t fromStride) {
+    for (int64_t i = 0; i < 8; ++i, to += toStride) {
+        const int64_t at = i * fromStride;
+#if defined(__SSE2__)
+        __m128i row = halfRow(left[0] + at, right[0] + at);
+        for (int k = 1; k < kStack; ++k) {
+            // The block's texel where it is not index 0, else the one under it.
+            const __m128i over = halfRow(left[k] + at, right[k] + at);
+            row = _mm_or_si128(over, _mm_and_si128(_mm_cmpeq_epi8(over, _mm_setzero_si128()), row));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), row);
+#else
+        std::memcpy(to, left[0] + at, 8);
+        std::memcpy(to + 8, right[0] + at, 8);
+        for (int k = 1; k < kStack; ++k)
+            for (int j = 0; j < 8; ++j) {
+                if (left[k][at + j] != 0) to[j] = left[k][at + j];
+                if (right[k][at + j] != 0) to[8 + j] = right[k][at + j];
+            }
+#endif
+    }
 }
 
 // Water patterns by b = id mod 1000: q = b mod 64 gives the pattern, except
@@ -261,13 +307,13 @@ bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, in
         !rectInside(texture, x, y, 16, 16))
         return false;
     const int64_t toStride = texture.width, fromStride = chipset.width;
+    const uint8_t* from[4][kStack];
+    for (int q = 0; q < 4; ++q)
+        for (int k = 0; k < kStack; ++k)
+            from[q][k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
     uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
-    for (int q = 0; q < 4; ++q) {
-        const uint8_t* from[4] = {};
-        for (int k = 0; k < plan.depth[q]; ++k)
-            from[k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
-        stackBlock8(tile + 8 * (q / 2) * toStride + 8 * (q % 2), toStride, from, plan.depth[q], fromStride, 0);
-    }
+    paintHalf(tile, toStride, from[0], from[1], fromStride);
+    paintHalf(tile + 8 * toStride, toStride, from[2], from[3], fromStride);
     return true;
 }
 
