@@ -183,13 +183,14 @@ constexpr TilePieces piecesOf(int32_t id) {
 // The ids of one kind and pattern differ only by where their pieces sit in
 // the chipset: a plan holds the stacks of one pattern, relative to a shift
 // the id gives, and the rectangle around all its pieces, so that a tile is
-// checked against the chipset once. Every stack is four blocks deep: a
-// shorter one repeats its top block, which changes nothing (a block laid
-// over itself without index 0 leaves every texel as it was), so that a tile
-// is painted the same way whatever its pattern.
+// checked against the chipset once. A tile is painted a half (two quarters
+// side by side) at a time, both quarters' stacks as deep as the deeper one:
+// the shorter repeats its top block, which changes nothing (a block laid
+// over itself without index 0 leaves every texel as it was).
 constexpr int kStack = 4;
 struct Plan {
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // around every piece
+    uint8_t depth[2] = {};                              // of the top half's stacks, of the bottom half's
     // Blocks per quarter (top left, top right, bottom left, bottom right), bottom first.
     int16_t sx[4][kStack] = {}, sy[4][kStack] = {};
 };
@@ -219,6 +220,8 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
                 ++depth[q];
             }
     }
+    plan.depth[0] = uint8_t(std::max(depth[0], depth[1]));
+    plan.depth[1] = uint8_t(std::max(depth[2], depth[3]));
     for (int q = 0; q < 4; ++q)
         for (int k = depth[q]; k < kStack; ++k) {
             plan.sx[q][k] = plan.sx[q][k - 1];
@@ -227,35 +230,51 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
     return plan;
 }
 
-// Rows 0 to 7 of a half of the tile (its two quarters side by side) at `to`:
-// left[k] and right[k] the blocks of the quarters' stacks, rows fromStride apart.
 #if defined(__SSE2__)
+// A row of a half of the tile: 8 texels of the left quarter's block, 8 of the right's.
 inline __m128i halfRow(const uint8_t* left, const uint8_t* right) {
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
 }
 #endif
+// Rows 0 to 7 of a half of the tile (its two quarters side by side) at `to`:
+// left[k] and right[k] the blocks of the quarters' stacks, rows fromStride
+// apart, `depth` of them.
+template <int depth>
 void paintHalf(uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStack],
                const uint8_t* const (&right)[kStack], int64_t fromStride) {
+    const uint8_t* l[depth];
+    const uint8_t* r[depth];
+    for (int k = 0; k < depth; ++k) l[k] = left[k], r[k] = right[k];
     for (int64_t i = 0; i < 8; ++i, to += toStride) {
         const int64_t at = i * fromStride;
 #if defined(__SSE2__)
-        __m128i row = halfRow(left[0] + at, right[0] + at);
-        for (int k = 1; k < kStack; ++k) {
+        __m128i row = halfRow(l[0] + at, r[0] + at);
+        for (int k = 1; k < depth; ++k) {
             // The block's texel where it is not index 0, else the one under it.
-            const __m128i over = halfRow(left[k] + at, right[k] + at);
+            const __m128i over = halfRow(l[k] + at, r[k] + at);
             row = _mm_or_si128(over, _mm_and_si128(_mm_cmpeq_epi8(over, _mm_setzero_si128()), row));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), row);
 #else
-        std::memcpy(to, left[0] + at, 8);
-        std::memcpy(to + 8, right[0] + at, 8);
-        for (int k = 1; k < kStack; ++k)
+        std::memcpy(to, l[0] + at, 8);
+        std::memcpy(to + 8, r[0] + at, 8);
+        for (int k = 1; k < depth; ++k)
             for (int j = 0; j < 8; ++j) {
-                if (left[k][at + j] != 0) to[j] = left[k][at + j];
-                if (right[k][at + j] != 0) to[8 + j] = right[k][at + j];
+                if (l[k][at + j] != 0) to[j] = l[k][at + j];
+                if (r[k][at + j] != 0) to[8 + j] = r[k][at + j];
             }
 #endif
+    }
+}
+
+void paintHalf(int depth, uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStack],
+               const uint8_t* const (&right)[kStack], int64_t fromStride) {
+    switch (depth) {
+        case 1: return paintHalf<1>(to, toStride, left, right, fromStride);
+        case 2: return paintHalf<2>(to, toStride, left, right, fromStride);
+        case 3: return paintHalf<3>(to, toStride, left, right, fromStride);
+        default: return paintHalf<4>(to, toStride, left, right, fromStride);
     }
 }
 
@@ -312,8 +331,8 @@ bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, in
         for (int k = 0; k < kStack; ++k)
             from[q][k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
     uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
-    paintHalf(tile, toStride, from[0], from[1], fromStride);
-    paintHalf(tile + 8 * toStride, toStride, from[2], from[3], fromStride);
+    paintHalf(plan.depth[0], tile, toStride, from[0], from[1], fromStride);
+    paintHalf(plan.depth[1], tile + 8 * toStride, toStride, from[2], from[3], fromStride);
     return true;
 }
 
