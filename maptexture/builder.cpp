@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/game_file.h"
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
@@ -59,6 +63,22 @@ namespace {
 
 // Index 0 everywhere: the layer of a tile that paints nothing on it.
 constexpr uint8_t kClearCell[256] = {};
+
+// The 16 x 16 texels of a tile at `to` (rows `line` apart): the over layer's
+// texel where it is not index 0, else the under layer's.
+void overlayTile(uint8_t* to, int64_t line, const uint8_t* under, int64_t underStride, const uint8_t* over,
+                 int64_t overStride) {
+    for (int r = 0; r < 16; ++r, to += line, under += underStride, over += overStride) {
+#if defined(__SSE2__)
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(o, _mm_and_si128(_mm_cmpeq_epi8(o, _mm_setzero_si128()), u)));
+#else
+        for (int i = 0; i < 16; ++i) to[i] = over[i] != 0 ? over[i] : under[i];
+#endif
+    }
+}
 
 // The lower layers of ids 0 to 4999, each painted once per build into a
 // 16 x 16 tile of its own, for the ids the map uses: at most `ids` of them.
@@ -156,20 +176,21 @@ void paintMapTexture(bool chipsetLoaded) {
     // upper layer without index 0 gives. A layer reaching outside the
     // chipset (as loaded) paints nothing of its tile.
     LowerTiles lowerTiles(*chipset, tiles);
-    std::vector<CellRows> strip(static_cast<size_t>(w));
     const int32_t columns = chipset->pixels != nullptr ? chipset->width / 16 : 0, rows = chipset->height / 16;
+    const int64_t cellStride = chipset->width;
     auto cell = [&](int32_t column, int32_t row) -> const uint8_t* {
         if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
-        return chipset->pixels + int64_t(row) * 16 * chipset->width + int64_t(column) * 16;
+        return chipset->pixels + int64_t(row) * 16 * cellStride + int64_t(column) * 16;
     };
     const int64_t line = texture->width;
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
+        uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
+        for (int32_t x = 0; x < w; ++x, out += 16) {
             const size_t at = size_t(x) + size_t(y) * size_t(w);
             const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
             const uint8_t* under = nullptr;
-            int32_t underStride = chipset->width;
+            int64_t underStride = cellStride;
             if (lower < kFirstPlainLower) {
                 under = lowerTiles.tile(lower);
                 underStride = 16;
@@ -177,11 +198,9 @@ void paintMapTexture(bool chipsetLoaded) {
                 under = cell(column, row);
             }
             const uint8_t* over = upperTileCell(upper, column, row) ? cell(column, row) : nullptr;
-            strip[size_t(x)] = CellRows{under != nullptr ? under : kClearCell, over != nullptr ? over : kClearCell,
-                                        under != nullptr ? underStride : 16, over != nullptr ? chipset->width : 16};
+            overlayTile(out, line, under != nullptr ? under : kClearCell, under != nullptr ? underStride : 16,
+                        over != nullptr ? over : kClearCell, over != nullptr ? cellStride : 16);
         }
-        uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
-        for (int32_t r = 0; r < 16; ++r, out += line) overlayCellRow(out, strip.data(), w, r, 0);
     }
 }
 

@@ -215,6 +215,7 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
             for (int qx = p.dx / 8; qx < (p.dx + p.w) / 8; ++qx) {
                 const int q = 2 * qy + qx;
                 if (depth[q] == kStack) throw "a quarter of more than four blocks";
+                if (sx + 8 * qx - p.dx < 0 || sy + 8 * qy - p.dy < 0) throw "a block left of or above the shift";
                 plan.sx[q][depth[q]] = int16_t(sx + 8 * qx - p.dx);
                 plan.sy[q][depth[q]] = int16_t(sy + 8 * qy - p.dy);
                 ++depth[q];
@@ -237,15 +238,17 @@ inline __m128i halfRow(const uint8_t* left, const uint8_t* right) {
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
 }
 #endif
-// Rows 0 to 7 of a half of the tile (its two quarters side by side) at `to`:
-// left[k] and right[k] the blocks of the quarters' stacks, rows fromStride
-// apart, `depth` of them.
+// Rows 0 to 7 of half `half` (0 top, 1 bottom) of a tile at `to`, from the
+// plan's stacks of that half's two quarters, `depth` blocks of each, whose
+// positions are relative to `origin` in a chipset of rows fromStride apart.
 template <int depth>
-void paintHalf(uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStack],
-               const uint8_t* const (&right)[kStack], int64_t fromStride) {
+void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const uint8_t* origin, int64_t fromStride) {
     const uint8_t* l[depth];
     const uint8_t* r[depth];
-    for (int k = 0; k < depth; ++k) l[k] = left[k], r[k] = right[k];
+    for (int k = 0; k < depth; ++k) {
+        l[k] = origin + plan.sy[2 * half][k] * fromStride + plan.sx[2 * half][k];
+        r[k] = origin + plan.sy[2 * half + 1][k] * fromStride + plan.sx[2 * half + 1][k];
+    }
     for (int64_t i = 0; i < 8; ++i, to += toStride) {
         const int64_t at = i * fromStride;
 #if defined(__SSE2__)
@@ -268,13 +271,12 @@ void paintHalf(uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStac
     }
 }
 
-void paintHalf(int depth, uint8_t* to, int64_t toStride, const uint8_t* const (&left)[kStack],
-               const uint8_t* const (&right)[kStack], int64_t fromStride) {
-    switch (depth) {
-        case 1: return paintHalf<1>(to, toStride, left, right, fromStride);
-        case 2: return paintHalf<2>(to, toStride, left, right, fromStride);
-        case 3: return paintHalf<3>(to, toStride, left, right, fromStride);
-        default: return paintHalf<4>(to, toStride, left, right, fromStride);
+void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const uint8_t* origin, int64_t fromStride) {
+    switch (plan.depth[half]) {
+        case 1: return paintHalf<1>(to, toStride, plan, half, origin, fromStride);
+        case 2: return paintHalf<2>(to, toStride, plan, half, origin, fromStride);
+        case 3: return paintHalf<3>(to, toStride, plan, half, origin, fromStride);
+        default: return paintHalf<4>(to, toStride, plan, half, origin, fromStride);
     }
 }
 
@@ -326,13 +328,12 @@ bool paintLowerTile(HostImage& texture, const HostImage& chipset, int32_t id, in
         !rectInside(texture, x, y, 16, 16))
         return false;
     const int64_t toStride = texture.width, fromStride = chipset.width;
-    const uint8_t* from[4][kStack];
-    for (int q = 0; q < 4; ++q)
-        for (int k = 0; k < kStack; ++k)
-            from[q][k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
+    // The plan's positions are right and down of the shift: the shifted
+    // origin lies inside the chipset, as the rectangle does.
+    const uint8_t* const origin = chipset.pixels + int64_t(shiftY) * fromStride + shiftX;
     uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
-    paintHalf(plan.depth[0], tile, toStride, from[0], from[1], fromStride);
-    paintHalf(plan.depth[1], tile + 8 * toStride, toStride, from[2], from[3], fromStride);
+    paintHalf(tile, toStride, plan, 0, origin, fromStride);
+    paintHalf(tile + 8 * toStride, toStride, plan, 1, origin, fromStride);
     return true;
 }
 
