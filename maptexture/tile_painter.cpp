@@ -221,6 +221,11 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
                 ++depth[q];
             }
     }
+    // The first piece is the whole tile: each half's bottom blocks are one
+    // 16-texel row after another.
+    for (int half = 0; half < 2; ++half)
+        if (plan.sx[2 * half + 1][0] != plan.sx[2 * half][0] + 8 || plan.sy[2 * half + 1][0] != plan.sy[2 * half][0])
+            throw "a half whose bottom blocks are not side by side";
     plan.depth[0] = uint8_t(std::max(depth[0], depth[1]));
     plan.depth[1] = uint8_t(std::max(depth[2], depth[3]));
     for (int q = 0; q < 4; ++q)
@@ -240,7 +245,8 @@ inline __m128i halfRow(const uint8_t* left, const uint8_t* right) {
 #endif
 // Rows 0 to 7 of half `half` (0 top, 1 bottom) of a tile at `to`, from the
 // plan's stacks of that half's two quarters, `depth` blocks of each, whose
-// positions are relative to `origin` in a chipset of rows fromStride apart.
+// positions are relative to `origin` in a chipset of rows fromStride apart
+// (the bottom blocks side by side, read as one).
 template <int depth>
 void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const uint8_t* origin, int64_t fromStride) {
     const uint8_t* l[depth];
@@ -252,7 +258,7 @@ void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const 
     for (int64_t i = 0; i < 8; ++i, to += toStride) {
         const int64_t at = i * fromStride;
 #if defined(__SSE2__)
-        __m128i row = halfRow(l[0] + at, r[0] + at);
+        __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l[0] + at));
         for (int k = 1; k < depth; ++k) {
             // The block's texel where it is not index 0, else the one under it.
             const __m128i over = halfRow(l[k] + at, r[k] + at);
@@ -260,8 +266,7 @@ void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const 
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), row);
 #else
-        std::memcpy(to, l[0] + at, 8);
-        std::memcpy(to + 8, r[0] + at, 8);
+        std::memcpy(to, l[0] + at, 16);
         for (int k = 1; k < depth; ++k)
             for (int j = 0; j < 8; ++j) {
                 if (l[k][at + j] != 0) to[j] = l[k][at + j];
