@@ -169,12 +169,12 @@ void paintMapTexture(bool chipsetLoaded) {
     }
     if (tiles == 0) return;
 
-    // Every texel is written once, a texel row of a whole row of tiles at a
-    // time: the upper layer's texel where it is not index 0, else the lower
-    // layer's, which is index 0 where it is see-through or paints nothing.
-    // That is what painting each tile's lower layer in full and then its
-    // upper layer without index 0 gives. A layer reaching outside the
-    // chipset (as loaded) paints nothing of its tile.
+    // Every texel is written once, a tile at a time: the upper layer's texel
+    // where it is not index 0, else the lower layer's, which is index 0 where
+    // it is see-through or paints nothing. That is what painting each tile's
+    // lower layer in full and then its upper layer without index 0 gives. A
+    // layer reaching outside the chipset (as loaded) paints nothing of its
+    // tile.
     LowerTiles lowerTiles(*chipset, tiles);
     const int32_t columns = chipset->pixels != nullptr ? chipset->width / 16 : 0, rows = chipset->height / 16;
     const int64_t cellStride = chipset->width;
