@@ -100,62 +100,18 @@ bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, in
     return true;
 }
 
-void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r, uint8_t transparent) {
+void overlayTile(uint8_t* to, int64_t line, const uint8_t* under, int64_t underStride, const uint8_t* over,
+                 int64_t overStride) {
+    for (int r = 0; r < 16; ++r, to += line, under += underStride, over += overStride) {
 #if defined(__SSE2__)
-    const __m128i clear = _mm_set1_epi8(char(transparent));
-    for (int32_t x = 0; x < count; ++x, to += 16) {
-        const CellRows& c = cells[x];
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.under + int64_t(r) * c.underStride));
-        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.over + int64_t(r) * c.overStride));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), blend(over, under, clear));
-    }
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_or_si128(o, _mm_and_si128(_mm_cmpeq_epi8(o, _mm_setzero_si128()), u)));
 #else
-    for (int32_t x = 0; x < count; ++x, to += 16) {
-        const CellRows& c = cells[x];
-        const uint8_t* under = c.under + int64_t(r) * c.underStride;
-        const uint8_t* over = c.over + int64_t(r) * c.overStride;
-        for (int i = 0; i < 16; ++i) to[i] = over[i] != transparent ? over[i] : under[i];
-    }
+        for (int i = 0; i < 16; ++i) to[i] = over[i] != 0 ? over[i] : under[i];
 #endif
-}
-
-#if defined(__SSE2__)
-namespace {
-template <int count>
-inline void stackRows8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int64_t fromStride, __m128i clear) {
-    const uint8_t* source[count];
-    for (int k = 0; k < count; ++k) source[k] = from[k];
-    for (int i = 0; i < 8; ++i, to += toStride) {
-        __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source[0]));
-        source[0] += fromStride;
-        for (int k = 1; k < count; ++k, source[k - 1] += fromStride)
-            row = blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source[k])), row, clear);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), row);
     }
-}
-}  // namespace
-#endif
-
-void stackBlock8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int32_t count, int64_t fromStride,
-                 uint8_t transparent) {
-#if defined(__SSE2__)
-    const __m128i clear = _mm_set1_epi8(char(transparent));
-    switch (count) {
-        case 1: stackRows8<1>(to, toStride, from, fromStride, clear); return;
-        case 2: stackRows8<2>(to, toStride, from, fromStride, clear); return;
-        case 3: stackRows8<3>(to, toStride, from, fromStride, clear); return;
-        default: stackRows8<4>(to, toStride, from, fromStride, clear); return;
-    }
-#else
-    for (int64_t i = 0; i < 8; ++i) {
-        const int64_t at = i * fromStride;
-        uint8_t* row = to + i * toStride;
-        std::memcpy(row, from[0] + at, 8);
-        for (int32_t k = 1; k < count; ++k)
-            for (int j = 0; j < 8; ++j)
-                if (from[k][at + j] != transparent) row[j] = from[k][at + j];
-    }
-#endif
 }
 
 }  // namespace quillory

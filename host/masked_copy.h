@@ -1,5 +1,5 @@
 // host/masked_copy.h: the masked copy between two host images, and the
-// overlay of two layers of 16-pixel cells, done by the plugin on the images'
+// overlay of two layers of 16 x 16 cells, done by the plugin on the images'
 // pixel memory.
 #pragma once
 
@@ -29,25 +29,11 @@ bool plainCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int
 bool maskedCopy(HostImage& dst, int32_t dx, int32_t dy, const HostImage& src, int32_t sx, int32_t sy,
                 int32_t w, int32_t h, uint8_t transparent);
 
-// Where the 16 rows of one 16 x 16 cell of each of two layers are read:
-// row r of the layer underneath at under + r * underStride, of the layer
-// over it at over + r * overStride. Each row holds at least 16 bytes.
-struct CellRows {
-    const uint8_t* under;
-    const uint8_t* over;
-    int32_t underStride;
-    int32_t overStride;
-};
-
-// Row r (0 to 15) of `count` cells side by side, 16 bytes each, into `to`:
-// the over layer's byte where it is not `transparent`, else the under layer's.
-void overlayCellRow(uint8_t* to, const CellRows* cells, int32_t count, int32_t r, uint8_t transparent);
-
-// The 8 rows of 8 bytes of a block stacked from `count` (1 to 4) sources:
-// row i of from[0] as it is, then row i of each later source over it with
-// its `transparent` bytes left out. Row i is read at from[k] + i * fromStride
-// and written at to + i * toStride.
-void stackBlock8(uint8_t* to, int64_t toStride, const uint8_t* const* from, int32_t count, int64_t fromStride,
-                 uint8_t transparent);
+// The 16 x 16 texels of a tile at `to` (rows `line` apart) from two layers
+// of 16 x 16 cells, row r of the one underneath at under + r * underStride,
+// of the one over it at over + r * overStride: the over layer's texel where
+// it is not index 0, else the under layer's.
+void overlayTile(uint8_t* to, int64_t line, const uint8_t* under, int64_t underStride, const uint8_t* over,
+                 int64_t overStride);
 
 }  // namespace quillory

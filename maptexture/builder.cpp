@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/game_file.h"
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
@@ -154,24 +158,25 @@ void paintMapTexture(bool chipsetLoaded) {
     }
     if (tiles == 0) return;
 
-    // Every texel is written once, a texel row of a whole row of tiles at a
-    // time: the upper layer's texel where it is not index 0, else the lower
-    // layer's, which is index 0 where it is see-through or paints nothing.
-    // That is what painting each tile's lower layer in full and then its
-    // upper layer without index 0 gives. A layer reaching outside the
-    // chipset (as loaded) paints nothing of its tile.
+    // Every texel is written once, a tile at a time: the upper layer's texel
+    // where it is not index 0, else the lower layer's, which is index 0 where
+    // it is see-through or paints nothing. That is what painting each tile's
+    // lower layer in full and then its upper layer without index 0 gives. A
+    // layer reaching outside the chipset (as loaded) paints nothing of its
+    // tile.
     LowerTiles lowerTiles(*chipset, tiles);
-    std::vector<CellRows> strip(static_cast<size_t>(w));
     const int32_t columns = chipset->pixels != nullptr ? chipset->width / 16 : 0, rows = chipset->height / 16;
+    const int64_t cellStride = chipset->width;
     auto cell = [&](int32_t column, int32_t row) -> const uint8_t* {
         if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
-        return chipset->pixels + int64_t(row) * 16 * chipset->width + int64_t(column) * 16;
+        return chipset->pixels + int64_t(row) * 16 * cellStride + int64_t(column) * 16;
     };
     const int64_t line = texture->width;
     const std::vector<uint8_t>& standingMask =
         mapTexture.standingMask.size() == tiles ? mapTexture.standingMask : kNoStanding;
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
+        uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
+        for (int32_t x = 0; x < w; ++x, out += 16) {
             const size_t at = size_t(x) + size_t(y) * size_t(w);
             // A standing layer is drawn upright by the sprite pass, not here:
             // a standing lower layer leaves index 0 (black) under the upper one.
@@ -179,7 +184,7 @@ void paintMapTexture(bool chipsetLoaded) {
             const int32_t lower = mapTexture.lowerLayer[at], upper = mapTexture.upperLayer[at];
             int32_t column = 0, row = 0;
             const uint8_t* under = nullptr;
-            int32_t underStride = chipset->width;
+            int64_t underStride = cellStride;
             if ((standing & 1) != 0) {
             } else if (lower < kFirstPlainLower) {
                 under = lowerTiles.tile(lower);
@@ -189,11 +194,9 @@ void paintMapTexture(bool chipsetLoaded) {
             }
             const uint8_t* over =
                 (standing & 2) == 0 && upperTileCell(upper, column, row) ? cell(column, row) : nullptr;
-            strip[size_t(x)] = CellRows{under != nullptr ? under : kClearCell, over != nullptr ? over : kClearCell,
-                                        under != nullptr ? underStride : 16, over != nullptr ? chipset->width : 16};
+            overlayTile(out, line, under != nullptr ? under : kClearCell, under != nullptr ? underStride : 16,
+                        over != nullptr ? over : kClearCell, over != nullptr ? cellStride : 16);
         }
-        uint8_t* out = texture->pixels + int64_t(y) * 16 * line;
-        for (int32_t r = 0; r < 16; ++r, out += line) overlayCellRow(out, strip.data(), w, r, 0);
     }
     mapTexture.animation.painted = true;
 }

@@ -84,17 +84,16 @@ namespace {
 // Tile (x, y) of the texture, inside it, as paintMapTexture puts a tile
 // together: the lower layer's 256 texels whole (index 0 everywhere when
 // null), the upper layer's cell over it without index 0.
-void overlayTile(HostImage& texture, const HostImage& chipset, const uint8_t* lower, int32_t upperId, int32_t x,
+void composeTile(HostImage& texture, const HostImage& chipset, const uint8_t* lower, int32_t upperId, int32_t x,
                  int32_t y) {
     int32_t column = 0, row = 0;
     const uint8_t* over = nullptr;
     if (chipset.pixels != nullptr && upperTileCell(upperId, column, row) && column < chipset.width / 16 &&
         row < chipset.height / 16)
         over = chipset.pixels + int64_t(row) * 16 * chipset.width + int64_t(column) * 16;
-    const CellRows cell{lower != nullptr ? lower : kClearCell, over != nullptr ? over : kClearCell, 16,
-                        over != nullptr ? chipset.width : 16};
-    uint8_t* out = texture.pixels + int64_t(y) * 16 * texture.width + int64_t(x) * 16;
-    for (int32_t r = 0; r < 16; ++r, out += texture.width) overlayCellRow(out, &cell, 1, r, 0);
+    overlayTile(texture.pixels + int64_t(y) * 16 * texture.width + int64_t(x) * 16, texture.width,
+                lower != nullptr ? lower : kClearCell, 16, over != nullptr ? over : kClearCell,
+                over != nullptr ? chipset.width : 16);
 }
 
 // The lower layer of `id` at `frame` into 256 texels; false when it paints nothing.
@@ -111,7 +110,7 @@ bool repaintAnimatedTile(HostImage& texture, const HostImage& chipset, int32_t l
                          int32_t x, int32_t y) {
     if (!rectInside(texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) return false;
     uint8_t lower[256];
-    overlayTile(texture, chipset, paintFrame(lower, chipset, lowerId, frame) ? lower : nullptr, upperId, x, y);
+    composeTile(texture, chipset, paintFrame(lower, chipset, lowerId, frame) ? lower : nullptr, upperId, x, y);
     return true;
 }
 
@@ -181,7 +180,7 @@ void stepTileAnimation() {
         if (!rectInside(*texture, int64_t(x) * 16, int64_t(y) * 16, 16, 16)) continue;
         // An upper layer that stands up is drawn by the sprite pass, not here.
         const bool upperStands = mapTexture.standingMask.size() > place && (mapTexture.standingMask[place] & 2) != 0;
-        overlayTile(*texture, *chipset, (a.slotPainted[slot] & 1) != 0 ? &a.slotTiles[slot * 256] : nullptr,
+        composeTile(*texture, *chipset, (a.slotPainted[slot] & 1) != 0 ? &a.slotTiles[slot * 256] : nullptr,
                     upperStands ? 0 : mapTexture.upperLayer[place], x, y);
     }
 }

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/masked_copy.h"
 #include "maptexture/maptexture.h"
 
@@ -179,11 +183,16 @@ constexpr TilePieces piecesOf(int32_t id) {
 // The ids of one kind and pattern differ only by where their pieces sit in
 // the chipset: a plan holds the stacks of one pattern, relative to a shift
 // the id gives, and the rectangle around all its pieces, so that a tile is
-// checked against the chipset once.
+// checked against the chipset once. A tile is painted a half (two quarters
+// side by side) at a time, both quarters' stacks as deep as the deeper one:
+// the shorter repeats its top block, which changes nothing (a block laid
+// over itself without index 0 leaves every texel as it was).
+constexpr int kStack = 4;
 struct Plan {
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // around every piece
-    uint8_t depth[4] = {};                              // blocks per quarter (top left, top right, bottom left, bottom right)
-    int16_t sx[4][4] = {}, sy[4][4] = {};
+    uint8_t depth[2] = {};                              // of the top half's stacks, of the bottom half's
+    // Blocks per quarter (top left, top right, bottom left, bottom right), bottom first.
+    int16_t sx[4][kStack] = {}, sy[4][kStack] = {};
 };
 
 constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
@@ -193,6 +202,7 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
         throw "the first piece is not the whole tile";
     plan.left = plan.top = INT16_MAX;
     plan.right = plan.bottom = INT16_MIN;
+    int depth[4] = {};
     for (int i = 0; i < t.count; ++i) {
         const Piece& p = t.list[size_t(i)];
         const int sx = p.sx - shiftX, sy = p.sy - shiftY;
@@ -204,13 +214,75 @@ constexpr Plan planOf(int32_t id, int32_t shiftX, int32_t shiftY) {
         for (int qy = p.dy / 8; qy < (p.dy + p.h) / 8; ++qy)
             for (int qx = p.dx / 8; qx < (p.dx + p.w) / 8; ++qx) {
                 const int q = 2 * qy + qx;
-                if (plan.depth[q] == 4) throw "a quarter of more than four blocks";
-                plan.sx[q][plan.depth[q]] = int16_t(sx + 8 * qx - p.dx);
-                plan.sy[q][plan.depth[q]] = int16_t(sy + 8 * qy - p.dy);
-                ++plan.depth[q];
+                if (depth[q] == kStack) throw "a quarter of more than four blocks";
+                if (sx + 8 * qx - p.dx < 0 || sy + 8 * qy - p.dy < 0) throw "a block left of or above the shift";
+                plan.sx[q][depth[q]] = int16_t(sx + 8 * qx - p.dx);
+                plan.sy[q][depth[q]] = int16_t(sy + 8 * qy - p.dy);
+                ++depth[q];
             }
     }
+    // The first piece is the whole tile: each half's bottom blocks are one
+    // 16-texel row after another.
+    for (int half = 0; half < 2; ++half)
+        if (plan.sx[2 * half + 1][0] != plan.sx[2 * half][0] + 8 || plan.sy[2 * half + 1][0] != plan.sy[2 * half][0])
+            throw "a half whose bottom blocks are not side by side";
+    plan.depth[0] = uint8_t(std::max(depth[0], depth[1]));
+    plan.depth[1] = uint8_t(std::max(depth[2], depth[3]));
+    for (int q = 0; q < 4; ++q)
+        for (int k = depth[q]; k < kStack; ++k) {
+            plan.sx[q][k] = plan.sx[q][k - 1];
+            plan.sy[q][k] = plan.sy[q][k - 1];
+        }
     return plan;
+}
+
+#if defined(__SSE2__)
+// A row of a half of the tile: 8 texels of the left quarter's block, 8 of the right's.
+inline __m128i halfRow(const uint8_t* left, const uint8_t* right) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
+}
+#endif
+// Rows 0 to 7 of half `half` (0 top, 1 bottom) of a tile at `to`, from the
+// plan's stacks of that half's two quarters, `depth` blocks of each, whose
+// positions are relative to `origin` in a chipset of rows fromStride apart
+// (the bottom blocks side by side, read as one).
+template <int depth>
+void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const uint8_t* origin, int64_t fromStride) {
+    const uint8_t* l[depth];
+    const uint8_t* r[depth];
+    for (int k = 0; k < depth; ++k) {
+        l[k] = origin + plan.sy[2 * half][k] * fromStride + plan.sx[2 * half][k];
+        r[k] = origin + plan.sy[2 * half + 1][k] * fromStride + plan.sx[2 * half + 1][k];
+    }
+    for (int64_t i = 0; i < 8; ++i, to += toStride) {
+        const int64_t at = i * fromStride;
+#if defined(__SSE2__)
+        __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l[0] + at));
+        for (int k = 1; k < depth; ++k) {
+            // The block's texel where it is not index 0, else the one under it.
+            const __m128i over = halfRow(l[k] + at, r[k] + at);
+            row = _mm_or_si128(over, _mm_and_si128(_mm_cmpeq_epi8(over, _mm_setzero_si128()), row));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), row);
+#else
+        std::memcpy(to, l[0] + at, 16);
+        for (int k = 1; k < depth; ++k)
+            for (int j = 0; j < 8; ++j) {
+                if (l[k][at + j] != 0) to[j] = l[k][at + j];
+                if (r[k][at + j] != 0) to[8 + j] = r[k][at + j];
+            }
+#endif
+    }
+}
+
+void paintHalf(uint8_t* to, int64_t toStride, const Plan& plan, int half, const uint8_t* origin, int64_t fromStride) {
+    switch (plan.depth[half]) {
+        case 1: return paintHalf<1>(to, toStride, plan, half, origin, fromStride);
+        case 2: return paintHalf<2>(to, toStride, plan, half, origin, fromStride);
+        case 3: return paintHalf<3>(to, toStride, plan, half, origin, fromStride);
+        default: return paintHalf<4>(to, toStride, plan, half, origin, fromStride);
+    }
 }
 
 // Water patterns by b = id mod 1000: q = b mod 64 gives the pattern, except
@@ -270,13 +342,12 @@ bool paintLowerTileFrame(HostImage& texture, const HostImage& chipset, int32_t i
         !rectInside(texture, x, y, 16, 16))
         return false;
     const int64_t toStride = texture.width, fromStride = chipset.width;
+    // The plan's positions are right and down of the shift: the shifted
+    // origin lies inside the chipset, as the rectangle does.
+    const uint8_t* const origin = chipset.pixels + int64_t(shiftY) * fromStride + shiftX;
     uint8_t* const tile = texture.pixels + int64_t(y) * toStride + x;
-    for (int q = 0; q < 4; ++q) {
-        const uint8_t* from[4] = {};
-        for (int k = 0; k < plan.depth[q]; ++k)
-            from[k] = chipset.pixels + (int64_t(plan.sy[q][k]) + shiftY) * fromStride + plan.sx[q][k] + shiftX;
-        stackBlock8(tile + 8 * (q / 2) * toStride + 8 * (q % 2), toStride, from, plan.depth[q], fromStride, 0);
-    }
+    paintHalf(tile, toStride, plan, 0, origin, fromStride);
+    paintHalf(tile + 8 * toStride, toStride, plan, 1, origin, fromStride);
     return true;
 }
 
