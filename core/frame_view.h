@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fog.h"
 #include "core/sprite_records.h"
 #include "host/host.h"
 
@@ -32,6 +33,7 @@ struct FrameView {
     float cameraY = 120.0f;  // position plus the map scroll
     int32_t scrollX = 0;     // the map scroll in whole pixels (0 without a map)
     int32_t scrollY = 0;
+    FrameFog fog;            // off unless the composer's frameFog turned it on
 };
 
 // The camera focus of a hero at screen position (heroX, heroY) on a map
@@ -55,6 +57,17 @@ struct FloorColumns {
     alignas(64) uint16_t rows[kMaxFloorLanes][kScreenWidth];
 };
 
+// The floor's fogged colour tables of one frame, one set per fog weight in
+// use (at most one per floor row): the map texture's screen colour per
+// palette entry, the boundary tile's per palette entry and per texel.
+struct FloorFogTables {
+    int16_t slotOfWeight[257];       // -1: no set made this frame for that weight
+    int32_t used = 0;
+    uint16_t map[kScreenHeight][256];
+    uint16_t boundaryPalette[kScreenHeight][256];
+    uint16_t boundaryTexel[kScreenHeight][256];
+};
+
 // The sprite sort's working copy of the list: the keys and the entries side
 // by side in contiguous arrays, so that the sort compares and moves without
 // reaching into the entries, and a second copy of each to sort into.
@@ -68,6 +81,7 @@ struct SpriteSortBuffers {
 // from frame to frame; what they hold means nothing between frames.
 struct FrameScratch {
     FloorColumns floorColumns;                       // 15 KiB, off the host's stack
+    FloorFogTables floorFog;                         // 360 KiB, used only while fog is on
     std::vector<SpritePlacement> placements;         // one per listed entry
     SpriteSortBuffers sort;                          // the sprite sort's copies of the list
     std::string charsetPath;                         // the charset file name being drawn

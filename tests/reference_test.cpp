@@ -76,8 +76,8 @@ TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
         EXPECT_FALSE(c.lasts.empty()) << c.word;
         EXPECT_FALSE(c.summary.empty()) << c.word;
     }
-    EXPECT_EQ(words.size(), 23u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn and
-                                   // set_sky_horizon
+    EXPECT_EQ(words.size(), 24u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn,
+                                   // set_sky_horizon and set_fog
     const std::set<std::string> taken = tableWords();
     for (const std::string& word : nearWords()) {
         const bool ours = taken.contains(word);
@@ -138,7 +138,7 @@ TEST_F(CommandTable, DefaultsAreTheSettingsAtLoad) {
             EXPECT_EQ(quillory::viewSettings.textureScaleY, atLoad.textureScaleY);
         }
     }
-    EXPECT_EQ(checked, 11);
+    EXPECT_EQ(checked, 12);
     // The defaults as the reference shows them.
     const std::pair<std::string_view, std::string_view> shown[] = {
         {"rotate_to", "270"}, {"set_horizon", "50, 25"}, {"set_wrapping", "false"}, {"usingBackground", "true"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/numeric.h"
 #include "view/floor/floor.h"
@@ -17,9 +18,18 @@ using floorpass::ColumnTexels;
 using floorpass::RowGroup;
 using floorpass::Texture;
 
-void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping) {
+// The colour tables one row reads: the plain ones, or the fogged ones of its weight.
+struct RowColours {
+    const uint16_t* map;
+    const uint16_t* boundaryPalette;  // for the row loops' boundary Texture
+    const uint16_t* boundaryTexel;    // for the vector paths
+};
+
+void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping, const RowColours& c) {
     const int k = g.count++;
     g.out[k] = row;
+    g.colours[k] = c.map;
+    g.boundary[k] = c.boundaryTexel;
     g.x0[k] = q.x0;
     g.y0[k] = q.y0;
     g.dX[k] = q.dX;
@@ -38,6 +48,8 @@ void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, b
 void padGroup(RowGroup& g, int lanes) {
     for (int k = g.count; k < lanes; ++k) {
         g.out[k] = g.out[k - 1];
+        g.colours[k] = g.colours[k - 1];
+        g.boundary[k] = g.boundary[k - 1];
         g.x0[k] = g.x0[k - 1];
         g.y0[k] = g.y0[k - 1];
         g.dX[k] = g.dX[k - 1];
@@ -90,12 +102,17 @@ void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_
     g.count = 0;
 }
 
+// Row r's distance D ahead of the eye (floor.h).
+inline double rowDistance(int32_t r, const ViewSettings& v) {
+    const double L = double(int64_t(r) + v.horizonOffset);
+    return (double(v.zValue) * double(v.textureScaleY)) / L;
+}
+
 // What floorRowQuantities says, inlined where drawFloor works out every row.
 inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
     const ViewSettings& v = viewSettings;
     const float sine = frame.sine, cosine = frame.cosine;
-    const double L = double(int64_t(r) + v.horizonOffset);
-    const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
+    const double D = rowDistance(r, v);
     const double k = D / double(v.textureScaleX);
     FloorRow q;
     if (wrapping) {
@@ -110,6 +127,49 @@ inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) 
     q.y0 = (((double(sine) * ahead) + double(frame.cameraY)) + (-160.0 * q.dY)) - 6.0;
     return q;
 }
+
+// ---- fog ----
+
+constexpr uint8_t kBlackTile[256] = {};  // the texels of the black tile a fogged row shows without a boundary tile
+
+// The tables of a fogged row: made for its weight the first time a row of
+// the frame has it (at most one set per row: bounded, and no more blends
+// than 3 x 256 a row).
+class FogTables {
+public:
+    FogTables(const FrameFog& fog, const Texture& map, const Texture* boundary, const uint16_t* boundaryTexels)
+        : fog_(fog), map_(map), boundary_(boundary), boundaryTexels_(boundaryTexels), t_(frameScratch.floorFog) {
+        for (int16_t& s : t_.slotOfWeight) s = -1;
+        t_.used = 0;
+    }
+
+    RowColours forWeight(int32_t w) {
+        int16_t& slot = t_.slotOfWeight[w];
+        if (slot < 0) {
+            if (t_.used >= kScreenHeight) return {map_.colours, nullptr, boundaryTexels_};  // never: one per row
+            slot = int16_t(t_.used++);
+            uint16_t* m = t_.map[slot];
+            for (int i = 0; i < 256; ++i) m[i] = fogScreenColour(map_.colours[i], fog_.screenColour, w);
+            uint16_t* bp = t_.boundaryPalette[slot];
+            uint16_t* bt = t_.boundaryTexel[slot];
+            if (boundary_ != nullptr) {
+                for (int i = 0; i < 256; ++i) bp[i] = fogScreenColour(boundary_->colours[i], fog_.screenColour, w);
+                for (int i = 0; i < 256; ++i) bt[i] = bp[boundary_->pixels[i]];
+            } else {
+                const uint16_t black = fogScreenColour(0, fog_.screenColour, w);
+                for (int i = 0; i < 256; ++i) bp[i] = bt[i] = black;
+            }
+        }
+        return {t_.map[slot], t_.boundaryPalette[slot], t_.boundaryTexel[slot]};
+    }
+
+private:
+    const FrameFog& fog_;
+    const Texture& map_;
+    const Texture* boundary_;
+    const uint16_t* boundaryTexels_;
+    FloorFogTables& t_;
+};
 
 // ---- path choice ----
 
@@ -196,6 +256,12 @@ void drawFloor(const FrameView& frame) {
     uint16_t boundaryColours[256] = {};  // the boundary tile's colour per texel; black without one
     if (lanes > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) boundaryColours[i] = boundary->colours[boundary->pixels[i]];
+    const RowColours plain{map.colours, boundary != nullptr ? boundary->colours : nullptr, boundaryColours};
+    // Fog: each row's tables by the weight of its distance. Outside the map
+    // without a boundary tile the row shows black, fogged as any colour.
+    const bool fogged = frame.fog.on;
+    std::optional<FogTables> fogTables;
+    if (fogged) fogTables.emplace(frame.fog, map, boundary, boundaryColours);
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
     ColumnTexels& texels = frameScratch.floorColumns;
 
@@ -208,15 +274,26 @@ void drawFloor(const FrameView& frame) {
         const FloorRow& q = rows[r];
         uint16_t* out = floorpass::rowAddress(*canvas, r);
         const bool fast = floorpass::rowIsFast(q);
+        const int32_t weight = fogged ? fogWeight(rowDistance(r, v), frame.fog) : 0;
+        const RowColours c = weight != 0 ? fogTables->forWeight(weight) : plain;
         if (lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map))) {
             const bool inside = rowInsideMap(q, map);
             RowGroup& g = inside ? insideGroup : group;
-            addRow(g, out, q, map, v.wrapping);
+            addRow(g, out, q, map, v.wrapping, c);
             if (g.count == lanes) drawRowGroup(path, g, map, boundaryColours, v.wrapping, inside, texels);
-        } else if (v.wrapping) {
-            floorpass::drawWrappedRow(out, q, map, fast);
+        } else if (weight == 0) {
+            if (v.wrapping)
+                floorpass::drawWrappedRow(out, q, map, fast);
+            else
+                floorpass::drawClampedRow(out, q, map, boundary, fast);
         } else {
-            floorpass::drawClampedRow(out, q, map, boundary, fast);
+            const Texture fogMap{map.pixels, c.map, map.width, map.height};
+            // Without a boundary tile: a tile of black fogged, read through its own texels.
+            const Texture fogBoundary{boundary != nullptr ? boundary->pixels : kBlackTile, c.boundaryPalette, 16, 16};
+            if (v.wrapping)
+                floorpass::drawWrappedRow(out, q, fogMap, fast);
+            else
+                floorpass::drawClampedRow(out, q, fogMap, &fogBoundary, fast);
         }
     }
     drawRowGroup(path, group, map, boundaryColours, v.wrapping, false, texels);
