@@ -59,6 +59,8 @@ FrameFog frameFog(const ViewSettings& v) {
 
     HostImage* probe = host::image(fogProbe.image);
     if (probe == nullptr) {
+        // A new probe (the first, or the host let the last one go): the order is found again.
+        fogProbe.order = PaletteOrder::Unknown;
         fogProbe.image = host::createImage();
         host::setImageSize(fogProbe.image, 1, 1);
         probe = host::image(fogProbe.image);

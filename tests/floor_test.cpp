@@ -1,5 +1,6 @@
 // The floor pass: held bit for bit against the literal reference over many
 // random settings, and the worked examples of the view.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -112,6 +113,14 @@ protected:
             faded[i].colours = fadedColours[i];
             *images[i] = &faded[i];
         }
+        // The fog's colour as the stand-in's table shows it at that brightness.
+        scene.fog = viewSettings.fogOn;
+        scene.fogBegin = double(viewSettings.fogBegin);
+        scene.fogFull = double(viewSettings.fogFull);
+        const auto channel = [](int32_t c) { return uint32_t(std::clamp(c, 0, 255)); };
+        scene.fogColour = reference::colourAtBrightness(
+            channel(viewSettings.fogRed) << 16 | channel(viewSettings.fogGreen) << 8 | channel(viewSettings.fogBlue),
+            brightness.value_or(standin::kNormalBrightness));
         reference::drawFloor(scene, before);
 
         const std::vector<uint16_t> after = standin::screenPixels();
@@ -125,7 +134,9 @@ protected:
         ASSERT_TRUE(standin::screenGuardsIntact()) << what;
     }
 
-    void expectRandomScenesMatch(const std::string& path) {
+    // With `fog`, every scene also has fog (from a generator of its own, so
+    // that the scenes are those of the plain rounds) at a random brightness.
+    void expectRandomScenesMatch(const std::string& path, bool fog = false) {
         std::mt19937 random(2024);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int round = 0; round < 600; ++round) {
@@ -149,6 +160,21 @@ protected:
             v.skyHorizonSet = sky() % 3 == 0;
             v.skyHorizonRow = sky() % 5 == 0 ? int32_t(pick(sky, {-1e9f, -300, 0, 1e9f})) : int32_t(sky() % 600) - 200;
             if (sky() % 8 == 0) v.skyHorizonRow = sky() % 2 ? INT32_MAX : INT32_MIN;
+            std::optional<int32_t> brightness;
+            if (fog) {
+                std::mt19937 f{uint32_t(round) + 90001u};
+                std::uniform_real_distribution<float> span(-200.0f, 1500.0f);
+                v.fogOn = true;
+                v.fogBegin = f() % 7 == 0 ? pick(f, {kInf, -kInf, kNaN, 0, -1e30f, 1e30f}) : span(f);
+                v.fogFull = f() % 7 == 0 ? pick(f, {kInf, -kInf, kNaN, 0, -1e30f, 1e30f})
+                            : f() % 5 == 0 ? v.fogBegin - span(f) / 4  // begin past full: a step
+                                           : v.fogBegin + std::fabs(span(f));
+                int32_t* channels[] = {&v.fogRed, &v.fogGreen, &v.fogBlue};
+                for (int32_t* c : channels)
+                    *c = f() % 9 == 0 ? int32_t(pick(f, {-1, 256, -1e9f, 1e9f})) : int32_t(f() % 256);
+                brightness = f() % 3 == 0 ? int32_t(f() % 201) : 100;
+                standin::setBrightness(*brightness);
+            }
 
             const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
             installTexture(w, h);
@@ -181,7 +207,7 @@ protected:
 
             const int32_t line = random() % 2 ? kScreenWidth : kScreenWidth + 1 + int32_t(random() % 40);
             standin::setScreenLayout(line, random() % 2);
-            expectMatchesReference(path + " round " + std::to_string(round));
+            expectMatchesReference(path + " round " + std::to_string(round), brightness);
             if (HasFailure()) return;
         }
     }
@@ -201,6 +227,20 @@ TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
         quillory::setFloorPath(path);
         ASSERT_EQ(quillory::floorPath(), path);
         expectRandomScenesMatch(quillory::floorPathName(path));
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
+        if (HasFailure()) return;
+    }
+}
+
+// Distance fog on every path over the same kinds of scene: each row's
+// colours blended by its own distance, the boundary tile and the black
+// outside the map too, at random brightnesses, with begin and full in any
+// order, infinite or not a number, and colour channels out of range.
+TEST_F(Floor, FogMatchesTheLiteralReferenceOnEveryPath) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        expectRandomScenesMatch(std::string("fog ") + quillory::floorPathName(path), true);
         quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
     }
