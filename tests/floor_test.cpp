@@ -717,3 +717,50 @@ TEST_F(Floor, WithoutABoundaryTileOutsideIsBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fog's rules against their literal statement (tests/reference): the
+// weight over a table of distances, begin and full (in either order, infinite,
+// not a number), and the blend over every screen colour at the weights that
+// must give the colour itself and the fog colour.
+TEST(FogRules, WeightsAndBlendsAreTheStatedOnes) {
+    constexpr double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double d, begin, full;
+        int32_t weight;
+    };
+    const Case cases[] = {{50, 100, 200, 0},     {100, 100, 200, 0},  {150, 100, 200, 128}, {199.9, 100, 200, 255},
+                          {200, 100, 200, 256},  {1e300, 100, 200, 256}, {nan, 100, 200, 256}, {150, 200, 100, 256},
+                          {99, 200, 100, 0},     {5, -inf, 10, 0},    {5, 0, inf, 0},       {inf, 0, inf, 256},
+                          {5, nan, 10, 0},       {5, 0, nan, 0},      {-inf, 0, 10, 0},     {-5, -10, -1, 142}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(quillory::fogWeight(c.d, c.begin, c.full), c.weight) << c.d << " " << c.begin << " " << c.full;
+        EXPECT_EQ(reference::fogWeight(c.d, c.begin, c.full), c.weight) << c.d << " " << c.begin << " " << c.full;
+    }
+    for (uint32_t colour = 0; colour < 65536; ++colour) {
+        const uint16_t fog = uint16_t(colour * 40503u);
+        EXPECT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, 0), colour);
+        EXPECT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, 256), fog);
+        const int32_t w = int32_t(colour % 257);
+        ASSERT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, w), reference::fogged(uint16_t(colour), fog, w))
+            << colour << " " << w;
+    }
+}
+
+// The probe's verdict from the two pure colours' screen colours.
+TEST(FogRules, PaletteOrderFromTheProbe) {
+    using quillory::PaletteOrder;
+    struct Case {
+        uint16_t pureHigh, pureLow;
+        PaletteOrder order;
+    };
+    const Case cases[] = {{0xF800, 0x001F, PaletteOrder::RedHigh}, {0x001F, 0xF800, PaletteOrder::RedLow},
+                          {0x7800, 0x000F, PaletteOrder::RedHigh}, {0, 0, PaletteOrder::Unknown},
+                          {0xFFFF, 0xFFFF, PaletteOrder::Unknown}, {0xF800, 0xF800, PaletteOrder::Unknown}};
+    for (const Case& c : cases) EXPECT_EQ(quillory::orderFromProbe(c.pureHigh, c.pureLow), c.order) << c.pureHigh;
+    EXPECT_EQ(quillory::paletteEntry(1, 2, 3, PaletteOrder::RedHigh), 0x010203u);
+    EXPECT_EQ(quillory::paletteEntry(1, 2, 3, PaletteOrder::RedLow), 0x030201u);
+}
+
+}  // namespace

@@ -80,7 +80,7 @@ tune::Setup busySetup(const fs::path& shots) {
     setup.sets = {"@rotate_to 10",        "@set_z_value 70",           "@set_horizon 60, 30",
                   "@set_texture_scale 200", "@set_rotational_offset 80", "@set_wrapping true",
                   "@usingBackground false", "@set_mode7_picture_id 2",   "@set_boundary_texture 0, 0",
-                  kSpriteLine};
+                  "@set_fog true, 150, 500, 90, 110, 130", kSpriteLine};
     setup.shotFolder = shots;
     return setup;
 }
@@ -137,6 +137,8 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"rotational offset", n(v.rotationalOffset)},
         {"wrapping", n(v.wrapping)},
         {"background shown", n(v.usingBackground)},
+        {"fog", n(v.fogOn) + "," + n(v.fogBegin) + "," + n(v.fogFull) + "," + n(v.fogRed) + "," + n(v.fogGreen) + "," +
+                    n(v.fogBlue)},
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},
         {"picture", n(v.mode7PictureId)},

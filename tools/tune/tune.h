@@ -131,6 +131,8 @@ public:
     void textureScale(int direction, bool shift);
     void rotationalOffset(int direction, bool shift);
     void wrapping(int direction, bool shift);
+    void fog(int direction, bool shift);
+    void fogDistance(int direction, bool shift);
     void background(int direction, bool shift);
     void mode7(int direction, bool shift);
     void switchReport(int direction, bool shift);

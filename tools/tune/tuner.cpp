@@ -48,9 +48,22 @@ int32_t clampInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 const char* onOff(bool on) { return on ? "on" : "off"; }
 const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
-// The lines that set every setting to the values in `v`.
+// The line that sets the fog to the values in `v`.
+std::string fogLine(const quillory::ViewSettings& v) {
+    return std::string("@set_fog ") + trueFalse(v.fogOn) + ", " + formatNumber(v.fogBegin) + ", " +
+           formatNumber(v.fogFull) + ", " + std::to_string(v.fogRed) + ", " + std::to_string(v.fogGreen) + ", " +
+           std::to_string(v.fogBlue);
+}
+
+// Whether the fog settings are those at load (a view without fog needs no line for it).
+bool fogAtLoad(const quillory::ViewSettings& v) {
+    return fogLine(v) == fogLine(quillory::ViewSettings{});
+}
+
+// The lines that set every setting to the values in `v`; the fog's only
+// when it is set.
 std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
-    return {
+    std::vector<std::string> lines = {
         "@set_mode7_picture_id " + std::to_string(v.mode7PictureId),
         "@rotate_to " + formatNumber(v.angle),
         "@set_z_value " + formatNumber(v.zValue),
@@ -60,6 +73,8 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v) {
         std::string("@set_wrapping ") + trueFalse(v.wrapping),
         std::string("@usingBackground ") + trueFalse(v.usingBackground),
     };
+    if (!fogAtLoad(v)) lines.push_back(fogLine(v));
+    return lines;
 }
 
 // A line that draws the hero from a sheet instead of its charset.
@@ -109,6 +124,9 @@ const std::vector<Binding>& keyMap() {
         {{"U", "J"}, tableWord("set_rotational_offset"), " -10 / +10 (Shift: 1)", "rotational offset",
          &Tuner::rotationalOffset, true},
         {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
+        {{"K", nullptr}, tableWord("set_fog"), " on / off (at first 200 to 600 pixels, pale blue)", "fog",
+         &Tuner::fog, false},
+        {{"3", "4"}, tableWord("set_fog"), " nearer / farther by 20 (Shift: 5)", "fog", &Tuner::fogDistance, true},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
         {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
@@ -126,7 +144,7 @@ const std::vector<Binding>& keyMap() {
         {{"F5", nullptr}, "", "new game: the reset (the settings stay)", "map texture, mode7, boundary, panorama, sprites",
          &Tuner::newGame, false},
         {{"D", nullptr}, "", "back to the default settings",
-         "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture",
+         "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture, fog",
          &Tuner::defaults, false},
         {{"F12", nullptr}, "", "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
         {{"P", nullptr}, "", "print the lines to paste", "printed", &Tuner::printKey, false},
@@ -367,6 +385,25 @@ void Tuner::wrapping(int, bool) {
     send(std::string("@set_wrapping ") + trueFalse(!quillory::readout::settings().wrapping));
 }
 
+void Tuner::fog(int, bool) {
+    quillory::ViewSettings v = quillory::readout::settings();
+    v.fogOn = !v.fogOn;
+    if (v.fogOn && v.fogBegin == 0.0f && v.fogFull == 0.0f) {  // a fog that shows something to start from
+        v.fogBegin = 200.0f;
+        v.fogFull = 600.0f;
+        v.fogRed = 200, v.fogGreen = 215, v.fogBlue = 235;
+    }
+    send(fogLine(v));
+}
+
+void Tuner::fogDistance(int direction, bool shift) {
+    quillory::ViewSettings v = quillory::readout::settings();
+    const double step = direction * (shift ? 5.0 : 20.0);
+    v.fogBegin = quillory::toFloat32(double(v.fogBegin) + step);
+    v.fogFull = quillory::toFloat32(double(v.fogFull) + step);
+    send(fogLine(v));
+}
+
 void Tuner::background(int, bool) {
     send(std::string("@usingBackground ") + trueFalse(!quillory::readout::settings().usingBackground));
 }
@@ -450,6 +487,7 @@ void Tuner::newGame(int, bool) {
 
 void Tuner::defaults(int, bool) {
     for (const std::string& line : settingLines(quillory::ViewSettings{})) send(line);
+    if (!fogAtLoad(quillory::readout::settings())) send(fogLine(quillory::ViewSettings{}));
     status_ = "the default settings";
 }
 
@@ -544,7 +582,8 @@ std::vector<std::string> Tuner::headsUp() const {
                std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
         fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + onOff(v.wrapping) + "  bg " +
                onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
-               std::to_string(v.mode7PictureId)),
+               std::to_string(v.mode7PictureId) +
+               (v.fogOn ? "  fog " + formatNumber(v.fogBegin) + "-" + formatNumber(v.fogFull) : std::string())),
         fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +
                " " + kFacing[h.direction & 3] + "  " + sw + "  F1: keys"),
         fitted(status_),
