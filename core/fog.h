@@ -60,6 +60,31 @@ constexpr uint16_t fogScreenColour(uint16_t colour, uint16_t fog, int32_t weight
     return uint16_t(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | (b * 31 + 127) / 255);
 }
 
+// fogScreenColour for one fog colour and weight, over many colours: each
+// channel's blend worked out once for its 32 or 64 values, then a colour is
+// three table reads (what the floor's per-row tables are made with).
+class FogScreenBlend {
+public:
+    constexpr FogScreenBlend(uint16_t fog, int32_t weight) {
+        const uint32_t fr = fog >> 11, fg = (fog >> 5) & 63, fb = fog & 31;
+        const auto five = [weight](uint32_t c, uint32_t f) {
+            return (fogChannel(c << 3 | c >> 2, f << 3 | f >> 2, weight) * 31 + 127) / 255;
+        };
+        for (uint32_t c = 0; c < 32; ++c) {
+            red_[c] = uint16_t(five(c, fr) << 11);
+            blue_[c] = uint16_t(five(c, fb));
+        }
+        for (uint32_t c = 0; c < 64; ++c)
+            green_[c] = uint16_t(((fogChannel(c << 2 | c >> 4, fg << 2 | fg >> 4, weight) * 63 + 127) / 255) << 5);
+    }
+    constexpr uint16_t operator()(uint16_t colour) const {
+        return uint16_t(red_[colour >> 11] | green_[(colour >> 5) & 63] | blue_[colour & 31]);
+    }
+
+private:
+    uint16_t red_[32] = {}, green_[64] = {}, blue_[32] = {};
+};
+
 // A palette entry (in the runtime's order) blended toward the fog colour.
 uint32_t fogPaletteEntry(uint32_t entry, const FrameFog& fog, int32_t weight, PaletteOrder order);
 

@@ -57,15 +57,20 @@ struct FloorColumns {
     alignas(64) uint16_t rows[kMaxFloorLanes][kScreenWidth];
 };
 
-// The floor's fogged colour tables of one frame, one set per fog weight in
-// use (at most one per floor row): the map texture's screen colour per
-// palette entry, the boundary tile's per palette entry and per texel.
+// The floor's fogged colour tables, one set per fog weight (1 to 256), each
+// table made when a row first needs it: the map texture's screen colour per
+// palette entry, the boundary tile's per palette entry and per texel. They are a function of
+// the weight, the fog's screen colour and the plain tables alone, kept from
+// frame to frame while those (the key) stay the same.
 struct FloorFogTables {
-    int16_t slotOfWeight[257];       // -1: no set made this frame for that weight
-    int32_t used = 0;
-    uint16_t map[kScreenHeight][256];
-    uint16_t boundaryPalette[kScreenHeight][256];
-    uint16_t boundaryTexel[kScreenHeight][256];
+    bool keyed = false;              // the key below holds what the sets were made from
+    uint16_t keyFog = 0;
+    uint8_t keyBoundary = 0;         // 0: rows never outside the map; 1: black outside; 2: the tile
+    uint16_t keyMap[256], keyBoundaryPalette[256], keyBoundaryTexel[256];
+    uint8_t built[257];              // which tables of each weight's set are made since the key changed
+    uint16_t map[257][256];
+    uint16_t boundaryPalette[257][256];
+    uint16_t boundaryTexel[257][256];
 };
 
 // The sprite sort's working copy of the list: the keys and the entries side
@@ -81,7 +86,7 @@ struct SpriteSortBuffers {
 // from frame to frame; what they hold means nothing between frames.
 struct FrameScratch {
     FloorColumns floorColumns;                       // 15 KiB, off the host's stack
-    FloorFogTables floorFog;                         // 360 KiB, used only while fog is on
+    FloorFogTables floorFog;                         // 387 KiB, used only while fog is on
     std::vector<SpritePlacement> placements;         // one per listed entry
     SpriteSortBuffers sort;                          // the sprite sort's copies of the list
     std::string charsetPath;                         // the charset file name being drawn

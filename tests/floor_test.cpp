@@ -746,6 +746,13 @@ TEST(FogRules, WeightsAndBlendsAreTheStatedOnes) {
         ASSERT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, w), reference::fogged(uint16_t(colour), fog, w))
             << colour << " " << w;
     }
+    // The per-channel tables give the same colours.
+    for (const int32_t w : {0, 1, 77, 128, 255, 256})
+        for (const uint16_t fog : {uint16_t(0), uint16_t(0xFFFF), uint16_t(0x5A3C)}) {
+            const quillory::FogScreenBlend blend(fog, w);
+            for (uint32_t colour = 0; colour < 65536; ++colour)
+                ASSERT_EQ(blend(uint16_t(colour)), quillory::fogScreenColour(uint16_t(colour), fog, w)) << colour;
+        }
 }
 
 // The probe's verdict from the two pure colours' screen colours.

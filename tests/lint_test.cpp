@@ -293,6 +293,11 @@ const std::vector<Seeded>& seededCases() {
         {{"@glide set_horizon_row, 239.5, 30", "@glide set_horizon_offset, 300, 30", "@glide rotate_to, -500, 3"}, {}},
         {{"@glide rotate_to, 90, 2, linear, 2000000"},
          {"warning: SWITCH 2000000 is above 1048576, the most switches the game keeps: no switch reports the glide"}},
+        // Fog: its colour channels brought into 0 to 255.
+        {{"@set_fog true, 100, 400, 200, 210, 230", "@set_fog false, 0, 0, 0, 0, 0", "@set_fog yes, V1, V2, 0, 255, 9"},
+         {}},
+        {{"@set_fog true, 100, 400, 300, -2, 255.9"},
+         {"warning: RED 300 is above 255: the channel is 255", "warning: GREEN -2 is below 0: the channel is 0"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},

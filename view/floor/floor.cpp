@@ -132,42 +132,67 @@ inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) 
 
 constexpr uint8_t kBlackTile[256] = {};  // the texels of the black tile a fogged row shows without a boundary tile
 
-// The tables of a fogged row: made for its weight the first time a row of
-// the frame has it (at most one set per row: bounded, and no more blends
-// than 3 x 256 a row).
+// The tables of a fogged row: made for its weight the first time a row has
+// it since the plain tables or the fog colour changed (one set per weight:
+// bounded), each table only when a row needs it (the boundary tile's by palette entry for the row loops, by
+// texel for the vector paths).
 class FogTables {
 public:
-    FogTables(const FrameFog& fog, const Texture& map, const Texture* boundary, const uint16_t* boundaryTexels)
-        : fog_(fog), map_(map), boundary_(boundary), boundaryTexels_(boundaryTexels), t_(frameScratch.floorFog) {
-        for (int16_t& s : t_.slotOfWeight) s = -1;
-        t_.used = 0;
+    // `outside`: rows show something outside the map (no wrapping).
+    FogTables(const FrameFog& fog, const Texture& map, const Texture* boundary, const uint16_t* boundaryTexels,
+              bool outside)
+        : fog_(fog), map_(map), boundary_(boundary), boundaryTexels_(boundaryTexels), outside_(outside),
+          t_(frameScratch.floorFog) {
+        const uint8_t kind = !outside ? 0 : boundary == nullptr ? 1 : 2;
+        const uint16_t none[256] = {};
+        const uint16_t* palette = kind == 2 ? boundary->colours : none;
+        const uint16_t* texels = kind == 2 ? boundaryTexels : none;
+        const size_t bytes = 256 * sizeof(uint16_t);
+        if (t_.keyed && t_.keyFog == fog.screenColour && t_.keyBoundary == kind &&
+            std::memcmp(t_.keyMap, map.colours, bytes) == 0 && std::memcmp(t_.keyBoundaryPalette, palette, bytes) == 0 &&
+            std::memcmp(t_.keyBoundaryTexel, texels, bytes) == 0)
+            return;  // the sets made before are this frame's
+        for (uint8_t& b : t_.built) b = 0;
+        t_.keyed = true;
+        t_.keyFog = fog.screenColour;
+        t_.keyBoundary = kind;
+        std::memcpy(t_.keyMap, map.colours, bytes);
+        std::memcpy(t_.keyBoundaryPalette, palette, bytes);
+        std::memcpy(t_.keyBoundaryTexel, texels, bytes);
     }
 
-    RowColours forWeight(int32_t w) {
-        int16_t& slot = t_.slotOfWeight[w];
-        if (slot < 0) {
-            if (t_.used >= kScreenHeight) return {map_.colours, nullptr, boundaryTexels_};  // never: one per row
-            slot = int16_t(t_.used++);
-            uint16_t* m = t_.map[slot];
-            for (int i = 0; i < 256; ++i) m[i] = fogScreenColour(map_.colours[i], fog_.screenColour, w);
-            uint16_t* bp = t_.boundaryPalette[slot];
-            uint16_t* bt = t_.boundaryTexel[slot];
-            if (boundary_ != nullptr) {
-                for (int i = 0; i < 256; ++i) bp[i] = fogScreenColour(boundary_->colours[i], fog_.screenColour, w);
-                for (int i = 0; i < 256; ++i) bt[i] = bp[boundary_->pixels[i]];
+    RowColours forWeight(int32_t w, bool vector) {
+        uint8_t& built = t_.built[w];
+        if ((built & kMap) == 0) {
+            built |= kMap;
+            const FogScreenBlend blend(fog_.screenColour, w);
+            uint16_t* m = t_.map[w];
+            for (int i = 0; i < 256; ++i) m[i] = blend(map_.colours[i]);
+        }
+        const unsigned need = vector ? kTexel : kPalette;
+        if (outside_ && (built & need) == 0) {
+            built |= need;
+            const FogScreenBlend blend(fog_.screenColour, w);
+            uint16_t* out = vector ? t_.boundaryTexel[w] : t_.boundaryPalette[w];
+            if (boundary_ == nullptr) {
+                const uint16_t black = blend(0);
+                for (int i = 0; i < 256; ++i) out[i] = black;
+            } else if (vector) {
+                for (int i = 0; i < 256; ++i) out[i] = blend(boundaryTexels_[i]);
             } else {
-                const uint16_t black = fogScreenColour(0, fog_.screenColour, w);
-                for (int i = 0; i < 256; ++i) bp[i] = bt[i] = black;
+                for (int i = 0; i < 256; ++i) out[i] = blend(boundary_->colours[i]);
             }
         }
-        return {t_.map[slot], t_.boundaryPalette[slot], t_.boundaryTexel[slot]};
+        return {t_.map[w], t_.boundaryPalette[w], t_.boundaryTexel[w]};
     }
 
 private:
+    static constexpr unsigned kPalette = 1, kTexel = 2, kMap = 4;
     const FrameFog& fog_;
     const Texture& map_;
     const Texture* boundary_;
     const uint16_t* boundaryTexels_;
+    bool outside_;
     FloorFogTables& t_;
 };
 
@@ -261,7 +286,7 @@ void drawFloor(const FrameView& frame) {
     // without a boundary tile the row shows black, fogged as any colour.
     const bool fogged = frame.fog.on;
     std::optional<FogTables> fogTables;
-    if (fogged) fogTables.emplace(frame.fog, map, boundary, boundaryColours);
+    if (fogged) fogTables.emplace(frame.fog, map, boundary, boundaryColours, !v.wrapping);
     RowGroup group, insideGroup;  // rows that leave the map, rows that stay inside it
     ColumnTexels& texels = frameScratch.floorColumns;
 
@@ -275,8 +300,9 @@ void drawFloor(const FrameView& frame) {
         uint16_t* out = floorpass::rowAddress(*canvas, r);
         const bool fast = floorpass::rowIsFast(q);
         const int32_t weight = fogged ? fogWeight(rowDistance(r, v), frame.fog) : 0;
-        const RowColours c = weight != 0 ? fogTables->forWeight(weight) : plain;
-        if (lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map))) {
+        const bool vector = lanes > 1 && fast && (!v.wrapping || floorpass::wrapStepsShort(q, map));
+        const RowColours c = weight != 0 ? fogTables->forWeight(weight, vector) : plain;
+        if (vector) {
             const bool inside = rowInsideMap(q, map);
             RowGroup& g = inside ? insideGroup : group;
             addRow(g, out, q, map, v.wrapping, c);
