@@ -130,7 +130,13 @@ void drawFogged(const Fogging& f, ScreenCanvas* canvas, int32_t x, int32_t y, co
     uint32_t own[256], blended[256];
     for (int i = 0; i < 256; ++i) own[i] = record.palette[i];
     const PaletteOrder order = paletteOrder();
-    for (int i = 0; i < 256; ++i) blended[i] = fogPaletteEntry(own[i], f.fog, f.weight, order);
+    bool same = true;
+    for (int i = 0; i < 256; ++i) {
+        blended[i] = fogPaletteEntry(own[i], f.fog, f.weight, order);
+        same = same && blended[i] == (own[i] & 0xFFFFFFu);
+    }
+    // A blend that changes no entry (a light fog rounds away) needs no colour build.
+    if (same) return host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
     host::setImagePalette(image, blended);
     host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
     host::setImagePalette(image, own);
