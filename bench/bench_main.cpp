@@ -16,6 +16,10 @@
 //   fade      one colour table rebuilt for a new brightness (the stand-in
 //             host's formula, 256 entries), and the floor pass of the default
 //             view in a frame whose brightness changed, against the floor pass
+//   fog       drawFloor with distance fog (set_fog true, 100, 400: every
+//             row's weight in use, the rows past 400 full) on three views,
+//             against the plain floor pass of the same view and path; and
+//             with the fog colour changed every frame (every table made again)
 //   sprites   drawSprites with n sprites, the view turning 30 degrees a frame,
 //             against the floor pass of the default view
 //   standing  drawSprites with the hero and 2000 standing tiles (upper
@@ -211,6 +215,29 @@ std::string axesName(quillory::WrapAxes axes) {
     return axes == quillory::WrapAxes::Horizontal ? "horizontal" : "vertical";
 }
 constexpr quillory::WrapAxes kOneAxis[] = {quillory::WrapAxes::Horizontal, quillory::WrapAxes::Vertical};
+
+// The floor pass with distance fog: each row's tables blended for its weight, then the plain loops.
+// `cold`: the fog colour changes every frame, so that every table is made
+// again (as in a fade); otherwise they are kept from the frame before.
+void FoggedFloorPass(benchmark::State& state, View view, quillory::FloorPath path, bool cold) {
+    floorWorld(view);
+    quillory::viewSettings.fogOn = true;
+    quillory::viewSettings.fogBegin = 100.0f;
+    quillory::viewSettings.fogFull = 400.0f;
+    quillory::viewSettings.fogRed = 190, quillory::viewSettings.fogGreen = 200, quillory::viewSettings.fogBlue = 230;
+    quillory::setFloorPath(path);
+    quillory::FrameView frame = quillory::currentFrameView();
+    for (auto _ : state) {
+        if (cold) {
+            quillory::viewSettings.fogRed ^= 8;
+            frame = quillory::currentFrameView();
+        }
+        quillory::drawFloor(frame);
+        benchmark::ClobberMemory();
+    }
+    quillory::setFloorPath(quillory::FloorPath::Automatic);
+}
+constexpr int kFogViews[] = {0, 1, 6};  // of kViews
 
 // One colour table rebuilt: the brightness changes before every match.
 void ColourRebuild(benchmark::State& state) {
@@ -866,6 +893,28 @@ void printTable(const Collector& c, const std::vector<quillory::FloorPath>& path
     std::printf("%-34s %8.2f %8.3fx\n", "floor pass, brightness changed", c.get("fade floor pass"),
                 c.get("fade floor pass") / floorTime);
 
+    std::printf("\nFog (set_fog true, 100, 400); microseconds; ratio to the plain floor pass of the same view and path\n");
+    std::printf("%-17s", "view");
+    for (quillory::FloorPath p : paths) std::printf(" %8s %6s", quillory::floorPathName(p), "/floor");
+    std::printf("\n");
+    for (const int i : kFogViews) {
+        const std::string n = viewName(kViews[i]);
+        std::printf("%-17s", n.c_str());
+        for (quillory::FloorPath p : paths) {
+            const std::string path = quillory::floorPathName(p);
+            const double t = c.get("fog " + path + " " + n), plain = c.get("floor " + path + " " + n);
+            std::printf(" %8.1f %5.2fx", t, t / plain);
+        }
+        std::printf("\n");
+    }
+    std::printf("%-17s", "tables made again");
+    for (quillory::FloorPath p : paths) {
+        const std::string path = quillory::floorPathName(p);
+        const double t = c.get("fog cold " + path), plain = c.get("floor " + path + " " + viewName(kViews[0]));
+        std::printf(" %8.1f %5.2fx", t, t / plain);
+    }
+    std::printf("   (%s, the fog colour changed every frame)\n", viewName(kViews[0]).c_str());
+
     std::printf("\nSprite pass, turning 30 degrees a frame; ratio to the floor pass (%s)\n", floorDefault.c_str());
     std::printf("(host reads: the stand-in's answers for every sprite, which the pass needs; rest: the pass without them)\n");
     std::printf("%-8s %9s %7s %11s %11s %7s %13s %17s\n", "sprites", "us", "/floor", "host reads", "rest us",
@@ -1065,6 +1114,15 @@ int main(int argc, char** argv) {
         for (const View& v : kSmoothViews)
             for (int32_t n : kSmoothSamples)
                 benchmark::RegisterBenchmark(smoothName(p, n, v).c_str(), SmoothPass, v, p, n)->Unit(micro);
+    for (const int i : kFogViews)
+        for (quillory::FloorPath p : paths)
+            benchmark::RegisterBenchmark((std::string("fog ") + quillory::floorPathName(p) + " " + viewName(kViews[i])).c_str(),
+                                         FoggedFloorPass, kViews[i], p, false)
+                ->Unit(micro);
+    for (quillory::FloorPath p : paths)
+        benchmark::RegisterBenchmark((std::string("fog cold ") + quillory::floorPathName(p)).c_str(), FoggedFloorPass,
+                                     kViews[0], p, true)
+            ->Unit(micro);
     benchmark::RegisterBenchmark("fade colour rebuild", ColourRebuild)->Unit(micro);
     benchmark::RegisterBenchmark("fade floor pass", FadingFloorPass)->Unit(micro);
     for (int32_t n : {100, 1000, 3000, 10000}) {

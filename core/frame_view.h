@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fog.h"
 #include "core/sprite_records.h"
 #include "host/host.h"
 
@@ -32,6 +33,7 @@ struct FrameView {
     float cameraY = 120.0f;  // position plus the map scroll
     int32_t scrollX = 0;     // the map scroll in whole pixels (0 without a map)
     int32_t scrollY = 0;
+    FrameFog fog;            // off unless the composer's frameFog turned it on
 };
 
 // The camera focus of a hero at screen position (heroX, heroY) on a map
@@ -59,6 +61,21 @@ struct FloorColumns {
 // rows, drawn by the floor's own row paths, before each pixel takes their mean.
 inline constexpr int kFloorSampleRows = 64;
 using FloorSampleRows = uint16_t[kFloorSampleRows][kScreenWidth];
+// The floor's fogged colour tables, one set per fog weight (1 to 256), each
+// table made when a row first needs it: the map texture's screen colour per
+// palette entry, the boundary tile's per palette entry and per texel. They are a function of
+// the weight, the fog's screen colour and the plain tables alone, kept from
+// frame to frame while those (the key) stay the same.
+struct FloorFogTables {
+    bool keyed = false;              // the key below holds what the sets were made from
+    uint16_t keyFog = 0;
+    uint8_t keyBoundary = 0;         // 0: rows never outside the map; 1: black outside; 2: the tile
+    uint16_t keyMap[256], keyBoundaryPalette[256], keyBoundaryTexel[256];
+    uint8_t built[257];              // which tables of each weight's set are made since the key changed
+    uint16_t map[257][256];
+    uint16_t boundaryPalette[257][256];
+    uint16_t boundaryTexel[257][256];
+};
 
 // The sprite sort's working copy of the list: the keys and the entries side
 // by side in contiguous arrays, so that the sort compares and moves without
@@ -74,6 +91,7 @@ struct SpriteSortBuffers {
 struct FrameScratch {
     FloorColumns floorColumns;                       // 15 KiB, off the host's stack
     alignas(64) FloorSampleRows floorSamples;        // 40 KiB: the smoothed floor's sample rows
+    FloorFogTables floorFog;                         // 387 KiB, used only while fog is on
     std::vector<SpritePlacement> placements;         // one per listed entry
     SpriteSortBuffers sort;                          // the sprite sort's copies of the list
     std::string charsetPath;                         // the charset file name being drawn

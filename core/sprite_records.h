@@ -43,6 +43,7 @@ struct SpriteEntry {
     uint16_t width = 24;
     uint16_t drawWidth = 0;         // projected size, rewritten every frame
     uint16_t drawHeight = 0;
+    float depth = 0.0f;             // this frame's distance ahead of the eye (rounded to a float), for the fog
     bool visible = false;           // this frame's projection lies in the drawn window
     bool built = false;             // listed by buildSpriteList (the hero or a map event), not by add_sprite
     const HostCharacter* record = nullptr;  // this frame's host record of `character`, found by the projection

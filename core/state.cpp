@@ -17,6 +17,7 @@ ImageHandle boundaryTexture;
 ImageHandle backgroundImage;
 SpriteEntry* heroEntry = nullptr;
 FloorPath chosenFloorPath = FloorPath::Automatic;
+FogProbe fogProbe;
 
 void destroyImage(ImageHandle& image) {
     if (!image) return;

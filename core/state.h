@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "core/fog.h"
 #include "core/frame_view.h"
 #include "core/sprite_records.h"
 
@@ -78,6 +79,12 @@ struct ViewSettings {
     int32_t floorSamples = 1;                 // samples of the floor a pixel along each side: 2 or 4 smooth it,
                                               // any other value draws it plain; set_floor_samples
     bool tileAnimation = false;               // water and animated tiles move; set_tile_animation
+    bool fogOn = false;                       // distance fog; set_fog (core/fog.h has its rules)
+    float fogBegin = 0.0f;                    // map pixels ahead of the eye where the fog begins; set_fog
+    float fogFull = 0.0f;                     // where it is full; set_fog
+    int32_t fogRed = 0;                       // the fog colour, each 0 to 255 (clamped when used); set_fog
+    int32_t fogGreen = 0;
+    int32_t fogBlue = 0;
     bool mode7Enabled = false;                // the view is drawn only while set; init_mode7, reset
     UprightChoice upright;                    // set_upright_terrain, set_upright_tiles
 };
@@ -178,7 +185,14 @@ extern std::vector<std::unique_ptr<SpriteEntry>> spriteList;  // drawing order; 
 extern SpriteEntry* heroEntry;                // the hero's entry of the first build since the last clear
 extern SpriteImageRegistry spriteImages;
 extern FrameScratch frameScratch;
-extern FloorPath chosenFloorPath;             // Automatic until the floor's first frame or setFloorPath
+extern FloorPath chosenFloorPath;
+// The image through which frameFog sees the runtime's colour-table build
+// (owned; made with the first fogged frame) and the palette order it showed.
+struct FogProbe {
+    ImageHandle image;
+    PaletteOrder order = PaletteOrder::Unknown;
+};
+extern FogProbe fogProbe;             // Automatic until the floor's first frame or setFloorPath
 
 // Destroys an image through the host and marks the reference absent.
 void destroyImage(ImageHandle& image);

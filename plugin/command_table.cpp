@@ -133,6 +133,15 @@ constexpr ParameterInfo kCamera[] = {
      {{Limit::Below, 1, false, "{name} {value} is below 1: the field of view is 1 degree", false, true},
       {Limit::Above, 179, false, "{name} {value} is above 179: the field of view is 179 degrees", false, true}}},
     {"HEIGHT", K::Number, "map pixels", false, {}, Names::Nothing, {kUsable}}};
+constexpr Limit kChannelLow = {Limit::Below, 0, false, "{name} {whole} is below 0: the channel is 0", true};
+constexpr Limit kChannelHigh = {Limit::Above, 255, false, "{name} {whole} is above 255: the channel is 255", true};
+constexpr ParameterInfo kFog[] = {
+    {"ON", K::Truth, "", false, &V::fogOn},
+    {"BEGIN", K::Number, "map pixels", false, &V::fogBegin},
+    {"FULL", K::Number, "map pixels", false, &V::fogFull},
+    {"RED", K::Integer, "0 to 255", false, &V::fogRed, Names::Nothing, {kChannelLow, kChannelHigh}},
+    {"GREEN", K::Integer, "0 to 255", false, &V::fogGreen, Names::Nothing, {kChannelLow, kChannelHigh}},
+    {"BLUE", K::Integer, "0 to 255", false, &V::fogBlue, Names::Nothing, {kChannelLow, kChannelHigh}}};
 constexpr ParameterInfo kPanorama[] = {{"FILE", K::Text, "path", false, {}, Names::GameFile}};
 constexpr ParameterInfo kTile[] = {{"COLUMN", K::Integer, "tiles", false, {}, Names::MapColumn},
                                    {"ROW", K::Integer, "tiles", false, {}, Names::MapRow}};
@@ -423,6 +432,27 @@ constexpr CommandInfo kTable[] = {
      "stands. Up to 99 numbers in one comment; a second command replaces the set; numbers outside 1 to 143 are left "
      "out, so @set_upright_tiles 0 clears it.",
      kUprightLasts, MapNeed::None, false, setUprightTiles},
+    {"set_fog", kFog, "distance fog: the floor and the sprites fade into a colour with distance",
+     "true: the floor and the sprites fade into the colour RED, GREEN, BLUE (each brought into 0 to 255) with their "
+     "distance d ahead of the eye in map pixels (a floor row's d is zValue * textureScaleY / (row + horizonOffset); "
+     "a sprite's is its depth). The weight w of d is 256 at or beyond FULL (or when d is not a number), 0 at or "
+     "before BEGIN, and trunc(256 * (d - BEGIN) / (FULL - BEGIN)) between them (so BEGIN at or past FULL makes the "
+     "fog a step at FULL). Each channel c of a colour becomes (c * (256 - w) + f * w + 128) >> 8, f being the fog's "
+     "channel: a floor colour is blended as the screen shows it (its 5 or 6 bits widened to 8 by repeating the top "
+     "bits, the result rounded back to nearest, r5 = (r8 * 31 + 127) / 255) toward the fog colour as the runtime "
+     "shows it at the screen's brightness, so fades and flashes darken or brighten the fog too; a sprite's "
+     "palette is blended in 8 bits while it is drawn, and the runtime builds its screen colours. Beyond FULL the "
+     "floor is the plain fog colour. Outside the map without a boundary tile the floor is black, fogged. false: no "
+     "fog; the other parameters are kept but not used.",
+     kSetting, MapNeed::None, false,
+     [](const ParsedComment& c) {
+         viewSettings.fogOn = truth(c, 0);
+         viewSettings.fogBegin = float32(c, 1);
+         viewSettings.fogFull = float32(c, 2);
+         viewSettings.fogRed = integer(c, 3);
+         viewSettings.fogGreen = integer(c, 4);
+         viewSettings.fogBlue = integer(c, 5);
+     }},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

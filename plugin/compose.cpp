@@ -19,7 +19,9 @@ FrameView currentFrameView() {
     const int32_t sx = map != nullptr ? scrollPixels(map->scrollX) : 0;
     const int32_t hy = host::screenY(hero);
     const int32_t sy = map != nullptr ? scrollPixels(map->scrollY) : 0;
-    return makeFrameView(viewSettings.angle, hx, hy, sx, sy);
+    FrameView frame = makeFrameView(viewSettings.angle, hx, hy, sx, sy);
+    frame.fog = frameFog(viewSettings);
+    return frame;
 }
 
 bool drawFrame(const HostPicture& picture) {

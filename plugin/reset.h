@@ -5,7 +5,8 @@
 namespace quillory {
 
 // The reset after resetMapTexture: sprites, caches, the two extra textures
-// mode7Enabled and the running glides (their switches turned off). Settings stay.
+// mode7Enabled, the running glides (their switches turned off) and the fog
+// probe image. Settings stay.
 void resetViewState();
 
 }  // namespace quillory

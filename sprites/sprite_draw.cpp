@@ -8,7 +8,9 @@
 //   screenX = textureScaleX / D * L + 160
 //   footRow = zValue * textureScaleY / D - horizonOffset
 //   drawHeight, drawWidth = 120 * height / D, 120 * width / D
-// truncated and stored in 16 bits. Whether an entry is drawn is decided on
+// truncated and stored in 16 bits. With fog on (core/fog.h) an entry is
+// drawn with its image's palette blended by the weight of its D and the
+// palette restored after. Whether an entry is drawn is decided on
 // the foot row before it is stored: horizonRow < footRow <= 349, and only
 // when the stored fields hold the values unwrapped (foot row and sizes in
 // 0 to 65535, the centre column in -32768 to 32767).
@@ -141,24 +143,53 @@ void project(const Placement& p, const FrameView& frame) {
     entry.footRow = low16(s.footRow);
     entry.drawHeight = low16(s.drawHeight);
     entry.drawWidth = low16(s.drawWidth);
+    entry.depth = float(s.depth);  // already a float
     entry.visible = s.visible;
+}
+
+// The fog of the entry being drawn: the frame's, and the weight of the entry's depth (0: none).
+struct Fogging {
+    const FrameFog& fog;
+    int32_t weight;
+};
+
+// Draws the image with its palette blended toward the fog colour by the
+// weight, and restores the palette after: the runtime builds the screen
+// colours of both (at the screen's brightness), no pixel is touched.
+void drawFogged(const Fogging& f, ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& entry,
+                ImageHandle image, const HostImage& record, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+    uint32_t own[256], blended[256];
+    for (int i = 0; i < 256; ++i) own[i] = record.palette[i];
+    const PaletteOrder order = paletteOrder();
+    bool same = true;
+    for (int i = 0; i < 256; ++i) {
+        blended[i] = fogPaletteEntry(own[i], f.fog, f.weight, order);
+        same = same && blended[i] == (own[i] & 0xFFFFFFu);
+    }
+    // A blend that changes no entry (a light fog rounds away) needs no colour build.
+    if (same) return host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
+    host::setImagePalette(image, blended);
+    host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
+    host::setImagePalette(image, own);
 }
 
 // Draws `image` with a source rectangle that must lie inside it (-1: full size).
 // A sprite projected to no width or no height (far away, or a size of 0 given)
 // is not drawn: no host draw for an empty destination (the game runtime's
 // draw is never asked for one).
-void drawFrom(ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& entry, ImageHandle image, int32_t sx,
+void drawFrom(const Fogging& f, ScreenCanvas* canvas, int32_t x, int32_t y, const SpriteEntry& entry, ImageHandle image, int32_t sx,
               int32_t sy, int32_t sw, int32_t sh) {
     if (entry.drawWidth == 0 || entry.drawHeight == 0) return;
     const HostImage* record = host::image(image);
     if (record == nullptr) return;
     const int64_t w = sw == -1 ? record->width : sw, h = sh == -1 ? record->height : sh;
     if (w <= 0 || h <= 0 || !rectInside(*record, sx, sy, w, h)) return;
+    if (f.weight != 0 && record->palette != nullptr)
+        return drawFogged(f, canvas, x, y, entry, image, *record, sx, sy, sw, sh);
     host::drawImage(canvas, x, y, entry.drawWidth, entry.drawHeight, image, sx, sy, sw, sh);
 }
 
-void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& charsets) {
+void drawEntry(const Fogging& f, ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& charsets) {
     const HostCharacter* c = entry.record;  // visible entries other than standing tiles have one
     const ViewSettings& v = viewSettings;
     const int32_t x = asSigned16(entry.screenX) - entry.drawWidth / 2;
@@ -166,26 +197,26 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
 
     if (entry.standing) {
         if (mapTexture.chipsetGraphic)
-            drawFrom(canvas, x, y, entry, mapTexture.chipsetGraphic, entry.sourceX, entry.sourceY, 16, 16);
+            drawFrom(f, canvas, x, y, entry, mapTexture.chipsetGraphic, entry.sourceX, entry.sourceY, 16, 16);
         return;
     }
 
     if (const SpriteImage* s = entry.image) {
         const ImageHandle image = loadCachedImage(s->fileName);
         if (s->kind == SingleImage) {
-            drawFrom(canvas, asSigned16(s->offsetX) + x, asSigned16(s->offsetY) + y, entry, image, 0, 0, -1, -1);
+            drawFrom(f, canvas, asSigned16(s->offsetX) + x, asSigned16(s->offsetY) + y, entry, image, 0, 0, -1, -1);
         } else if (s->kind == RotatingSheet && s->cellCount > 0) {
             const int64_t n = s->cellCount;
             const int64_t k = 90 * (int64_t(c->direction) * n + 2);
             const int64_t cell = toInt64(((630.0 - double(v.angle)) * double(n) + double(k)) / 360.0);
             const int32_t chosen = positiveMod(cell, int32_t(n));
             const int64_t sx = int64_t(chosen) * entry.width;
-            if (sx <= INT32_MAX) drawFrom(canvas, x, y, entry, image, int32_t(sx), 0, entry.width, -1);
+            if (sx <= INT32_MAX) drawFrom(f, canvas, x, y, entry, image, int32_t(sx), 0, entry.width, -1);
         } else if (s->kind == WalkingSheet && s->cellCount > 0) {
             const int64_t sx = int64_t(walkingCell(s->cellCount, c->animationStep)) * entry.width;
             const int64_t sy = int64_t(walkingRow(s->rowCount, c->direction, v.angle)) * entry.height;
             if (sx <= INT32_MAX && sy <= INT32_MAX)
-                drawFrom(canvas, x, y, entry, image, int32_t(sx), int32_t(sy), entry.width, entry.height);
+                drawFrom(f, canvas, x, y, entry, image, int32_t(sx), int32_t(sy), entry.width, entry.height);
         }
         return;  // kinds 1 and 3 draw nothing
     }
@@ -196,7 +227,7 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
         const int32_t column = t < kUpperTilesInFirstColumns ? 18 + t % 6 : 24 + t % 6;
         const int32_t row = t < kUpperTilesInFirstColumns ? 8 + t / 6 : (t - kUpperTilesInFirstColumns) / 6;
         if (mapTexture.chipsetGraphic)
-            drawFrom(canvas, x, y, entry, mapTexture.chipsetGraphic, column * 16, row * 16, 16, 16);
+            drawFrom(f, canvas, x, y, entry, mapTexture.chipsetGraphic, column * 16, row * 16, 16, 16);
         return;
     }
 
@@ -208,7 +239,7 @@ void drawEntry(ScreenCanvas* canvas, const SpriteEntry& entry, CharsetLookup& ch
     const int64_t sx = (b % 4) * kBlockWidth + column * kCellWidth;
     const int64_t sy = row * kCellHeight + (b / 4) * kBlockHeight;
     if (sx < 0 || sy < 0 || sx > INT32_MAX || sy > INT32_MAX) return;
-    drawFrom(canvas, x, y, entry, image, int32_t(sx), int32_t(sy), kCellWidth, kCellHeight);
+    drawFrom(f, canvas, x, y, entry, image, int32_t(sx), int32_t(sy), kCellWidth, kCellHeight);
 }
 
 }  // namespace
@@ -239,6 +270,7 @@ SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height
     const double drawWidth = 120.0 * double(width) / depth;
 
     SpriteProjection s;
+    s.depth = depth;
     s.footRow = toInt32(footRow);
     s.screenX = toInt32(screenX);
     s.drawHeight = toInt32(drawHeight);
@@ -273,8 +305,11 @@ void drawSprites(const FrameView& frame) {
 
     ScreenCanvas* canvas = host::screenCanvas();
     CharsetLookup charsets;
-    for (const auto& entry : spriteList)
-        if (entry->visible) drawEntry(canvas, *entry, charsets);
+    for (const auto& entry : spriteList) {
+        if (!entry->visible) continue;
+        const Fogging fog{frame.fog, frame.fog.on ? fogWeight(double(entry->depth), frame.fog) : 0};
+        drawEntry(fog, canvas, *entry, charsets);
+    }
 }
 
 }  // namespace quillory

@@ -48,6 +48,7 @@ struct ViewSettings;
 // drawn size (truncated), and whether it is drawn.
 struct SpriteProjection {
     int32_t screenX = 0, footRow = 0, drawWidth = 0, drawHeight = 0;
+    double depth = 0.0;  // D, the distance ahead of the eye (the fog's distance)
     bool visible = false;
 };
 SpriteProjection projectSprite(double x, double y, int32_t width, int32_t height, double sine, double cosine,

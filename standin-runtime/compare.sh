@@ -47,11 +47,13 @@ fail() {
 unset RPG2K3_RTP_PATH RPG_RTP_PATH
 export XDG_DATA_HOME=$work/no-data
 native_options=()
+runtime_options=()
 same_traces=1
 
 # play NAME SCENE [OPTION]: the scene (in a game folder with the runtime
 # installed) on both sides, the options on both; native_options go to the
-# native previewer alone; the traces are held equal unless same_traces is 0.
+# native previewer alone, runtime_options to the stand-in runtime alone; the
+# traces are held equal unless same_traces is 0.
 play() {
   local name=$1 scene=$2 out=$work/out/$1 options=("${@:3}")
   mkdir -p "$out"
@@ -60,7 +62,7 @@ play() {
     fail "$name: quillory-preview failed"; cat "$out/native.log"; return
   fi
   if ! wine "$(dirname "$scene")/RPG_RT.exe" "$scene" --out "$out/runtime" --trace "$out/runtime.trace" \
-    "${options[@]}" >"$out/runtime.log" 2>&1; then
+    "${runtime_options[@]}" "${options[@]}" >"$out/runtime.log" 2>&1; then
     fail "$name: the stand-in runtime reported faults"; cat "$out/runtime.log"
   fi
   if [ "$same_traces" -eq 1 ] && ! cmp -s "$out/native.trace" "$out/runtime.trace"; then
@@ -190,6 +192,28 @@ for i in "${!fade_levels[@]}"; do
     <(grep "^frame=$frame " "$work/out/no-fade/runtime.trace" | cut -d' ' -f2-) ||
     fail "fade: frame $frame at brightness $level draws other sprites than the run without a fade"
 done
+
+# Distance fog: the floor and the sprites blended toward the fog colour, at
+# several brightnesses, each frame the native previewer's; and the same with
+# the runtime's palettes keeping red in the low byte, which the plugin must
+# find out through the runtime's own colour build (the frames stay the same).
+{
+  view_set_up
+  echo "@set_fog true, 150, 420, 170, 190, 230"
+  for level in 100 55 170 100; do printf 'brightness %s
+draw
+@rotate_right_by 35
+' "$level"; done
+  echo "@set_fog true, 0, 0, 90, 20, 40"
+  echo draw
+  echo "@set_fog false, 0, 0, 0, 0, 0"
+  echo draw
+} >"$example/fog.scene"
+play fog "$example/fog.scene" --raw
+runtime_options=(--palette-red-low)
+play fog-red-low "$example/fog.scene" --raw
+play example-red-low "$example/example.scene"
+runtime_options=()
 
 # The example game in a folder named with a Latin-1 letter and a letter
 # Windows-1252 has where Latin-1 has none (Œ, 0x8C). The runtime is an ANSI

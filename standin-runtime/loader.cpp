@@ -255,12 +255,14 @@ void fragmentAddressSpace(uint32_t mebibytes) {
 }
 
 const char* kUsage =
-    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory] [--largest-hole MIB] [TestPlay]\n"
+    "usage: RPG_RT.exe SCENE --out DIR [--raw] [--trace FILE] [--peak-memory] [--largest-hole MIB]\n"
+    "                  [--palette-red-low] [TestPlay]\n"
     "  plays the previewer's scene SCENE through DynPlugins\\quillory.dll of this exe's folder and writes\n"
     "  the frames and the trace as they are drawn, as quillory-preview does. Exit code 1 when the plugin\n"
     "  did anything wrong, 3 when it faulted (QUILLORY_STANDIN_STACK=1 then prints the stack words).\n"
     "  --peak-memory: at the end, \"peak memory: N KiB\", the process's peak working set.\n"
     "  --largest-hole MIB: before the scene, no free block of the address space is left larger than MIB MiB.\n"
+    "  --palette-red-low: image palettes keep red in the low byte (0x00BBGGRR), not in bits 16-23.\n"
     "  TestPlay (or NormalPlay, and ShowTitle, HideTitle, Window): started as the editor starts a test play\n"
     "  (or as a game starts); the plugin reads its command line itself.\n";
 
@@ -353,6 +355,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
     harness::RunOptions options;
     bool peakMemory = false;
     uint32_t largestHole = 0;
+    bool paletteRedLow = false;
     std::filesystem::path scenePath;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size())
@@ -363,6 +366,8 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
             options.raw = true;
         else if (args[i] == "--peak-memory")
             peakMemory = true;
+        else if (args[i] == "--palette-red-low")
+            paletteRedLow = true;
         else if (isEditorWord(args[i]))
             continue;  // the plugin reads the command line itself
         else if (args[i] == "--largest-hole" && i + 1 < args.size())
@@ -376,6 +381,7 @@ extern "C" __declspec(dllexport) int rt_run(int argc, char** argv) {
 
     const std::string folder = moduleFolder(nullptr);
     standin::resetHost();
+    standin::state().paletteRedLow = paletteRedLow;
     // The scene's checks (a chipset found nowhere) look where the tools look
     // without --rtp: on Windows that includes the RTP installer's registry
     // entry, which quillory.dll reads too.

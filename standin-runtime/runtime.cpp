@@ -138,10 +138,12 @@ Canvas& canvas();
 
 // As the runtime builds a colour table: from the palette at the canvas's
 // brightness, which the image then records (+0x624). The formula is the
-// stand-in host's, so that the frames equal the previewer's.
+// stand-in host's, so that the frames equal the previewer's, and so is the
+// palette byte order (red in bits 16-23, or in the low byte with
+// --palette-red-low: the file's colours are stored so, and read back so).
 void buildColours(Image& image) {
     const int32_t brightness = canvas().brightness;
-    for (size_t i = 0; i < 256; ++i) image.colours[i] = standin::screenColour(image.palette[i] & 0xFFFFFF, brightness);
+    for (size_t i = 0; i < 256; ++i) image.colours[i] = standin::screenColour(standin::storedPaletteEntry(image.palette[i] & 0xFFFFFF), brightness);
     image.brightness = brightness;
     if (ImageInfo* info = imageInfo(&image)) std::copy(image.palette, image.palette + 256, info->builtPalette.begin());
 }
@@ -372,7 +374,7 @@ uint32_t imageLoad(uint32_t* r, const uint32_t*) {
     setSize(*image, png.width, png.height, "image load");
     if (image->pixels == nullptr) return 0;
     std::memcpy(image->pixels, png.pixels.data(), png.pixels.size());
-    for (size_t i = 0; i < 256; ++i) image->palette[i] = png.palette[i] & 0xFFFFFF;
+    for (size_t i = 0; i < 256; ++i) image->palette[i] = standin::storedPaletteEntry(png.palette[i] & 0xFFFFFF);
     buildColours(*image);
     lastLoad = LoadedFile{pluginName(path), png.width, png.height, std::move(png.pixels), {}};
     std::copy(image->palette, image->palette + 256, lastLoad.palette.begin());

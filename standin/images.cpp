@@ -32,9 +32,14 @@ uint16_t screenColour(uint32_t rgb, int32_t brightness) {
     return rgb565((r << 16) | (g << 8) | bl);
 }
 
+uint32_t storedPaletteEntry(uint32_t rgb) {
+    if (!state().paletteRedLow) return rgb;
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 void buildColours(ImageSlot& image) {
     const int32_t brightness = state().brightness;
-    for (size_t i = 0; i < 256; ++i) image.colours[i] = screenColour(image.palette[i], brightness);
+    for (size_t i = 0; i < 256; ++i) image.colours[i] = screenColour(storedPaletteEntry(image.palette[i]), brightness);
     image.brightness = brightness;
     ++image.colourBuilds;
 }
@@ -108,6 +113,7 @@ bool loadImage(ImageHandle image, const char* path, bool /*firstOption*/, bool s
     s->record.width = png.width;
     s->record.height = png.height;
     s->record.pixels = s->pixels.empty() ? nullptr : s->pixels.data();
+    for (uint32_t& entry : png.palette) entry = standin::storedPaletteEntry(entry & 0xFFFFFF);
     standin::setPalette(*s, png.palette.data());
     s->record.secondOption = secondOption;
     s->name = *h.imageNames.emplace(path).first;

@@ -109,6 +109,10 @@ struct Host {
 
     Screen screen;
     int32_t brightness = kNormalBrightness;      // the screen's; setBrightness
+    // Palettes keep red in the low byte (0x00BBGGRR) instead of bits 16-23:
+    // the other byte order a runtime could have. Files load in it, and the
+    // colours are built from it; the plugin must find it out.
+    bool paletteRedLow = false;
 
     // Every character made since the last reset, at the index of its handle's
     // id: ids are never reused, so a handle stays valid until its character is
@@ -151,6 +155,9 @@ uint16_t rgb565(uint32_t rgb);
 // 0 gives black and 200 white. The game runtime has its own formula, which
 // may differ from this one in the last bits.
 uint16_t screenColour(uint32_t rgb, int32_t brightness);
+// A file's 0x00RRGGBB colour as this host's palettes store it (paletteRedLow),
+// and back: the same exchange of the outer bytes.
+uint32_t storedPaletteEntry(uint32_t rgb);
 // Copies the palette and builds the colours at the screen's brightness.
 void setPalette(ImageSlot& image, const uint32_t* palette256);
 // The colours from the image's own palette at the screen's brightness.

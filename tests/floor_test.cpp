@@ -1,5 +1,6 @@
 // The floor pass: held bit for bit against the literal reference over many
 // random settings, and the worked examples of the view.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -114,6 +115,14 @@ protected:
             faded[i].colours = fadedColours[i];
             *images[i] = &faded[i];
         }
+        // The fog's colour as the stand-in's table shows it at that brightness.
+        scene.fog = viewSettings.fogOn;
+        scene.fogBegin = double(viewSettings.fogBegin);
+        scene.fogFull = double(viewSettings.fogFull);
+        const auto channel = [](int32_t c) { return uint32_t(std::clamp(c, 0, 255)); };
+        scene.fogColour = reference::colourAtBrightness(
+            channel(viewSettings.fogRed) << 16 | channel(viewSettings.fogGreen) << 8 | channel(viewSettings.fogBlue),
+            brightness.value_or(standin::kNormalBrightness));
         reference::drawFloor(scene, before);
 
         const std::vector<uint16_t> after = standin::screenPixels();
@@ -130,8 +139,10 @@ protected:
     // `samples`: floorSamples settings taken in turn, one a round (none: the
     // default). `oneAxis`: every scene wraps along one axis, from a generator
     // of its own; the vector paths leave all of its rows to the row loops.
+    // With `fog`, every scene also has fog (from a generator of its own, so
+    // that the scenes are those of the plain rounds) at a random brightness.
     void expectRandomScenesMatch(const std::string& path, std::span<const int32_t> samples = {}, int rounds = 600,
-                                 bool oneAxis = false) {
+                                 bool oneAxis = false, bool fog = false) {
         std::mt19937 random(2024);
         std::mt19937 axes(99);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -157,6 +168,21 @@ protected:
             v.skyHorizonRow = sky() % 5 == 0 ? int32_t(pick(sky, {-1e9f, -300, 0, 1e9f})) : int32_t(sky() % 600) - 200;
             if (sky() % 8 == 0) v.skyHorizonRow = sky() % 2 ? INT32_MAX : INT32_MIN;
             if (!samples.empty()) v.floorSamples = samples[size_t(round) % samples.size()];
+            std::optional<int32_t> brightness;
+            if (fog) {
+                std::mt19937 f{uint32_t(round) + 90001u};
+                std::uniform_real_distribution<float> span(-200.0f, 1500.0f);
+                v.fogOn = true;
+                v.fogBegin = f() % 7 == 0 ? pick(f, {kInf, -kInf, kNaN, 0, -1e30f, 1e30f}) : span(f);
+                v.fogFull = f() % 7 == 0 ? pick(f, {kInf, -kInf, kNaN, 0, -1e30f, 1e30f})
+                            : f() % 5 == 0 ? v.fogBegin - span(f) / 4  // begin past full: a step
+                                           : v.fogBegin + std::fabs(span(f));
+                int32_t* channels[] = {&v.fogRed, &v.fogGreen, &v.fogBlue};
+                for (int32_t* c : channels)
+                    *c = f() % 9 == 0 ? int32_t(pick(f, {-1, 256, -1e9f, 1e9f})) : int32_t(f() % 256);
+                brightness = f() % 3 == 0 ? int32_t(f() % 201) : 100;
+                standin::setBrightness(*brightness);
+            }
 
             const int32_t w = 16 * (1 + int32_t(random() % 45)), h = 16 * (1 + int32_t(random() % 35));
             installTexture(w, h);
@@ -197,7 +223,7 @@ protected:
                                      std::to_string(v.floorSamples) +
                                      (oneAxis ? v.wrapAxes == quillory::WrapAxes::Horizontal ? " horizontal" : " vertical"
                                               : "");
-            expectMatchesReference(what);
+            expectMatchesReference(what, brightness);
             if (HasFailure()) return;
             if (oneAxis && v.horizonRow < kScreenHeight) {
                 const int32_t floorRows = kScreenHeight - (v.horizonRow < 0 ? 0 : v.horizonRow);
@@ -229,13 +255,30 @@ TEST_F(Floor, EveryPathMatchesTheLiteralReferenceBitForBit) {
 // The smoothed floor (set_floor_samples 2 and 4; other values draw the plain
 // floor) on every path over the same kind of random scenes: each sample row
 // as the plain floor's rules give it, wrapping on and off, with and without
-// the boundary tile, the mean of each channel as the reference works it out.
+// the boundary tile, the mean of each channel as the reference works it out;
+// and so with fog.
 TEST_F(Floor, SmoothedFloorOnEveryPathMatchesTheLiteralReference) {
     constexpr int32_t kSamples[] = {2, 4, 2, 4, 3, 2, 4, 0};
     for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
         expectRandomScenesMatch(std::string(quillory::floorPathName(path)) + " smoothed", kSamples, 100);
+        // With fog: each sample row fogged by its own distance, then the mean.
+        expectRandomScenesMatch(std::string(quillory::floorPathName(path)) + " smoothed, fog", kSamples, 100, false, true);
+        quillory::setFloorPath(quillory::FloorPath::Automatic);
+        if (HasFailure()) return;
+    }
+}
+
+// Distance fog on every path over the same kinds of scene: each row's
+// colours blended by its own distance, the boundary tile and the black
+// outside the map too, at random brightnesses, with begin and full in any
+// order, infinite or not a number, and colour channels out of range.
+TEST_F(Floor, FogMatchesTheLiteralReferenceOnEveryPath) {
+    for (quillory::FloorPath path : {quillory::FloorPath::Scalar, quillory::FloorPath::Sse2, quillory::FloorPath::Avx2}) {
+        if (!quillory::floorPathAvailable(path)) continue;
+        quillory::setFloorPath(path);
+        expectRandomScenesMatch(std::string("fog ") + quillory::floorPathName(path), {}, 600, false, true);
         quillory::setFloorPath(quillory::FloorPath::Automatic);
         if (HasFailure()) return;
     }
@@ -250,6 +293,7 @@ TEST_F(Floor, OneAxisWrappingMatchesTheReferenceOnEveryPath) {
         if (!quillory::floorPathAvailable(path)) continue;
         quillory::setFloorPath(path);
         expectRandomScenesMatch(quillory::floorPathName(path), {}, 600, true);
+        expectRandomScenesMatch(std::string(quillory::floorPathName(path)) + " fog", {}, 200, true, true);
         if (path != quillory::FloorPath::Scalar) {
             viewSettings = quillory::ViewSettings{};
             viewSettings.wrapping = true;
@@ -838,6 +882,60 @@ TEST_F(Floor, WithoutABoundaryTileOutsideIsBlack) {
     quillory::drawFloor(quillory::currentFrameView());
     EXPECT_EQ(standin::screenPixel(0, 0), 0);
     EXPECT_EQ(standin::screenPixel(319, 239), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fog's rules against their literal statement (tests/reference): the
+// weight over a table of distances, begin and full (in either order, infinite,
+// not a number), and the blend over every screen colour at the weights that
+// must give the colour itself and the fog colour.
+TEST(FogRules, WeightsAndBlendsAreTheStatedOnes) {
+    constexpr double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double d, begin, full;
+        int32_t weight;
+    };
+    const Case cases[] = {{50, 100, 200, 0},     {100, 100, 200, 0},  {150, 100, 200, 128}, {199.9, 100, 200, 255},
+                          {200, 100, 200, 256},  {1e300, 100, 200, 256}, {nan, 100, 200, 256}, {150, 200, 100, 256},
+                          {99, 200, 100, 0},     {5, -inf, 10, 0},    {5, 0, inf, 0},       {inf, 0, inf, 256},
+                          {5, nan, 10, 0},       {5, 0, nan, 0},      {-inf, 0, 10, 0},     {-5, -10, -1, 142}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(quillory::fogWeight(c.d, c.begin, c.full), c.weight) << c.d << " " << c.begin << " " << c.full;
+        EXPECT_EQ(reference::fogWeight(c.d, c.begin, c.full), c.weight) << c.d << " " << c.begin << " " << c.full;
+    }
+    for (uint32_t colour = 0; colour < 65536; ++colour) {
+        const uint16_t fog = uint16_t(colour * 40503u);
+        EXPECT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, 0), colour);
+        EXPECT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, 256), fog);
+        const int32_t w = int32_t(colour % 257);
+        ASSERT_EQ(quillory::fogScreenColour(uint16_t(colour), fog, w), reference::fogged(uint16_t(colour), fog, w))
+            << colour << " " << w;
+    }
+    // The per-channel tables give the same colours.
+    for (const int32_t w : {0, 1, 77, 128, 255, 256})
+        for (const uint16_t fog : {uint16_t(0), uint16_t(0xFFFF), uint16_t(0x5A3C)}) {
+            const quillory::FogScreenBlend blend(fog, w);
+            for (uint32_t colour = 0; colour < 65536; ++colour)
+                ASSERT_EQ(blend(uint16_t(colour)), quillory::fogScreenColour(uint16_t(colour), fog, w)) << colour;
+        }
+}
+
+// The probe's verdict from the two pure colours' screen colours.
+TEST(FogRules, PaletteOrderFromTheProbe) {
+    using quillory::PaletteOrder;
+    struct Case {
+        uint16_t pureHigh, pureLow;
+        PaletteOrder order;
+    };
+    const Case cases[] = {{0xF800, 0x001F, PaletteOrder::RedHigh}, {0x001F, 0xF800, PaletteOrder::RedLow},
+                          {0x7800, 0x000F, PaletteOrder::RedHigh}, {0, 0, PaletteOrder::Unknown},
+                          {0xFFFF, 0xFFFF, PaletteOrder::Unknown}, {0xF800, 0xF800, PaletteOrder::Unknown}};
+    for (const Case& c : cases) EXPECT_EQ(quillory::orderFromProbe(c.pureHigh, c.pureLow), c.order) << c.pureHigh;
+    EXPECT_EQ(quillory::paletteEntry(1, 2, 3, PaletteOrder::RedHigh), 0x010203u);
+    EXPECT_EQ(quillory::paletteEntry(1, 2, 3, PaletteOrder::RedLow), 0x030201u);
 }
 
 }  // namespace

@@ -313,6 +313,11 @@ const std::vector<Seeded>& seededCases() {
         {{"@set_floor_samples 3", "@set_floor_samples 0", "@set_floor_samples 16", "@set_floor_samples 1e999"},
          {"warning: SAMPLES 3 is none of 1, 2 and 4: the floor is drawn plain, as with 1", "warning: SAMPLES 0",
           "warning: SAMPLES 16", "parameter 1 (SAMPLES) is not a finite number"}},
+        // Fog: its colour channels brought into 0 to 255.
+        {{"@set_fog true, 100, 400, 200, 210, 230", "@set_fog false, 0, 0, 0, 0, 0", "@set_fog yes, V1, V2, 0, 255, 9"},
+         {}},
+        {{"@set_fog true, 100, 400, 300, -2, 255.9"},
+         {"warning: RED 300 is above 255: the channel is 255", "warning: GREEN -2 is below 0: the channel is 0"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},

@@ -76,9 +76,9 @@ TEST_F(CommandTable, HoldsEveryWordOfTheInterpreterOnce) {
         EXPECT_FALSE(c.lasts.empty()) << c.word;
         EXPECT_FALSE(c.summary.empty()) << c.word;
     }
-    EXPECT_EQ(words.size(), 27u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn,
+    EXPECT_EQ(words.size(), 28u);  // the nineteen words of the first release, glide, set_camera, set_sky_turn,
                                    // set_sky_horizon, set_floor_samples, set_tile_animation,
-                                   // set_upright_terrain and set_upright_tiles
+                                   // set_upright_terrain, set_upright_tiles and set_fog
     const std::set<std::string> taken = tableWords();
     for (const std::string& word : nearWords()) {
         const bool ours = taken.contains(word);
@@ -143,7 +143,7 @@ TEST_F(CommandTable, DefaultsAreTheSettingsAtLoad) {
             EXPECT_EQ(quillory::viewSettings.textureScaleY, atLoad.textureScaleY);
         }
     }
-    EXPECT_EQ(checked, 13);
+    EXPECT_EQ(checked, 14);
     // The defaults as the reference shows them.
     const std::pair<std::string_view, std::string_view> shown[] = {
         {"rotate_to", "270"}, {"set_horizon", "50, 25"}, {"set_wrapping", "false, both"}, {"usingBackground", "true"},

@@ -14,6 +14,7 @@
 #include "standin/lcf.h"
 #include "support/fixture.h"
 #include "support/world.h"
+#include "reference/floor_reference.h"
 #include "view/view.h"
 
 using quillory::viewSettings;
@@ -918,3 +919,71 @@ TEST_F(Sprites, OnAWrappingMapAStandingTileStandsAtItsNearestCopy) {
         }
     }
 }
+namespace {
+
+// Distance fog on sprites: a one-colour picture on an event is drawn with its
+// palette blended by the weight of its own depth, through the host's own
+// colour build, and its palette is restored after; whichever byte order the
+// host keeps palettes in (found by the plugin's probe) and at any brightness.
+class FoggedSprites : public Sprites {
+protected:
+    static constexpr uint32_t kColour = 0xC08040;  // the picture's one colour, as its file has it
+    static constexpr uint32_t kFog[3] = {40, 200, 250};
+
+    void check(bool redLow) {
+        standin::state().paletteRedLow = redLow;
+        standin::IndexedPng flat;
+        flat.width = 12;
+        flat.height = 20;
+        flat.pixels.assign(size_t(flat.width * flat.height), 1);
+        flat.palette[1] = kColour;
+        testing_support::writePng(folder / "Picture" / "flat.png", flat);
+        loadMap({{1, 0, -4}});
+        comment("@add_sprite flat, \"Picture/flat.png\", 12, 20, 1, 1, 1");
+        const quillory::SpriteEntry* entry = quillory::spriteList.back().get();
+        struct Case {
+            const char* fog;  // BEGIN, FULL
+        };
+        const Case cases[] = {{"0, 1000"}, {"100, 200"}, {"0, 0"}, {"500, 900"}, {"300, 100"}};
+        for (const int32_t brightness : {100, 45, 160}) {
+            standin::setBrightness(brightness);
+            for (const Case& c : cases) {
+                comment(std::string("@set_fog true, ") + c.fog + ", 40, 200, 250");
+                const auto draws = of(frame(), "Picture/flat.png");
+                const std::string what = std::string(redLow ? "red low" : "red high") + ", fog " + c.fog +
+                                         ", brightness " + std::to_string(brightness);
+                ASSERT_EQ(draws.size(), 1u) << what;
+                const int32_t w = reference::fogWeight(double(entry->depth), double(viewSettings.fogBegin),
+                                                       double(viewSettings.fogFull));
+                uint32_t rgb = 0;
+                for (int shift : {16, 8, 0}) {
+                    const uint32_t s = (kColour >> shift) & 0xFF, f = kFog[(16 - shift) / 8];
+                    rgb |= ((s * uint32_t(256 - w) + f * uint32_t(w) + 128) >> 8) << shift;
+                }
+                const uint16_t expected = standin::screenColour(rgb, brightness);
+                const std::vector<uint16_t> screen = standin::screenPixels();
+                const Rect d = dst(draws[0]);
+                ASSERT_GT(d.w, 0) << what;
+                for (int32_t y = std::max(d.y, 0); y < std::min(d.y + d.h, kScreenHeight); ++y)
+                    for (int32_t x = std::max(d.x, 0); x < std::min(d.x + d.w, kScreenWidth); ++x)
+                        ASSERT_EQ(screen[size_t(y * kScreenWidth + x)], expected)
+                            << what << ", weight " << w << " at " << x << ", " << y;
+                // Restored: the palette as loaded, the colours as built from it.
+                const HostImage* image = host::image(quillory::imageCache.at("Picture/flat.png"));
+                ASSERT_NE(image, nullptr);
+                EXPECT_EQ(image->palette[1], standin::storedPaletteEntry(kColour)) << what;
+                EXPECT_EQ(image->colours[1], standin::screenColour(kColour, brightness)) << what;
+                // Everything at or past FULL: the floor's last row is the plain fog colour.
+                if (std::string(c.fog) == "0, 0") {
+                    EXPECT_EQ(screen[size_t(239 * kScreenWidth)], standin::screenColour(0x28C8FA, brightness)) << what;
+                }
+            }
+        }
+        EXPECT_EQ(quillory::paletteOrder(), redLow ? quillory::PaletteOrder::RedLow : quillory::PaletteOrder::RedHigh);
+    }
+};
+
+TEST_F(FoggedSprites, BlendedByTheirDepthWithPalettesRedHigh) { check(false); }
+TEST_F(FoggedSprites, BlendedByTheirDepthWithPalettesRedLow) { check(true); }
+
+}  // namespace

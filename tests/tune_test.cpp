@@ -81,7 +81,7 @@ tune::Setup busySetup(const fs::path& shots) {
     setup.sets = {"@rotate_to 10",        "@set_z_value 70",           "@set_horizon 60, 30",
                   "@set_texture_scale 200", "@set_rotational_offset 80", "@set_wrapping true",
                   "@usingBackground false", "@set_mode7_picture_id 2",   "@set_boundary_texture 0, 0",
-                  "@set_sky_turn true",      "@set_floor_samples 2",
+                  "@set_sky_turn true",      "@set_floor_samples 2",      "@set_fog true, 150, 500, 90, 110, 130",
                   kSpriteLine};
     setup.shotFolder = shots;
     return setup;
@@ -141,6 +141,8 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"floor samples", n(v.floorSamples)},
         {"background shown", n(v.usingBackground)},
         {"sky turn", n(v.skyTurnsWithFloor)},
+        {"fog", n(v.fogOn) + "," + n(v.fogBegin) + "," + n(v.fogFull) + "," + n(v.fogRed) + "," + n(v.fogGreen) + "," +
+                    n(v.fogBlue)},
         {"mode7", n(v.mode7Enabled)},
         {"switch", switches},
         {"picture", n(v.mode7PictureId)},

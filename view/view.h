@@ -18,6 +18,7 @@ namespace quillory {
 // column to the next. Without wrapping the steps are rounded to 32-bit floats.
 struct FloorRow {
     double x0, y0, dX, dY;
+    double distance = 0;  // D, the row's distance ahead of the eye in map pixels
 };
 FloorRow floorRowQuantities(int32_t r, const FrameView& frame, bool wrapping);
 

@@ -59,6 +59,33 @@ uint16_t colourAtBrightness(uint32_t rgb, int32_t brightness) {
     return uint16_t((channel(16) >> 3) << 11 | (channel(8) >> 2) << 5 | channel(0) >> 3);
 }
 
+int32_t fogWeight(double d, double begin, double full) {
+    if (std::isnan(d) || d >= full) return 256;
+    if (d <= begin || std::isnan(begin)) return 0;
+    const double scaled = 256.0 * ((d - begin) / (full - begin));
+    if (std::isnan(scaled)) return 0;
+    return int32_t(std::fmin(255.0, std::trunc(scaled)));
+}
+
+uint16_t fogged(uint16_t colour, uint16_t fog, int32_t weight) {
+    // Each channel: its bits widened to 8 by repeating the top ones, blended,
+    // rounded back to nearest.
+    struct Channel {
+        int shift, bits;
+    };
+    uint32_t out = 0;
+    for (const Channel c : {Channel{11, 5}, Channel{5, 6}, Channel{0, 5}}) {
+        const uint32_t top = (1u << c.bits) - 1;
+        const uint32_t a = (colour >> c.shift) & top, b = (fog >> c.shift) & top;
+        const uint32_t a8 = (a << (8 - c.bits)) | (a >> (2 * c.bits - 8));
+        const uint32_t b8 = (b << (8 - c.bits)) | (b >> (2 * c.bits - 8));
+        const double mixed = std::floor((double(a8) * (256 - weight) + double(b8) * weight + 128.0) / 256.0);
+        const double narrow = std::floor((mixed * top + 127.0) / 255.0);
+        out |= uint32_t(narrow) << c.shift;
+    }
+    return uint16_t(out);
+}
+
 namespace {
 
 // One row of the floor at perspective divisor `line` (the row plus
@@ -120,6 +147,12 @@ void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
             X = X + dX;
             Y = Y + dY;
         }
+    }
+    // Fog: every colour of the row (the boundary tile's and the black outside
+    // the map too) blended by the weight of the row's distance.
+    if (s.fog) {
+        const int32_t weight = fogWeight(D, s.fogBegin, s.fogFull);
+        for (int32_t x = 0; x < kScreenWidth; ++x) row[x] = fogged(row[x], s.fogColour, weight);
     }
 }
 

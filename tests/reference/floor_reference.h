@@ -20,7 +20,17 @@ struct FloorScene {
     int32_t w = 0, h = 0;              // the map's size in pixels
     const HostImage* boundary = nullptr;
     const HostImage* background = nullptr;
+    // Distance fog: every floor pixel of a row of distance D blended toward
+    // fogColour (the fog's screen colour) by the weight of D.
+    bool fog = false;
+    double fogBegin = 0, fogFull = 0;
+    uint16_t fogColour = 0;
 };
+
+// The fog weight of a distance, 0 to 256, and a screen colour fogged by it,
+// as set_fog's rules read.
+int32_t fogWeight(double distance, double begin, double full);
+uint16_t fogged(uint16_t colour, uint16_t fog, int32_t weight);
 
 // `screen` is 320 x 240, row 0 first, holding what the host drew before.
 void drawFloor(const FloorScene& scene, std::vector<uint16_t>& screen);

@@ -132,6 +132,8 @@ public:
     void rotationalOffset(int direction, bool shift);
     void wrapping(int direction, bool shift);
     void floorSamples(int direction, bool shift);
+    void fog(int direction, bool shift);
+    void fogDistance(int direction, bool shift);
     void background(int direction, bool shift);
     void skyTurn(int direction, bool shift);
     void mode7(int direction, bool shift);

@@ -56,6 +56,18 @@ const char* wrapText(const quillory::ViewSettings& v) {
     return v.wrapAxes == quillory::WrapAxes::Horizontal ? "horiz" : "vert";
 }
 
+// The line that sets the fog to the values in `v`.
+std::string fogLine(const quillory::ViewSettings& v) {
+    return std::string("@set_fog ") + trueFalse(v.fogOn) + ", " + formatNumber(v.fogBegin) + ", " +
+           formatNumber(v.fogFull) + ", " + std::to_string(v.fogRed) + ", " + std::to_string(v.fogGreen) + ", " +
+           std::to_string(v.fogBlue);
+}
+
+// Whether the fog settings are those at load (a view without fog needs no line for it).
+bool fogAtLoad(const quillory::ViewSettings& v) {
+    return fogLine(v) == fogLine(quillory::ViewSettings{});
+}
+
 // The upright choice's lines (set_upright_terrain, set_upright_tiles), each
 // only when its set is not empty: the choice that no tile stands prints nothing.
 void uprightLines(const quillory::UprightChoice& u, std::vector<std::string>& out) {
@@ -96,6 +108,7 @@ std::vector<std::string> settingLines(const quillory::ViewSettings& v, bool all 
         lines.push_back("@set_floor_samples " + std::to_string(v.floorSamples));
     if (all || v.tileAnimation != d.tileAnimation)
         lines.push_back(std::string("@set_tile_animation ") + trueFalse(v.tileAnimation));
+    if (all || !fogAtLoad(v)) lines.push_back(fogLine(v));
     if (!all) uprightLines(v.upright, lines);
     return lines;
 }
@@ -149,6 +162,9 @@ const std::vector<Binding>& keyMap() {
         {{"W", nullptr}, tableWord("set_wrapping"), " on / off", "wrapping", &Tuner::wrapping, false},
         {{"K", nullptr}, tableWord("set_floor_samples"), " 1, 2, 4 in turn (the floor smoothed)", "floor samples",
          &Tuner::floorSamples, false},
+        {{"4", nullptr}, tableWord("set_fog"), " on / off (at first 200 to 600 pixels, pale blue)", "fog",
+         &Tuner::fog, false},
+        {{"5", "6"}, tableWord("set_fog"), " nearer / farther by 20 (Shift: 5)", "fog", &Tuner::fogDistance, true},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
         {{"3", nullptr}, tableWord("set_sky_turn"), " on / off", "sky turn", &Tuner::skyTurn, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
@@ -168,7 +184,7 @@ const std::vector<Binding>& keyMap() {
          &Tuner::newGame, false},
         {{"D", nullptr}, "", "back to the default settings",
          "angle, z, horizon row, horizon offset, scale, rotational offset, wrapping, background shown, picture, "
-         "sky turn, floor samples",
+         "sky turn, floor samples, fog",
          &Tuner::defaults, false},
         {{"F12", nullptr}, "", "save the view as PNG (Shift: the window)", "shots", &Tuner::shot, false},
         {{"P", nullptr}, "", "print the lines to paste", "printed", &Tuner::printKey, false},
@@ -416,6 +432,25 @@ void Tuner::floorSamples(int, bool) {
     send("@set_floor_samples " + std::to_string(side == 1 ? 2 : side == 2 ? 4 : 1));
 }
 
+void Tuner::fog(int, bool) {
+    quillory::ViewSettings v = quillory::readout::settings();
+    v.fogOn = !v.fogOn;
+    if (v.fogOn && v.fogBegin == 0.0f && v.fogFull == 0.0f) {  // a fog that shows something to start from
+        v.fogBegin = 200.0f;
+        v.fogFull = 600.0f;
+        v.fogRed = 200, v.fogGreen = 215, v.fogBlue = 235;
+    }
+    send(fogLine(v));
+}
+
+void Tuner::fogDistance(int direction, bool shift) {
+    quillory::ViewSettings v = quillory::readout::settings();
+    const double step = direction * (shift ? 5.0 : 20.0);
+    v.fogBegin = quillory::toFloat32(double(v.fogBegin) + step);
+    v.fogFull = quillory::toFloat32(double(v.fogFull) + step);
+    send(fogLine(v));
+}
+
 void Tuner::background(int, bool) {
     send(std::string("@usingBackground ") + trueFalse(!quillory::readout::settings().usingBackground));
 }
@@ -597,7 +632,8 @@ std::vector<std::string> Tuner::headsUp() const {
                std::to_string(v.horizonOffset) + "  scale " + formatNumber(v.textureScaleX)),
         fitted("rot.offset " + formatNumber(v.rotationalOffset) + "  wrap " + wrapText(v) + "  bg " +
                onOff(v.usingBackground) + "  mode7 " + onOff(v.mode7Enabled) + "  pic " +
-               std::to_string(v.mode7PictureId) + (v.tileAnimation ? "  water on" : "")),
+               std::to_string(v.mode7PictureId) + (v.tileAnimation ? "  water on" : "") +
+               (v.fogOn ? "  fog " + formatNumber(v.fogBegin) + "-" + formatNumber(v.fogFull) : std::string())),
         fitted("map " + std::to_string(setup_.map) + "  hero " + std::to_string(h.x) + "," + std::to_string(h.y) +
                " " + kFacing[h.direction & 3] + "  " + sw + "  F1: keys"),
         fitted(status_),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/numeric.h"
 #include "view/floor/floor.h"
@@ -17,9 +18,12 @@ using floorpass::ColumnTexels;
 using floorpass::RowGroup;
 using floorpass::Texture;
 
-void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping) {
+void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping,
+            const floorpass::RowColours& c) {
     const int k = g.count++;
     g.out[k] = row;
+    g.colours[k] = c.map;
+    g.boundary[k] = c.boundaryTexel;
     g.x0[k] = q.x0;
     g.y0[k] = q.y0;
     g.dX[k] = q.dX;
@@ -38,6 +42,8 @@ void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, b
 void padGroup(RowGroup& g, int lanes) {
     for (int k = g.count; k < lanes; ++k) {
         g.out[k] = g.out[k - 1];
+        g.colours[k] = g.colours[k - 1];
+        g.boundary[k] = g.boundary[k - 1];
         g.x0[k] = g.x0[k - 1];
         g.y0[k] = g.y0[k - 1];
         g.dX[k] = g.dX[k - 1];
@@ -99,6 +105,7 @@ inline FloorRow lineQuantities(double line, const FrameView& frame, bool wrappin
     const double D = (double(v.zValue) * double(v.textureScaleY)) / L;
     const double k = D / double(v.textureScaleX);
     FloorRow q;
+    q.distance = D;
     if (wrapping) {
         q.dX = (-double(sine)) * k;
         q.dY = k * double(cosine);
@@ -115,6 +122,81 @@ inline FloorRow lineQuantities(double line, const FrameView& frame, bool wrappin
 inline FloorRow rowQuantities(int32_t r, const FrameView& frame, bool wrapping) {
     return lineQuantities(floorpass::rowLine(r), frame, wrapping);
 }
+// ---- fog ----
+
+constexpr uint8_t kBlackTile[256] = {};  // the texels of the black tile a fogged row shows without a boundary tile
+
+// The tables of a fogged row: made for its weight the first time a row has
+// it since the plain tables or the fog colour changed (one set per weight:
+// bounded), each table only when a row needs it (the boundary tile's by palette entry for the row loops, by
+// texel for the vector paths).
+}  // namespace
+
+namespace floorpass {
+
+class FogTables {
+public:
+    // `outside`: rows show something outside the map (no wrapping).
+    FogTables(const FrameFog& fog, const Texture& map, const Texture* boundary, const uint16_t* boundaryTexels,
+              bool outside)
+        : fog_(fog), map_(map), boundary_(boundary), boundaryTexels_(boundaryTexels), outside_(outside),
+          t_(frameScratch.floorFog) {
+        const uint8_t kind = !outside ? 0 : boundary == nullptr ? 1 : 2;
+        const uint16_t none[256] = {};
+        const uint16_t* palette = kind == 2 ? boundary->colours : none;
+        const uint16_t* texels = kind == 2 ? boundaryTexels : none;
+        const size_t bytes = 256 * sizeof(uint16_t);
+        if (t_.keyed && t_.keyFog == fog.screenColour && t_.keyBoundary == kind &&
+            std::memcmp(t_.keyMap, map.colours, bytes) == 0 && std::memcmp(t_.keyBoundaryPalette, palette, bytes) == 0 &&
+            std::memcmp(t_.keyBoundaryTexel, texels, bytes) == 0)
+            return;  // the sets made before are this frame's
+        for (uint8_t& b : t_.built) b = 0;
+        t_.keyed = true;
+        t_.keyFog = fog.screenColour;
+        t_.keyBoundary = kind;
+        std::memcpy(t_.keyMap, map.colours, bytes);
+        std::memcpy(t_.keyBoundaryPalette, palette, bytes);
+        std::memcpy(t_.keyBoundaryTexel, texels, bytes);
+    }
+
+    RowColours forWeight(int32_t w, bool vector) {
+        uint8_t& built = t_.built[w];
+        if ((built & kMap) == 0) {
+            built |= kMap;
+            const FogScreenBlend blend(fog_.screenColour, w);
+            uint16_t* m = t_.map[w];
+            for (int i = 0; i < 256; ++i) m[i] = blend(map_.colours[i]);
+        }
+        const unsigned need = vector ? kTexel : kPalette;
+        if (outside_ && (built & need) == 0) {
+            built |= need;
+            const FogScreenBlend blend(fog_.screenColour, w);
+            uint16_t* out = vector ? t_.boundaryTexel[w] : t_.boundaryPalette[w];
+            if (boundary_ == nullptr) {
+                const uint16_t black = blend(0);
+                for (int i = 0; i < 256; ++i) out[i] = black;
+            } else if (vector) {
+                for (int i = 0; i < 256; ++i) out[i] = blend(boundaryTexels_[i]);
+            } else {
+                for (int i = 0; i < 256; ++i) out[i] = blend(boundary_->colours[i]);
+            }
+        }
+        return {t_.map[w], t_.boundaryPalette[w], t_.boundaryTexel[w]};
+    }
+
+private:
+    static constexpr unsigned kPalette = 1, kTexel = 2, kMap = 4;
+    const FrameFog& fog_;
+    const Texture& map_;
+    const Texture* boundary_;
+    const uint16_t* boundaryTexels_;
+    bool outside_;
+    FloorFogTables& t_;
+};
+
+}  // namespace floorpass
+
+namespace {
 
 // ---- path choice ----
 
@@ -215,6 +297,15 @@ void drawFloor(const FrameView& frame) {
     pass.texels = &frameScratch.floorColumns;
     if (lanesOf(pass.path) > 1 && boundary != nullptr)
         for (int i = 0; i < 256; ++i) pass.boundaryColours[i] = boundary->colours[boundary->pixels[i]];
+    pass.plain = {map.colours, boundary != nullptr ? boundary->colours : nullptr, pass.boundaryColours};
+    // Fog: each row's tables by the weight of its distance. Outside the map
+    // without a boundary tile the row shows black, fogged as any colour.
+    std::optional<floorpass::FogTables> fogTables;
+    if (frame.fog.on) {
+        fogTables.emplace(frame.fog, pass.map, boundary, pass.boundaryColours, !wrapsBoth);
+        pass.fog = &*fogTables;
+        pass.frameFog = &frame.fog;
+    }
 
     const int32_t first = horizon < 0 ? 0 : horizon;
     if (side > 1) {
@@ -238,20 +329,28 @@ FloorRow lineRow(double line, const FrameView& frame, bool wrapping) { return li
 void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
     const int lanes = lanesOf(p.path);
     const bool fast = rowIsFast(q);
-    if (lanes > 1 && fast && (!p.wrapping || wrapStepsShort(q, p.map))) {
+    const bool vector = lanes > 1 && fast && (!p.wrapping || wrapStepsShort(q, p.map));
+    const int32_t weight = p.fog != nullptr ? fogWeight(q.distance, *p.frameFog) : 0;
+    const RowColours c = weight != 0 ? p.fog->forWeight(weight, vector) : p.plain;
+    if (vector) {
         const bool inside = rowInsideMap(q, p.map);
         RowGroup& g = inside ? p.insideGroup : p.group;
-        addRow(g, out, q, p.map, p.wrapping);
+        addRow(g, out, q, p.map, p.wrapping, c);
         if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.boundaryColours, p.wrapping, inside, *p.texels);
         return;
     }
     if (p.rowLoopRows != nullptr) ++*p.rowLoopRows;
+    // A fogged row reads its weight's tables; without a boundary tile, a tile
+    // of black fogged, read through its own texels.
+    const Texture map = weight != 0 ? Texture{p.map.pixels, c.map, p.map.width, p.map.height} : p.map;
+    const Texture fogBoundary{p.boundary != nullptr ? p.boundary->pixels : kBlackTile, c.boundaryPalette, 16, 16};
+    const Texture* boundary = weight != 0 ? &fogBoundary : p.boundary;
     if (p.oneAxis) {
-        drawOneAxisRow(out, q, p.map, p.boundary, p.wrapsColumns, fast);
+        drawOneAxisRow(out, q, map, boundary, p.wrapsColumns, fast);
     } else if (p.wrapping) {
-        drawWrappedRow(out, q, p.map, fast);
+        drawWrappedRow(out, q, map, fast);
     } else {
-        drawClampedRow(out, q, p.map, p.boundary, fast);
+        drawClampedRow(out, q, map, boundary, fast);
     }
 }
 

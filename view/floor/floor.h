@@ -1,6 +1,11 @@
 // view/floor/floor.h: what the files of the floor pass share; internal to
 // view/floor/ (the rest of the plugin sees view/view.h).
 //
+// With fog on (core/fog.h), row r's colours are blended toward the fog
+// colour by the weight of its D: every colour table the row reads is
+// replaced by a fogged one made once for that weight in the frame
+// (frameScratch.floorFog), so the loops below stay plain table reads.
+//
 // What each pixel shows. Row r >= horizonRow shows the floor at distance
 // D = zValue * textureScaleY / (r + horizonOffset); one column spans
 // k = D / textureScaleX map pixels. Column x shows (X0 + x dX, Y0 + x dY),
@@ -127,6 +132,11 @@ struct RowGroup {
     double x0[kMaxLanes], y0[kMaxLanes], dX[kMaxLanes], dY[kMaxLanes];
     float fx[kMaxLanes], fy[kMaxLanes], stepX[kMaxLanes], stepY[kMaxLanes];
     int32_t baseX[kMaxLanes] = {}, baseY[kMaxLanes] = {};  // wrapping: the running multiples of w and h
+    // Each lane's colour tables: the map texture's screen colour per palette
+    // entry, the boundary tile's per texel (the fogged ones of the row's
+    // weight while fog is on, the plain ones otherwise).
+    const uint16_t* colours[kMaxLanes] = {};
+    const uint16_t* boundary[kMaxLanes] = {};
 };
 
 // The column buffer of a group (FloorColumns, in frameScratch). What the
@@ -154,6 +164,14 @@ void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundar
 // One pass of drawFloor's rows: each row passed goes to a vector group or to
 // the row loops as the rules above say, and is written to its `out` by the
 // time finishPass returns (a grouped one only then).
+// The colour tables one row reads: the plain ones, or the fogged ones of its weight.
+struct RowColours {
+    const uint16_t* map;
+    const uint16_t* boundaryPalette;  // for the row loops' boundary Texture
+    const uint16_t* boundaryTexel;    // for the vector paths
+};
+class FogTables;  // floor.cpp: the fogged tables of a pass, by weight
+
 struct RowPass {
     FloorPath path = FloorPath::Scalar;  // never Automatic
     Texture map{};
@@ -165,6 +183,9 @@ struct RowPass {
     uint16_t boundaryColours[256] = {};  // the vector paths: the boundary tile's colour per texel; black without one
     RowGroup group, insideGroup;         // rows that leave the map, rows that stay inside it
     ColumnTexels* texels = nullptr;
+    RowColours plain{};                  // the tables of rows without fog
+    FogTables* fog = nullptr;            // while fog is on: the tables of each row's weight (of FloorRow::distance)
+    const FrameFog* frameFog = nullptr;
 };
 void passRow(RowPass& pass, uint16_t* out, const FloorRow& q);
 void finishPass(RowPass& pass);
@@ -201,18 +222,20 @@ inline uint16_t* rowAddress(const ScreenCanvas& canvas, int32_t r) {
 constexpr int32_t kLag = 8;
 
 // `lanes`: the lanes of the path; `Lanes`: the rows of the group, `lanes`
-// for a full one, 0 for g.count.
+// for a full one, 0 for g.count. Each lane reads its own row's tables
+// (g.colours, g.boundary); `boundaryColours` is the plain boundary table the
+// group's lanes start from, kept for the callers.
 template <int lanes, int Lanes>
 inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map) {
     const int n = Lanes != 0 ? Lanes : g.count;
     const int32_t* index = t.index + lanes * x;
 #pragma GCC unroll 8
-    for (int k = 0; k < n; ++k) t.rows[k][x] = map.colours[map.pixels[index[k]]];
+    for (int k = 0; k < n; ++k) t.rows[k][x] = g.colours[k][map.pixels[index[k]]];
 }
 
 template <int lanes, int Lanes>
 inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map,
-                               const uint16_t* boundaryColours) {
+                               [[maybe_unused]] const uint16_t* boundaryColours) {
     const int n = Lanes != 0 ? Lanes : g.count;
     const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
     const int32_t* index = t.index + lanes * x;
@@ -220,10 +243,10 @@ inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, co
         writeMapColumn<lanes, Lanes>(g, x, t, map);
     } else if (inside == 0) {
 #pragma GCC unroll 8
-        for (int k = 0; k < n; ++k) t.rows[k][x] = boundaryColours[index[k]];
+        for (int k = 0; k < n; ++k) t.rows[k][x] = g.boundary[k][index[k]];
     } else {
         for (int k = 0; k < n; ++k)
-            t.rows[k][x] = (inside >> k) & 1 ? map.colours[map.pixels[index[k]]] : boundaryColours[index[k]];
+            t.rows[k][x] = (inside >> k) & 1 ? g.colours[k][map.pixels[index[k]]] : g.boundary[k][index[k]];
     }
 }
 

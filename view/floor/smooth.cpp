@@ -71,7 +71,7 @@ void drawSmoothFloor(RowPass& pass, const ScreenCanvas& canvas, int32_t first, c
             for (int32_t j = 0; j < side; ++j) {
                 const FloorRow q = lineRow(line + offsets[j], frame, pass.wrapping);
                 for (int32_t i = 0; i < side; ++i) {
-                    const FloorRow s{q.x0 + offsets[i] * q.dX, q.y0 + offsets[i] * q.dY, q.dX, q.dY};
+                    const FloorRow s{q.x0 + offsets[i] * q.dX, q.y0 + offsets[i] * q.dY, q.dX, q.dY, q.distance};
                     passRow(pass, scratch[(r - top) * n + j * side + i], s);
                 }
             }
