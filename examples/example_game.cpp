@@ -35,8 +35,8 @@ constexpr std::string_view kSetupComments[] = {
 };
 
 // Map 2, the same meadow, with the view's newer words: pines that stand up,
-// water that moves, a walker drawn from a sheet of eight facings, and a
-// camera that swings round on arrival.
+// water that moves, a pale fog far off, a walker drawn from a sheet of eight
+// facings, and a camera that swings round on arrival.
 constexpr std::string_view kTourComments[] = {
     "@set_mode7_picture_id 1",
     "@load_map_to_texture",
@@ -45,6 +45,7 @@ constexpr std::string_view kTourComments[] = {
     "@set_sky_turn true",
     "@set_upright_tiles 7",
     "@set_tile_animation true",
+    "@set_fog true, 110, 310, 200, 215, 235",
     "@add_sprite obelisk, \"Picture/Obelisk.png\", 32, 64, 8, 1, 5",
     "@add_sprite walker, \"Picture/Walker.png\", 24, 32, 3, 8, 2",
     "@glide rotate_to, 315, 12, smooth, 2",

@@ -15,7 +15,7 @@ constexpr uint64_t kExampleTraceHash = 0x379b81a58e8e319eu;
 
 // The same for examples/tour.scene (map 2, the newer words).
 constexpr int kTourFrames = 24;
-constexpr uint64_t kTourScreensHash = 0x7cd557dee30a5041u;
+constexpr uint64_t kTourScreensHash = 0x96717917d8defc1du;
 constexpr uint64_t kTourTraceHash = 0x9b1d6e26a779464eu;
 
 constexpr uint64_t kFnvStart = 0xcbf29ce484222325u;
