@@ -6,7 +6,8 @@
 #
 #   compare.sh NATIVE_BUILD RPG_RT.exe standin-runtime.dll quillory.dll SOURCE_DIR WORK_DIR [TESTGAME_DIR]
 #
-# Scenes: the example game's (also in a folder named with a Latin-1 letter),
+# Scenes: the example game's (also in a folder named with a Latin-1 letter)
+# and its tour of the newer words (in both palette orders),
 # a scene of resets, switches and message boxes on the example game, battles
 # and menus between map frames and fades (whose frames are also checked on
 # their own), a scene whose graphics are only in an RTP folder (named to
@@ -80,9 +81,10 @@ play() {
 # The example game.
 example=$work/example
 "$make_example" "$example" >/dev/null
-cp "$source/examples/example.scene" "$source/standin-runtime/lifecycle.scene" "$example/"
+cp "$source/examples/example.scene" "$source/examples/tour.scene" "$source/standin-runtime/lifecycle.scene" "$example/"
 install_runtime "$example"
 play example "$example/example.scene"
+play tour "$example/tour.scene"
 play lifecycle "$example/lifecycle.scene"
 
 # A 500 x 500 map, whose texture takes 61 MiB, in the stand-in runtime alone:
@@ -213,6 +215,7 @@ play fog "$example/fog.scene" --raw
 runtime_options=(--palette-red-low)
 play fog-red-low "$example/fog.scene" --raw
 play example-red-low "$example/example.scene"
+play tour-red-low "$example/tour.scene"
 runtime_options=()
 
 # The example game in a folder named with a Latin-1 letter and a letter

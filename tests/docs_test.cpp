@@ -166,18 +166,21 @@ TEST_F(Docs, TheBundleReadmeExamplesRun) {
     const Examples e = bundleReadme();
     EXPECT_FALSE(e.commands.empty());
     EXPECT_FALSE(e.comments.empty());
-    // The bundle's example.scene: examples/example.scene with its game folder
-    // the "example" one the README makes (scripts/windows.sh stages it so).
+    // The bundle's example.scene and tour.scene: examples/example.scene and
+    // examples/tour.scene with their game folder the "example" one the README
+    // makes (scripts/windows.sh stages them so).
     const fs::path work = folder / "work";
     fs::create_directories(work);
-    std::ifstream in(QUILLORY_EXAMPLE_SCENE, std::ios::binary);
-    std::stringstream scene;
-    scene << in.rdbuf();
-    std::string text = scene.str();
-    const size_t at = text.find("\ngame .\n");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 8, "\ngame example\n");
-    std::ofstream(work / "example.scene", std::ios::binary) << text;
+    for (const char* path : {QUILLORY_EXAMPLE_SCENE, QUILLORY_TOUR_SCENE}) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream scene;
+        scene << in.rdbuf();
+        std::string text = scene.str();
+        const size_t at = text.find("\ngame .\n");
+        ASSERT_NE(at, std::string::npos) << path;
+        text.replace(at, 8, "\ngame example\n");
+        std::ofstream(work / fs::path(path).filename(), std::ios::binary) << text;
+    }
     runCommands(e.commands, work);
     lintComments(e.comments);
 }
