@@ -522,11 +522,13 @@ struct Checker {
         }
         // set_wrapping's AXES with ON false: nothing repeats either way.
         for (size_t i = 0; i < n; ++i) {
-            if (!sets(command.parameters[i], &quillory::ViewSettings::wrapAxes)) continue;
-            for (size_t k = 0; k < n; ++k)
-                if (sets(command.parameters[k], &quillory::ViewSettings::wrapping) && truthOf(ps[k]) == false)
-                    add(false, named(command, i) + " is not used while " + std::string(command.parameters[k].name) +
+            if (!sets(*quillory::parameterAt(command, i), &quillory::ViewSettings::wrapAxes)) continue;
+            for (size_t k = 0; k < n; ++k) {
+                const ParameterInfo& on = *quillory::parameterAt(command, k);
+                if (sets(on, &quillory::ViewSettings::wrapping) && truthOf(ps[k]) == false)
+                    add(false, named(command, i) + " is not used while " + std::string(on.name) +
                                    " is false: the map repeats neither way");
+            }
         }
         // The horizon's row and offset together: the perspective divisor of the first rows.
         if (row != SIZE_MAX && offset != SIZE_MAX && !rowBroken) {
