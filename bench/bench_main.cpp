@@ -417,20 +417,26 @@ void PaintMapTexture(benchmark::State& state, int32_t width, int32_t height) {
     repaintMapTexture(state);
 }
 
-// The same for map `id` of the test game, when its folder is there.
-void PaintGameMap(benchmark::State& state, int32_t id) {
+// Map `id` of the test game as the current map, when its folder is there;
+// false (the benchmark skipped) when it is not.
+bool installTestGameMap(benchmark::State& state, int32_t id) {
     const std::filesystem::path game = QUILLORY_BENCH_GAME;
     std::string error;
     const auto map = std::filesystem::is_directory(game) ? harness::readGameMap(game, id, error) : std::nullopt;
     if (!map) {
         state.SkipWithError("no test game map");
-        return;
+        return false;
     }
     standin::resetHost();
     standin::state().gameFolder = game.string();
     onNewGame();
     harness::installGameMap(*map);
-    repaintMapTexture(state);
+    return true;
+}
+
+// The same for map `id` of the test game.
+void PaintGameMap(benchmark::State& state, int32_t id) {
+    if (installTestGameMap(state, id)) repaintMapTexture(state);
 }
 
 // One animation step of set_tile_animation on the map built: the drawn
@@ -456,18 +462,7 @@ void WaterStep(benchmark::State& state, int32_t width, int32_t height) {
 }
 
 void WaterStepGameMap(benchmark::State& state, int32_t id) {
-    const std::filesystem::path game = QUILLORY_BENCH_GAME;
-    std::string error;
-    const auto map = std::filesystem::is_directory(game) ? harness::readGameMap(game, id, error) : std::nullopt;
-    if (!map) {
-        state.SkipWithError("no test game map");
-        return;
-    }
-    standin::resetHost();
-    standin::state().gameFolder = game.string();
-    onNewGame();
-    harness::installGameMap(*map);
-    stepWater(state);
+    if (installTestGameMap(state, id)) stepWater(state);
 }
 
 // A fresh zeroed texture of the map's size, as the host's set size gives one.

@@ -109,6 +109,12 @@ void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
         Y0 = Y0 + shift * dY;
     }
 
+    // Outside the map: the boundary tile's texel (floor(X) & 15, floor(Y) & 15), black without one.
+    const auto outsideColour = [&](double X, double Y) -> uint16_t {
+        if (s.boundary == nullptr) return 0;
+        const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
+        return s.boundary->colours[s.boundary->pixels[t * 16 + u]];
+    };
     double X = X0, Y = Y0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         if (!v.wrapping) {
@@ -116,11 +122,8 @@ void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
             if (!outside) {
                 const int32_t u = int32_t(std::floor(X)), t = int32_t(std::floor(Y));
                 row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
-            } else if (s.boundary != nullptr) {
-                const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
-                row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
             } else {
-                row[x] = 0;
+                row[x] = outsideColour(X, Y);
             }
             X = round32(X) + dX;
             Y = round32(Y) + dY;
@@ -133,11 +136,8 @@ void floorRow(const FloorScene& s, double line, double shift, uint16_t* row) {
                 const int32_t u = columns ? wrapped(X, s.w) : int32_t(std::floor(X));
                 const int32_t t = columns ? int32_t(std::floor(Y)) : wrapped(Y, s.h);
                 row[x] = s.map->colours[s.map->pixels[int64_t(t) * s.map->width + u]];
-            } else if (s.boundary != nullptr) {
-                const int32_t u = wrapped(X, 16), t = wrapped(Y, 16);
-                row[x] = s.boundary->colours[s.boundary->pixels[t * 16 + u]];
             } else {
-                row[x] = 0;
+                row[x] = outsideColour(X, Y);
             }
             X = X + dX;
             Y = Y + dY;
