@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "host/host.h"
@@ -21,6 +22,8 @@ ImageHandle boundaryTile();
 ImageHandle background();
 // The panorama's width and how far it turns a degree (-1 without one).
 const Panorama& panorama();
+// The upper layer's tile ids of the map the last load_map_to_texture read (row-major; empty before one).
+const std::vector<uint16_t>& upperLayer();
 // The chipset's file name the map texture was painted from, "0" while none was found.
 const std::string& chipsetFile();
 // The glide of a setting (running false when none runs).

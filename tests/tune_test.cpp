@@ -141,6 +141,8 @@ std::map<std::string, std::string> aspects(const tune::Tuner& t) {
         {"floor samples", n(v.floorSamples)},
         {"background shown", n(v.usingBackground)},
         {"sky turn", n(v.skyTurnsWithFloor)},
+        {"upright", n(double(v.upright.upperTiles[0])) + "," + n(double(v.upright.upperTiles[1])) + "," +
+                        n(double(v.upright.upperTiles[2])) + "," + n(v.upright.terrainCount)},
         {"fog", n(v.fogOn) + "," + n(v.fogBegin) + "," + n(v.fogFull) + "," + n(v.fogRed) + "," + n(v.fogGreen) + "," +
                     n(v.fogBlue)},
         {"mode7", n(v.mode7Enabled)},

@@ -136,6 +136,7 @@ public:
     void fogDistance(int direction, bool shift);
     void background(int direction, bool shift);
     void skyTurn(int direction, bool shift);
+    void uprightTiles(int direction, bool shift);
     void mode7(int direction, bool shift);
     void switchReport(int direction, bool shift);
     void pictureId(int direction, bool shift);

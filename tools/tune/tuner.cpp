@@ -167,6 +167,8 @@ const std::vector<Binding>& keyMap() {
         {{"5", "6"}, tableWord("set_fog"), " nearer / farther by 20 (Shift: 5)", "fog", &Tuner::fogDistance, true},
         {{"B", nullptr}, tableWord("usingBackground"), " on / off", "background shown", &Tuner::background, false},
         {{"3", nullptr}, tableWord("set_sky_turn"), " on / off", "sky turn", &Tuner::skyTurn, false},
+        {{"7", nullptr}, tableWord("set_upright_tiles"), ": the map's upper tiles stand up / lie flat", "upright, map texture, sprites",
+         &Tuner::uprightTiles, false},
         {{"M", nullptr}, tableWord("init_mode7"), " on / off", "mode7", &Tuner::mode7, false},
         {{"I", nullptr}, tableWord("is_mode7_rendering"), ": report to the switch", "switch", &Tuner::switchReport,
          false},
@@ -457,6 +459,32 @@ void Tuner::background(int, bool) {
 
 void Tuner::skyTurn(int, bool) {
     send(std::string("@set_sky_turn ") + trueFalse(!quillory::readout::settings().skyTurnsWithFloor));
+}
+
+void Tuner::uprightTiles(int, bool) {
+    // On: every upper tile number the map uses (at most the 99 a comment
+    // takes), for the designer to keep those that should stand in the
+    // printed line; off: none.
+    const quillory::UprightChoice& u = quillory::readout::settings().upright;
+    bool standing = false;
+    for (int32_t n = 1; n < quillory::kUpperPaletteTiles; ++n) standing = standing || u.upperStands(n);
+    std::string line = "@set_upright_tiles 0";
+    if (!standing) {
+        bool used[quillory::kUpperPaletteTiles] = {};
+        for (const uint16_t id : quillory::readout::upperLayer())
+            if (id > 10000 && id < 10000 + quillory::kUpperPaletteTiles) used[id - 10000] = true;
+        std::string numbers;
+        int32_t count = 0;
+        for (int32_t n = 1; n < quillory::kUpperPaletteTiles && count < int32_t(quillory::kMaxUprightTerrains); ++n)
+            if (used[n]) numbers += (count++ == 0 ? "" : ", ") + std::to_string(n);
+        if (numbers.empty()) {
+            status_ = "the map has no upper tiles that can stand up";
+            return;
+        }
+        line = "@set_upright_tiles " + numbers;
+    }
+    send(line);
+    rebuild(false, !(build_.any() ? build_ : resetBuild_).sprites.empty());
 }
 
 void Tuner::mode7(int, bool) { send(std::string("@init_mode7 ") + trueFalse(!quillory::readout::settings().mode7Enabled)); }
