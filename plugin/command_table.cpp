@@ -168,7 +168,7 @@ void eachGiven(const ParsedComment& c, Take take) {
 void setUprightTerrain(const ParsedComment& c) {
     UprightChoice& u = viewSettings.upright;
     u.terrainCount = 0;
-    eachGiven(c, [&u](int32_t id) {
+    eachGiven(c, [&](int32_t id) {
         if (id < 1 || id > 65535 || u.terrainStands(id) || u.terrainCount >= kMaxUprightTerrains) return;
         u.terrains[u.terrainCount++] = uint16_t(id);
     });
@@ -178,7 +178,7 @@ void setUprightTerrain(const ParsedComment& c) {
 void setUprightTiles(const ParsedComment& c) {
     UprightChoice& u = viewSettings.upright;
     for (uint64_t& word : u.upperTiles) word = 0;
-    eachGiven(c, [&u](int32_t n) {
+    eachGiven(c, [&](int32_t n) {
         if (n >= 1 && n < kUpperPaletteTiles) u.upperTiles[n / 64] |= uint64_t(1) << (n % 64);
     });
 }
