@@ -318,6 +318,11 @@ const std::vector<Seeded>& seededCases() {
          {}},
         {{"@set_fog true, 100, 400, 300, -2, 255.9"},
          {"warning: RED 300 is above 255: the channel is 255", "warning: GREEN -2 is below 0: the channel is 0"}},
+        // BEGIN at or past FULL while the fog is on: a step, no fade.
+        {{"@set_fog true, 400, 400, 0, 0, 0", "@set_fog yes, 500, 100, 0, 0, 0"},
+         {"warning: parameter 2 (BEGIN) 400 is at or past FULL 400: no fog before it, all fog from it (a step, no fade); "
+          "give BEGIN below FULL to fade",
+          "warning: parameter 2 (BEGIN) 500 is at or past FULL 100"}},
         {{"@is_mode7_rendering 1048576", "@is_mode7_rendering 1048577", "@is_mode7_rendering 4e9"},
          {"warning: SWITCH 1048577 is above 1048576, the most switches the game keeps: the command does nothing",
           "warning: SWITCH 4000000000 is above 1048576"}},

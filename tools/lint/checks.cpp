@@ -530,6 +530,21 @@ struct Checker {
                                    " is false: the map repeats neither way");
             }
         }
+        // The fog's BEGIN at or past FULL (while it is on): no fade, a step at FULL.
+        size_t fogOn = SIZE_MAX, fogBegin = SIZE_MAX, fogFull = SIZE_MAX;
+        for (size_t i = 0; i < n; ++i) {
+            const ParameterInfo& p = *quillory::parameterAt(command, i);
+            if (sets(p, &quillory::ViewSettings::fogOn)) fogOn = i;
+            if (sets(p, &quillory::ViewSettings::fogBegin)) fogBegin = i;
+            if (sets(p, &quillory::ViewSettings::fogFull)) fogFull = i;
+        }
+        if (fogBegin != SIZE_MAX && fogFull != SIZE_MAX && (fogOn == SIZE_MAX || truthOf(ps[fogOn]) != false)) {
+            const auto b = valueOf(ps, fogBegin), f = valueOf(ps, fogFull);
+            if (b && f && std::isfinite(*b) && std::isfinite(*f) && quillory::toFloat32(*b) >= quillory::toFloat32(*f))
+                add(false, named(command, fogBegin) + " " + formatNumber(*b) + " is at or past " +
+                               std::string(quillory::parameterAt(command, fogFull)->name) + " " + formatNumber(*f) +
+                               ": no fog before it, all fog from it (a step, no fade); give BEGIN below FULL to fade");
+        }
         // The horizon's row and offset together: the perspective divisor of the first rows.
         if (row != SIZE_MAX && offset != SIZE_MAX && !rowBroken) {
             const auto r = valueOf(ps, row), o = valueOf(ps, offset);
