@@ -169,8 +169,8 @@ uint16_t* screenRow(int32_t y) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas->row0) + int64_t(y) * canvas->lineSize);
 }
 
-void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
-    floorWorld(view);
+// The floor pass of the world as set up, the same frame every time, on `path`.
+void timeFloorPass(benchmark::State& state, quillory::FloorPath path) {
     quillory::setFloorPath(path);
     const quillory::FrameView frame = quillory::currentFrameView();
     for (auto _ : state) {
@@ -180,17 +180,16 @@ void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
     quillory::setFloorPath(quillory::FloorPath::Automatic);
 }
 
+void FloorPass(benchmark::State& state, View view, quillory::FloorPath path) {
+    floorWorld(view);
+    timeFloorPass(state, path);
+}
+
 // The smoothed floor: the same view with `samples` x `samples` samples a pixel.
 void SmoothPass(benchmark::State& state, View view, quillory::FloorPath path, int32_t samples) {
     floorWorld(view);
     quillory::viewSettings.floorSamples = samples;
-    quillory::setFloorPath(path);
-    const quillory::FrameView frame = quillory::currentFrameView();
-    for (auto _ : state) {
-        quillory::drawFloor(frame);
-        benchmark::ClobberMemory();
-    }
-    quillory::setFloorPath(quillory::FloorPath::Automatic);
+    timeFloorPass(state, path);
 }
 const View kSmoothViews[] = {kViews[0], kViews[3], kViews[5], kViews[6]};
 constexpr int32_t kSmoothSamples[] = {2, 4};
@@ -204,11 +203,7 @@ std::string smoothName(quillory::FloorPath path, int32_t samples, const View& v)
 void OneAxisFloorPass(benchmark::State& state, View view, quillory::WrapAxes axes) {
     floorWorld(view);
     quillory::viewSettings.wrapAxes = axes;
-    const quillory::FrameView frame = quillory::currentFrameView();
-    for (auto _ : state) {
-        quillory::drawFloor(frame);
-        benchmark::ClobberMemory();
-    }
+    timeFloorPass(state, quillory::FloorPath::Automatic);
 }
 
 std::string axesName(quillory::WrapAxes axes) {

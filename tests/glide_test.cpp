@@ -252,14 +252,7 @@ TEST_F(Glide, ThePlainCommandEndsItsSettingsGlide) {
 // A map change, a new game and a loaded game end every glide where it
 // stands and turn its switch off; the settings stay.
 TEST_F(Glide, TheResetEndsItMidway) {
-    const auto mapChange = [] {
-        const HostScriptLine line{host::kTransferToPlace};
-        onEventCommand(&line);
-    };
-    const auto newGame = [] { onNewGame(); };
-    const auto loadGame = [] { onLoadGame(1, nullptr, 0); };
-    for (const auto& reset : {std::function<void()>(mapChange), std::function<void()>(newGame),
-                              std::function<void()>(loadGame)}) {
+    for (const auto& reset : testing_support::gameResets()) {
         viewSettings = quillory::ViewSettings{};
         viewSettings.mode7Enabled = true;
         comment("@glide set_z_value, 100, 4, linear, 5");

@@ -180,14 +180,7 @@ TEST_F(TileAnimation, TheListLivesAsLongAsTheBuild) {
     const standin::LcfMap map = mixedMap(11);
     size_t moving = 0;
     for (uint16_t id : map.lower) moving += id < 3150 ? 1 : 0;
-    const auto mapChange = [] {
-        const HostScriptLine line{host::kTransferToPlace};
-        onEventCommand(&line);
-    };
-    const auto newGame = [] { onNewGame(); };
-    const auto loadGame = [] { onLoadGame(1, nullptr, 0); };
-    for (const auto& reset : {std::function<void()>(mapChange), std::function<void()>(newGame),
-                              std::function<void()>(loadGame)}) {
+    for (const auto& reset : testing_support::gameResets()) {
         install(0, 0, map);
         EXPECT_FALSE(comment("@set_tile_animation true"));
         EXPECT_FALSE(comment("@load_map_to_texture"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "host/game_data.h"
 #include "plugin/exports.h"
 #include "core/state.h"
 
@@ -42,6 +43,14 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::array<std::function<void()>, 3> gameResets() {
+    return {[] {
+                const HostScriptLine line{host::kTransferToPlace};
+                onEventCommand(&line);
+            },
+            [] { onNewGame(); }, [] { onLoadGame(1, nullptr, 0); }};
 }
 
 }  // namespace testing_support

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,10 @@ protected:
 
     std::filesystem::path folder;   // the game folder
 };
+
+// The three ways a game throws the view away, as the runtime calls the
+// plugin for them: a map change (a transfer), a new game, a loaded game.
+std::array<std::function<void()>, 3> gameResets();
 
 // A new, empty folder in the system's temporary folder (standin/game_folder.cpp).
 using standin::newTempFolder;
