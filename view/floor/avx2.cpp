@@ -51,8 +51,8 @@ inline __m256i texelOffset(__m256i u, __m256i v, __m256i width) {
 inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
-template <int Lanes>
-void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
+template <int Lanes, class Tables>
+void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
     const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
     const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
@@ -80,9 +80,9 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boun
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
         column(x, Xlo, Xhi, Ylo, Yhi);
-        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, boundaryColours);
+        if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, c);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, boundaryColours);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, c);
 }
 
 inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinus1) {
@@ -94,8 +94,8 @@ inline __m256i wrapStep8(__m256i floorV, __m256i& base, __m256i m, __m256i mMinu
     return _mm256_sub_epi32(u, shift);
 }
 
-template <int Lanes>
-void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes, class Tables>
+void wrappedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
     const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
     __m256d Xlo = loadLo(g.x0), Xhi = loadHi(g.x0);
@@ -108,17 +108,17 @@ void wrappedRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
         const __m256i u = wrapStep8(floor8(Xlo, Xhi), baseX, w, w1);
         const __m256i v = wrapStep8(floor8(Ylo, Yhi), baseY, h, h1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, w));
-        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map, c);
         Xlo = _mm256_add_pd(Xlo, dXlo);
         Xhi = _mm256_add_pd(Xhi, dXhi);
         Ylo = _mm256_add_pd(Ylo, dYlo);
         Yhi = _mm256_add_pd(Yhi, dYhi);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map, c);
 }
 
-template <bool Rounded, int Lanes>
-void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <bool Rounded, int Lanes, class Tables>
+void insideRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
     const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
     const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
@@ -129,7 +129,7 @@ void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const __m256i u = truncate8(Xlo, Xhi), v = truncate8(Ylo, Yhi);
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, w));
-        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map);
+        if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map, c);
         if constexpr (Rounded) {
             Xlo = _mm256_add_pd(widenLow(fx), dXlo);
             Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
@@ -144,16 +144,16 @@ void insideRowsAvx2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
             Yhi = _mm256_add_pd(Yhi, dYhi);
         }
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map, c);
 }
 
-template <int Lanes>
-void rowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours,
-              bool wrapping, bool inside, ColumnTexels& t) {
+template <int Lanes, class Tables>
+void rowsAvx2(const RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t) {
+    const Tables c(g);
     if (inside)
-        wrapping ? insideRowsAvx2<false, Lanes>(g, map, t) : insideRowsAvx2<true, Lanes>(g, map, t);
+        wrapping ? insideRowsAvx2<false, Lanes>(g, map, c, t) : insideRowsAvx2<true, Lanes>(g, map, c, t);
     else
-        wrapping ? wrappedRowsAvx2<Lanes>(g, map, t) : clampedRowsAvx2<Lanes>(g, map, boundaryColours, t);
+        wrapping ? wrappedRowsAvx2<Lanes>(g, map, c, t) : clampedRowsAvx2<Lanes>(g, map, c, t);
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 16)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.out[k] + x),
@@ -162,13 +162,15 @@ void rowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
 
 }  // namespace
 
-void drawRowsAvx2(const RowGroup& g, const Texture& texture, const uint16_t* boundaryColours, bool wrapping, bool inside,
-                  ColumnTexels& t) {
+void drawRowsAvx2(const RowGroup& g, const Texture& texture, bool wrapping, bool inside, ColumnTexels& t) {
     // A copy of its own: the stores of the column buffer cannot change it, so
     // the texel reads keep the map's addresses in registers.
     const Texture map = texture;
-    g.count == 8 ? rowsAvx2<8>(g, map, boundaryColours, wrapping, inside, t)
-                : rowsAvx2<0>(g, map, boundaryColours, wrapping, inside, t);
+    const bool shared = tablesShared(g, 8);
+    if (g.count == 8)
+        shared ? rowsAvx2<8, SharedTables>(g, map, wrapping, inside, t) : rowsAvx2<8, LaneTables>(g, map, wrapping, inside, t);
+    else
+        shared ? rowsAvx2<0, SharedTables>(g, map, wrapping, inside, t) : rowsAvx2<0, LaneTables>(g, map, wrapping, inside, t);
 }
 
 }  // namespace quillory::floorpass

@@ -80,18 +80,17 @@ bool rowInsideMap(const FloorRow& q, const Texture& map) {
            lesser(q.y0, yEnd) - marginY >= 0 && greater(q.y0, yEnd) + marginY < map.height;
 }
 
-void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping,
-                  bool inside, ColumnTexels& t) {
+void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t) {
     if (g.count == 0) return;
     padGroup(g, lanesOf(path));
 #if QUILLORY_FLOOR_VECTOR
     switch (path) {
-        case FloorPath::Avx2: floorpass::drawRowsAvx2(g, map, boundaryColours, wrapping, inside, t); break;
-        case FloorPath::Sse2: floorpass::drawRowsSse2(g, map, boundaryColours, wrapping, inside, t); break;
+        case FloorPath::Avx2: floorpass::drawRowsAvx2(g, map, wrapping, inside, t); break;
+        case FloorPath::Sse2: floorpass::drawRowsSse2(g, map, wrapping, inside, t); break;
         default: break;
     }
 #else
-    (void)boundaryColours, (void)wrapping, (void)inside, (void)t;
+    (void)wrapping, (void)inside, (void)t;
 #endif
     g.count = 0;
 }
@@ -336,7 +335,7 @@ void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
         const bool inside = rowInsideMap(q, p.map);
         RowGroup& g = inside ? p.insideGroup : p.group;
         addRow(g, out, q, p.map, p.wrapping, c);
-        if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.boundaryColours, p.wrapping, inside, *p.texels);
+        if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.wrapping, inside, *p.texels);
         return;
     }
     if (p.rowLoopRows != nullptr) ++*p.rowLoopRows;
@@ -355,8 +354,8 @@ void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
 }
 
 void finishPass(RowPass& p) {
-    drawRowGroup(p.path, p.group, p.map, p.boundaryColours, p.wrapping, false, *p.texels);
-    drawRowGroup(p.path, p.insideGroup, p.map, p.boundaryColours, p.wrapping, true, *p.texels);
+    drawRowGroup(p.path, p.group, p.map, p.wrapping, false, *p.texels);
+    drawRowGroup(p.path, p.insideGroup, p.map, p.wrapping, true, *p.texels);
 }
 
 }  // namespace floorpass

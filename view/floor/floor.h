@@ -69,6 +69,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "core/frame_view.h"
 #include "core/state.h"
@@ -152,12 +153,9 @@ struct RowGroup {
 using ColumnTexels = FloorColumns;
 
 // Each vector path: the rows of a group padded to its lanes, `inside` when
-// every row stays inside the map, `boundaryColours` the boundary tile's
-// colour per texel (black without one). Only for rows the rules above give it.
-void drawRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
-                  ColumnTexels& t);
-void drawRowsAvx2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
-                  ColumnTexels& t);
+// every row stays inside the map. Only for rows the rules above give it.
+void drawRowsSse2(const RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t);
+void drawRowsAvx2(const RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t);
 
 // ---- rows through the chosen path (floor.cpp) ----
 
@@ -221,32 +219,75 @@ inline uint16_t* rowAddress(const ScreenCanvas& canvas, int32_t r) {
 
 constexpr int32_t kLag = 8;
 
-// `lanes`: the lanes of the path; `Lanes`: the rows of the group, `lanes`
-// for a full one, 0 for g.count. Each lane reads its own row's tables
-// (g.colours, g.boundary); `boundaryColours` is the plain boundary table the
-// group's lanes start from, kept for the callers.
-template <int lanes, int Lanes>
-inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map) {
-    const int n = Lanes != 0 ? Lanes : g.count;
-    const int32_t* index = t.index + lanes * x;
-#pragma GCC unroll 8
-    for (int k = 0; k < n; ++k) t.rows[k][x] = g.colours[k][map.pixels[index[k]]];
+// The colour tables the texel reads of a group use. Without fog every lane
+// reads the same two tables, held once where the loops keep them in
+// registers (SharedTables); with fog each lane reads its own row's tables
+// (LaneTables, g.colours and g.boundary), loaded per pixel.
+struct SharedTables {
+    const uint16_t* map;
+    const uint16_t* boundary;
+
+    explicit SharedTables(const RowGroup& g) : map(g.colours[0]), boundary(g.boundary[0]) {}
+    const uint16_t* mapOf(int) const { return map; }
+    const uint16_t* boundaryOf(int) const { return boundary; }
+};
+
+struct LaneTables {
+    const RowGroup& g;
+
+    explicit LaneTables(const RowGroup& group) : g(group) {}
+    const uint16_t* mapOf(int k) const { return g.colours[k]; }
+    const uint16_t* boundaryOf(int k) const { return g.boundary[k]; }
+};
+
+// True when every lane of the group reads lane 0's tables.
+inline bool tablesShared(const RowGroup& g, int lanes) {
+    for (int k = 1; k < lanes; ++k)
+        if (g.colours[k] != g.colours[0] || g.boundary[k] != g.boundary[0]) return false;
+    return true;
 }
 
-template <int lanes, int Lanes>
-inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map,
-                               [[maybe_unused]] const uint16_t* boundaryColours) {
+// `lanes`: the lanes of the path; `Lanes`: the rows of the group, `lanes`
+// for a full one, 0 for g.count.
+template <int lanes, int Lanes, class Tables>
+inline void writeMapColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map, const Tables& c) {
+    const int32_t* index = t.index + lanes * x;
+    if constexpr (Lanes != 0) {
+        // A full group reads its offsets (never negative) two lanes at a
+        // time: one 64-bit load where the target has 64-bit registers.
+#pragma GCC unroll 4
+        for (int k = 0; k < Lanes; k += 2) {
+            uint64_t pair;
+            std::memcpy(&pair, index + k, sizeof pair);
+            t.rows[k][x] = c.mapOf(k)[map.pixels[uint32_t(pair)]];
+            t.rows[k + 1][x] = c.mapOf(k + 1)[map.pixels[uint32_t(pair >> 32)]];
+        }
+    } else {
+        for (int k = 0; k < g.count; ++k) t.rows[k][x] = c.mapOf(k)[map.pixels[index[k]]];
+    }
+}
+
+template <int lanes, int Lanes, class Tables>
+inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, const Texture& map, const Tables& c) {
     const int n = Lanes != 0 ? Lanes : g.count;
     const unsigned rows = (1u << n) - 1, inside = t.inside[x] & rows;
     const int32_t* index = t.index + lanes * x;
     if (inside == rows) {
-        writeMapColumn<lanes, Lanes>(g, x, t, map);
+        writeMapColumn<lanes, Lanes>(g, x, t, map, c);
     } else if (inside == 0) {
 #pragma GCC unroll 8
-        for (int k = 0; k < n; ++k) t.rows[k][x] = g.boundary[k][index[k]];
+        for (int k = 0; k < n; ++k) t.rows[k][x] = c.boundaryOf(k)[index[k]];
     } else {
-        for (int k = 0; k < n; ++k)
-            t.rows[k][x] = (inside >> k) & 1 ? g.colours[k][map.pixels[index[k]]] : g.boundary[k][index[k]];
+        // Both reads for every lane and a select, no branch on the lane: an
+        // outside lane reads texel 0 of the map, an inside one the boundary
+        // texel of its offset's low byte.
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) {
+            const bool in = (inside >> k) & 1;
+            const uint16_t mapColour = c.mapOf(k)[map.pixels[in ? index[k] : 0]];
+            const uint16_t boundaryColour = c.boundaryOf(k)[index[k] & 255];
+            t.rows[k][x] = in ? mapColour : boundaryColour;
+        }
     }
 }
 

@@ -91,8 +91,8 @@ struct InsideColumns {
 
 // The rows of a group without wrapping, one column at a time: column x of
 // the buffer from its positions, and the pixels of column x - kLag.
-template <bool Clamped, int Lanes>
-void roundedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, ColumnTexels& t) {
+template <bool Clamped, int Lanes, class Tables>
+void roundedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     using Columns = std::conditional_t<Clamped, ClampedColumns, InsideColumns>;
     const Columns column(map);
     const Steps d(g);
@@ -107,16 +107,16 @@ void roundedRowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boun
         column(x, p, t);
         if (x >= kLag) {
             if constexpr (Clamped)
-                writeClampedColumn<4, Lanes>(g, x - kLag, t, map, boundaryColours);
+                writeClampedColumn<4, Lanes>(g, x - kLag, t, map, c);
             else
-                writeMapColumn<4, Lanes>(g, x - kLag, t, map);
+                writeMapColumn<4, Lanes>(g, x - kLag, t, map, c);
         }
     }
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) {
         if constexpr (Clamped)
-            writeClampedColumn<4, Lanes>(g, x, t, map, boundaryColours);
+            writeClampedColumn<4, Lanes>(g, x, t, map, c);
         else
-            writeMapColumn<4, Lanes>(g, x, t, map);
+            writeMapColumn<4, Lanes>(g, x, t, map, c);
     }
 }
 
@@ -153,22 +153,22 @@ struct WrappedColumns {
     }
 };
 
-template <int Lanes>
-void wrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes, class Tables>
+void wrappedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     WrappedColumns columns(g, map);
     for (int32_t x = 0; x < kLag; ++x) columns.next(x, t);
     for (int32_t x = kLag; x < kScreenWidth; ++x) {
         columns.next(x, t);
-        writeMapColumn<4, Lanes>(g, x - kLag, t, map);
+        writeMapColumn<4, Lanes>(g, x - kLag, t, map, c);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map, c);
 }
 
 // Wrapping rows that stay inside one period of the map from the first column
 // to the last: the floor of each position is its truncation and the texel
 // needs no test.
-template <int Lanes>
-void insideWrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& t) {
+template <int Lanes, class Tables>
+void insideWrappedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     const InsideColumns column(map);
     const Steps d(g);
     Positions p = startOf(g);
@@ -178,19 +178,18 @@ void insideWrappedRowsSse2(const RowGroup& g, const Texture& map, ColumnTexels& 
         p.xhi = _mm_add_pd(p.xhi, d.xhi);
         p.ylo = _mm_add_pd(p.ylo, d.ylo);
         p.yhi = _mm_add_pd(p.yhi, d.yhi);
-        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map);
+        if (x >= kLag) writeMapColumn<4, Lanes>(g, x - kLag, t, map, c);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map);
+    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<4, Lanes>(g, x, t, map, c);
 }
 
-template <int Lanes>
-void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryColours, bool wrapping, bool inside,
-              ColumnTexels& t) {
+template <int Lanes, class Tables>
+void rowsSse2(const RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t) {
+    const Tables c(g);
     if (wrapping)
-        inside ? insideWrappedRowsSse2<Lanes>(g, map, t) : wrappedRowsSse2<Lanes>(g, map, t);
+        inside ? insideWrappedRowsSse2<Lanes>(g, map, c, t) : wrappedRowsSse2<Lanes>(g, map, c, t);
     else
-        inside ? roundedRowsSse2<false, Lanes>(g, map, boundaryColours, t)
-               : roundedRowsSse2<true, Lanes>(g, map, boundaryColours, t);
+        inside ? roundedRowsSse2<false, Lanes>(g, map, c, t) : roundedRowsSse2<true, Lanes>(g, map, c, t);
     for (int k = 0; k < g.count; ++k)
         for (int32_t x = 0; x < kScreenWidth; x += 8)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(g.out[k] + x),
@@ -199,13 +198,15 @@ void rowsSse2(const RowGroup& g, const Texture& map, const uint16_t* boundaryCol
 
 }  // namespace
 
-void drawRowsSse2(const RowGroup& g, const Texture& texture, const uint16_t* boundaryColours, bool wrapping, bool inside,
-                  ColumnTexels& t) {
+void drawRowsSse2(const RowGroup& g, const Texture& texture, bool wrapping, bool inside, ColumnTexels& t) {
     // A copy of its own: the stores of the column buffer cannot change it, so
     // the texel reads keep the map's addresses in registers.
     const Texture map = texture;
-    g.count == 4 ? rowsSse2<4>(g, map, boundaryColours, wrapping, inside, t)
-                : rowsSse2<0>(g, map, boundaryColours, wrapping, inside, t);
+    const bool shared = tablesShared(g, 4);
+    if (g.count == 4)
+        shared ? rowsSse2<4, SharedTables>(g, map, wrapping, inside, t) : rowsSse2<4, LaneTables>(g, map, wrapping, inside, t);
+    else
+        shared ? rowsSse2<0, SharedTables>(g, map, wrapping, inside, t) : rowsSse2<0, LaneTables>(g, map, wrapping, inside, t);
 }
 
 }  // namespace quillory::floorpass
