@@ -72,6 +72,14 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
     };
+    // A column every lane of which lies inside the map: the floors are truncations.
+    const auto insideColumn = [&](int32_t x, __m256d Xlo, __m256d Xhi, __m256d Ylo, __m256d Yhi)
+                                  __attribute__((always_inline)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x),
+                           texelOffset(truncate8(Xlo, Xhi), truncate8(Ylo, Yhi), width));
+        t.inside[x] = 0xFF;
+    };
+    const int32_t from = g.insideFrom, to = g.insideTo;
     column(0, loadLo(g.x0), loadHi(g.x0), loadLo(g.y0), loadHi(g.y0));
     for (int32_t x = 1; x < kScreenWidth; ++x) {
         // The position of column x from the float position of column x - 1.
@@ -79,7 +87,10 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
         const __m256d Ylo = _mm256_add_pd(widenLow(fy), dYlo), Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
         fx = _mm256_add_ps(fx, stepX);
         fy = _mm256_add_ps(fy, stepY);
-        column(x, Xlo, Xhi, Ylo, Yhi);
+        if (x >= from && x < to)
+            insideColumn(x, Xlo, Xhi, Ylo, Yhi);
+        else
+            column(x, Xlo, Xhi, Ylo, Yhi);
         if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, c);
     }
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, c);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/numeric.h"
 #include "view/floor/floor.h"
@@ -18,7 +19,9 @@ using floorpass::ColumnTexels;
 using floorpass::RowGroup;
 using floorpass::Texture;
 
-void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping,
+std::pair<int32_t, int32_t> insideColumns(const FloorRow& q, const Texture& map);
+
+void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping, bool inside,
             const floorpass::RowColours& c) {
     const int k = g.count++;
     g.out[k] = row;
@@ -35,6 +38,10 @@ void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, b
     if (wrapping) {
         g.baseX[k] = floorpass::wrapBase(q.x0, map.width);
         g.baseY[k] = floorpass::wrapBase(q.y0, map.height);
+    } else if (!inside) {
+        const auto [from, to] = insideColumns(q, map);
+        g.insideFrom = k == 0 || from > g.insideFrom ? from : g.insideFrom;
+        g.insideTo = k == 0 || to < g.insideTo ? to : g.insideTo;
     }
 }
 
@@ -65,19 +72,61 @@ int lanesOf(FloorPath path) {
     }
 }
 
-// True when every position of the row lies inside [0, w) x [0, h), with a
-// margin wider than the float rounding of the running position can drift
-// over a row. Only for rows whose positions are all finite.
+// Whether the positions of columns a to b of the row all lie inside
+// [0, w) x [0, h), with a margin wider than the float rounding of the running
+// position can drift over a row. Only for rows whose positions are all finite.
 // (The lesser and greater of two finite values: no NaN to order, and a zero
 // of either sign compares alike below, so plain comparisons do.)
+struct InsideTest {
+    double marginX, marginY;
+
+    explicit InsideTest(const FloorRow& q) {
+        const auto greater = [](double a, double b) { return a < b ? b : a; };
+        const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
+        marginX = (greater(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+        marginY = (greater(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    }
+
+    bool columns(const FloorRow& q, const Texture& map, double a, double b) const {
+        const auto lesser = [](double u, double v) { return v < u ? v : u; };
+        const auto greater = [](double u, double v) { return u < v ? v : u; };
+        const double xa = q.x0 + a * q.dX, xb = q.x0 + b * q.dX, ya = q.y0 + a * q.dY, yb = q.y0 + b * q.dY;
+        return lesser(xa, xb) - marginX >= 0 && greater(xa, xb) + marginX < map.width &&
+               lesser(ya, yb) - marginY >= 0 && greater(ya, yb) + marginY < map.height;
+    }
+};
+
+// True when every position of the row lies inside the map (columns 0 to 320,
+// one past the last, as the margin was first worked out for).
 bool rowInsideMap(const FloorRow& q, const Texture& map) {
-    const auto lesser = [](double a, double b) { return b < a ? b : a; };
-    const auto greater = [](double a, double b) { return a < b ? b : a; };
-    const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
-    const double marginX = (greater(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
-    const double marginY = (greater(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
-    return lesser(q.x0, xEnd) - marginX >= 0 && greater(q.x0, xEnd) + marginX < map.width &&
-           lesser(q.y0, yEnd) - marginY >= 0 && greater(q.y0, yEnd) + marginY < map.height;
+    return InsideTest(q).columns(q, map, 0.0, double(kScreenWidth));
+}
+
+// The columns [from, to) of a row that leaves the map within which every
+// position lies inside it, as InsideTest checks (empty when none is found).
+// The bounds are solved for, narrowed by a column on each side, and then
+// checked: only the check decides.
+std::pair<int32_t, int32_t> insideColumns(const FloorRow& q, const Texture& map) {
+    const InsideTest test(q);
+    double lo = 0.0, hi = double(kScreenWidth - 1);
+    // Columns x with margin <= p0 + x d < size - margin, narrowed into [lo, hi].
+    const auto axis = [&](double p0, double d, double size, double margin) {
+        const double low = margin - p0, high = size - margin - p0;
+        if (d == 0.0) {
+            if (!(low <= 0.0 && 0.0 < high)) hi = -1.0;
+            return;
+        }
+        const double a = low / d, b = high / d;
+        const double first = d > 0.0 ? a : b, last = d > 0.0 ? b : a;
+        if (first > lo) lo = first;
+        if (last < hi) hi = last;
+    };
+    axis(q.x0, q.dX, double(map.width), test.marginX);
+    axis(q.y0, q.dY, double(map.height), test.marginY);
+    if (!(lo <= hi)) return {0, 0};
+    const double from = std::ceil(lo) + 1.0, last = std::floor(hi) - 1.0;  // both within [1, 318] or crossed
+    if (!(from <= last) || !test.columns(q, map, from, last)) return {0, 0};
+    return {int32_t(from), int32_t(last) + 1};
 }
 
 void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t) {
@@ -334,7 +383,7 @@ void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
     if (vector) {
         const bool inside = rowInsideMap(q, p.map);
         RowGroup& g = inside ? p.insideGroup : p.group;
-        addRow(g, out, q, p.map, p.wrapping, c);
+        addRow(g, out, q, p.map, p.wrapping, inside, c);
         if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.wrapping, inside, *p.texels);
         return;
     }

@@ -133,6 +133,9 @@ struct RowGroup {
     double x0[kMaxLanes], y0[kMaxLanes], dX[kMaxLanes], dY[kMaxLanes];
     float fx[kMaxLanes], fy[kMaxLanes], stepX[kMaxLanes], stepY[kMaxLanes];
     int32_t baseX[kMaxLanes] = {}, baseY[kMaxLanes] = {};  // wrapping: the running multiples of w and h
+    // Rows that leave the map, without wrapping: columns [insideFrom,
+    // insideTo) lie inside it on every lane (no test there); empty when none.
+    int32_t insideFrom = 0, insideTo = 0;
     // Each lane's colour tables: the map texture's screen colour per palette
     // entry, the boundary tile's per texel (the fogged ones of the row's
     // weight while fog is on, the plain ones otherwise).

@@ -75,6 +75,13 @@ struct ClampedColumns {
                         _mm_or_si128(_mm_and_si128(inside, texel), _mm_andnot_si128(inside, tile)));
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
     }
+
+    // A column every lane of which lies inside the map: the floors are truncations.
+    void inside(int32_t x, Positions p, ColumnTexels& t) const {
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
+                        texelOffset(truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi), width));
+        t.inside[x] = 0xF;
+    }
 };
 
 // Column x of the buffer for rows inside the map: the floors are truncations.
@@ -104,7 +111,14 @@ void roundedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, Col
                           _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
         fx = _mm_add_ps(fx, d.fx);
         fy = _mm_add_ps(fy, d.fy);
-        column(x, p, t);
+        if constexpr (Clamped) {
+            if (x >= g.insideFrom && x < g.insideTo)
+                column.inside(x, p, t);
+            else
+                column(x, p, t);
+        } else {
+            column(x, p, t);
+        }
         if (x >= kLag) {
             if constexpr (Clamped)
                 writeClampedColumn<4, Lanes>(g, x - kLag, t, map, c);
