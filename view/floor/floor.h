@@ -33,7 +33,9 @@
 //   per lane) take the fast rows, with wrapping only those
 //   whose steps are shorter than the texture (wrapStepsShort). Rows that stay
 //   inside the map from the first column to the last (rowInsideMap) go to
-//   groups of their own, drawn without a test per pixel. Every lane does the
+//   groups of their own, drawn without a test per pixel; in the other groups
+//   (without wrapping) the columns where every lane lies inside the map
+//   (RowGroup::insideFrom, insideTo) are drawn so too. Every lane does the
 //   same IEEE operations in the same order as the row loop, so the pixels are
 //   the same whichever path draws them.
 // - Rows fall back to the row loops of rows.cpp when the path is scalar, when
