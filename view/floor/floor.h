@@ -283,9 +283,9 @@ inline void writeClampedColumn(const RowGroup& g, int32_t x, ColumnTexels& t, co
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) t.rows[k][x] = c.boundaryOf(k)[index[k]];
     } else {
-        // Both reads for every lane and a select, no branch on the lane: an
-        // outside lane reads texel 0 of the map, an inside one the boundary
-        // texel of its offset's low byte.
+        // Both reads for every lane, then the lane's own: an outside lane
+        // reads texel 0 of the map, an inside one the boundary texel of its
+        // offset's low byte, so that neither read can leave its table.
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
             const bool in = (inside >> k) & 1;
