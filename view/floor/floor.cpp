@@ -19,10 +19,63 @@ using floorpass::ColumnTexels;
 using floorpass::RowGroup;
 using floorpass::Texture;
 
-std::pair<int32_t, int32_t> insideColumns(const FloorRow& q, const Texture& map);
+// Whether the positions of columns a to b of the row all lie inside
+// [0, w) x [0, h), with a margin wider than the float rounding of the running
+// position can drift over a row. Only for rows whose positions are all finite.
+// (The lesser and greater of two finite values: no NaN to order, and a zero
+// of either sign compares alike below, so plain comparisons do.)
+struct InsideTest {
+    double marginX, marginY;
 
-void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping, bool inside,
-            const floorpass::RowColours& c) {
+    explicit InsideTest(const FloorRow& q) {
+        const auto greater = [](double a, double b) { return a < b ? b : a; };
+        const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
+        marginX = (greater(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
+        marginY = (greater(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
+    }
+
+    // True when every position of the row lies inside the map (columns 0 to
+    // 320, one past the last, as the margin was first worked out for).
+    bool wholeRow(const FloorRow& q, const Texture& map) const { return columns(q, map, 0.0, double(kScreenWidth)); }
+
+    bool columns(const FloorRow& q, const Texture& map, double a, double b) const {
+        const auto lesser = [](double u, double v) { return v < u ? v : u; };
+        const auto greater = [](double u, double v) { return u < v ? v : u; };
+        const double xa = q.x0 + a * q.dX, xb = q.x0 + b * q.dX, ya = q.y0 + a * q.dY, yb = q.y0 + b * q.dY;
+        return lesser(xa, xb) - marginX >= 0 && greater(xa, xb) + marginX < map.width &&
+               lesser(ya, yb) - marginY >= 0 && greater(ya, yb) + marginY < map.height;
+    }
+};
+
+// The columns [from, to) of a row that leaves the map within which every
+// position lies inside it, as InsideTest checks (empty when none is found).
+// The bounds are solved for, narrowed by a column on each side, and then
+// checked: only the check decides.
+std::pair<int32_t, int32_t> insideColumns(const FloorRow& q, const Texture& map, const InsideTest& test) {
+    double lo = 0.0, hi = double(kScreenWidth - 1);
+    // Columns x with margin <= p0 + x d < size - margin, narrowed into [lo, hi].
+    const auto axis = [&](double p0, double d, double size, double margin) {
+        const double low = margin - p0, high = size - margin - p0;
+        if (d == 0.0) {
+            if (!(low <= 0.0 && 0.0 < high)) hi = -1.0;
+            return;
+        }
+        const double a = low / d, b = high / d;
+        const double first = d > 0.0 ? a : b, last = d > 0.0 ? b : a;
+        if (first > lo) lo = first;
+        if (last < hi) hi = last;
+    };
+    axis(q.x0, q.dX, double(map.width), test.marginX);
+    axis(q.y0, q.dY, double(map.height), test.marginY);
+    if (!(lo <= hi)) return {0, 0};
+    const double from = std::ceil(lo) + 1.0, last = std::floor(hi) - 1.0;  // both within [1, 318] or crossed
+    if (!(from <= last) || !test.columns(q, map, from, last)) return {0, 0};
+    return {int32_t(from), int32_t(last) + 1};
+}
+
+// `inside`: the row's InsideTest found it inside the map from end to end.
+void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, bool wrapping, const InsideTest& test,
+            bool inside, const floorpass::RowColours& c) {
     const int k = g.count++;
     g.out[k] = row;
     g.colours[k] = c.map;
@@ -39,7 +92,7 @@ void addRow(RowGroup& g, uint16_t* row, const FloorRow& q, const Texture& map, b
         g.baseX[k] = floorpass::wrapBase(q.x0, map.width);
         g.baseY[k] = floorpass::wrapBase(q.y0, map.height);
     } else if (!inside) {
-        const auto [from, to] = insideColumns(q, map);
+        const auto [from, to] = insideColumns(q, map, test);
         g.insideFrom = k == 0 || from > g.insideFrom ? from : g.insideFrom;
         g.insideTo = k == 0 || to < g.insideTo ? to : g.insideTo;
     }
@@ -70,63 +123,6 @@ int lanesOf(FloorPath path) {
         case FloorPath::Avx2: return 8;
         default: return 1;
     }
-}
-
-// Whether the positions of columns a to b of the row all lie inside
-// [0, w) x [0, h), with a margin wider than the float rounding of the running
-// position can drift over a row. Only for rows whose positions are all finite.
-// (The lesser and greater of two finite values: no NaN to order, and a zero
-// of either sign compares alike below, so plain comparisons do.)
-struct InsideTest {
-    double marginX, marginY;
-
-    explicit InsideTest(const FloorRow& q) {
-        const auto greater = [](double a, double b) { return a < b ? b : a; };
-        const double xEnd = q.x0 + double(kScreenWidth) * q.dX, yEnd = q.y0 + double(kScreenWidth) * q.dY;
-        marginX = (greater(std::fabs(q.x0), std::fabs(xEnd)) + 1.0) * (321.0 * 0x1p-23);
-        marginY = (greater(std::fabs(q.y0), std::fabs(yEnd)) + 1.0) * (321.0 * 0x1p-23);
-    }
-
-    bool columns(const FloorRow& q, const Texture& map, double a, double b) const {
-        const auto lesser = [](double u, double v) { return v < u ? v : u; };
-        const auto greater = [](double u, double v) { return u < v ? v : u; };
-        const double xa = q.x0 + a * q.dX, xb = q.x0 + b * q.dX, ya = q.y0 + a * q.dY, yb = q.y0 + b * q.dY;
-        return lesser(xa, xb) - marginX >= 0 && greater(xa, xb) + marginX < map.width &&
-               lesser(ya, yb) - marginY >= 0 && greater(ya, yb) + marginY < map.height;
-    }
-};
-
-// True when every position of the row lies inside the map (columns 0 to 320,
-// one past the last, as the margin was first worked out for).
-bool rowInsideMap(const FloorRow& q, const Texture& map) {
-    return InsideTest(q).columns(q, map, 0.0, double(kScreenWidth));
-}
-
-// The columns [from, to) of a row that leaves the map within which every
-// position lies inside it, as InsideTest checks (empty when none is found).
-// The bounds are solved for, narrowed by a column on each side, and then
-// checked: only the check decides.
-std::pair<int32_t, int32_t> insideColumns(const FloorRow& q, const Texture& map) {
-    const InsideTest test(q);
-    double lo = 0.0, hi = double(kScreenWidth - 1);
-    // Columns x with margin <= p0 + x d < size - margin, narrowed into [lo, hi].
-    const auto axis = [&](double p0, double d, double size, double margin) {
-        const double low = margin - p0, high = size - margin - p0;
-        if (d == 0.0) {
-            if (!(low <= 0.0 && 0.0 < high)) hi = -1.0;
-            return;
-        }
-        const double a = low / d, b = high / d;
-        const double first = d > 0.0 ? a : b, last = d > 0.0 ? b : a;
-        if (first > lo) lo = first;
-        if (last < hi) hi = last;
-    };
-    axis(q.x0, q.dX, double(map.width), test.marginX);
-    axis(q.y0, q.dY, double(map.height), test.marginY);
-    if (!(lo <= hi)) return {0, 0};
-    const double from = std::ceil(lo) + 1.0, last = std::floor(hi) - 1.0;  // both within [1, 318] or crossed
-    if (!(from <= last) || !test.columns(q, map, from, last)) return {0, 0};
-    return {int32_t(from), int32_t(last) + 1};
 }
 
 void drawRowGroup(FloorPath path, RowGroup& g, const Texture& map, bool wrapping, bool inside, ColumnTexels& t) {
@@ -381,9 +377,10 @@ void passRow(RowPass& p, uint16_t* out, const FloorRow& q) {
     const int32_t weight = p.fog != nullptr ? fogWeight(q.distance, *p.frameFog) : 0;
     const RowColours c = weight != 0 ? p.fog->forWeight(weight, vector) : p.plain;
     if (vector) {
-        const bool inside = rowInsideMap(q, p.map);
+        const InsideTest test(q);
+        const bool inside = test.wholeRow(q, p.map);
         RowGroup& g = inside ? p.insideGroup : p.group;
-        addRow(g, out, q, p.map, p.wrapping, inside, c);
+        addRow(g, out, q, p.map, p.wrapping, test, inside, c);
         if (g.count == lanes) drawRowGroup(p.path, g, p.map, p.wrapping, inside, *p.texels);
         return;
     }

@@ -32,12 +32,12 @@
 // - The vector paths (sse2.cpp four rows at once, avx2.cpp eight; one row
 //   per lane) take the fast rows, with wrapping only those
 //   whose steps are shorter than the texture (wrapStepsShort). Rows that stay
-//   inside the map from the first column to the last (rowInsideMap) go to
-//   groups of their own, drawn without a test per pixel; in the other groups
-//   (without wrapping) the columns where every lane lies inside the map
-//   (RowGroup::insideFrom, insideTo) are drawn so too. Every lane does the
-//   same IEEE operations in the same order as the row loop, so the pixels are
-//   the same whichever path draws them.
+//   inside the map from the first column to the last (floor.cpp's
+//   InsideTest) go to groups of their own, drawn without a test per pixel;
+//   in the other groups (without wrapping) the columns where every lane
+//   lies inside the map (RowGroup::insideFrom, insideTo) are drawn so too.
+//   Every lane does the same IEEE operations in the same order as the row
+//   loop, so the pixels are the same whichever path draws them.
 // - Rows fall back to the row loops of rows.cpp when the path is scalar, when
 //   the map wraps along one axis only (every row of such a frame), when
 //   the row is not fast or (wrapping) its steps are long, and for a whole
