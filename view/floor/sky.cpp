@@ -2,8 +2,9 @@
 // its last row or without one. Screen column x shows panorama column
 // (off + x) mod width, or with set_sky_turn the column that skyColumns
 // works out; screen row r shows panorama row r, or with set_sky_horizon row
-// r - horizonRow + skyHorizonRow.
+// r - horizonRow + skyHorizonRow. The rows are written four pixels a store.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,37 @@ bool skyColumns(const ViewSettings& v, int32_t width, int32_t* columns) {
     return true;
 }
 
+// Four pixels in screen order, for one 64-bit store: a store a pixel, not
+// the reads, is what holds a row through a colour table back.
+inline void storeFour(uint16_t* out, uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    const uint64_t four = std::endian::native == std::endian::little ? a | b << 16 | c << 32 | d << 48
+                                                                     : d | c << 16 | b << 32 | a << 48;
+    std::memcpy(out, &four, sizeof four);
+}
+
+// out[i] = colours[src[i]] for i in [0, n).
+void lookUpRun(uint16_t* out, int32_t n, const uint8_t* src, const uint16_t* colours) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        storeFour(out + i, colours[src[i]], colours[src[i + 1]], colours[src[i + 2]], colours[src[i + 3]]);
+    for (; i < n; ++i) out[i] = colours[src[i]];
+}
+
+// N (1 to 4) rows of the turning sky, out[k][x] = colours[src[k][columns[x]]],
+// so that each column's panorama column is read once for all of them.
+template <int N>
+void turningRows(uint16_t* const* out, const uint8_t* const* src, const uint16_t* colours, const int32_t* columns) {
+    static_assert(kScreenWidth % 4 == 0);
+    for (int32_t x = 0; x < kScreenWidth; x += 4) {
+        const int32_t c0 = columns[x], c1 = columns[x + 1], c2 = columns[x + 2], c3 = columns[x + 3];
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k) {
+            const uint8_t* s = src[k];
+            storeFour(out[k] + x, colours[s[c0]], colours[s[c1]], colours[s[c2]], colours[s[c3]]);
+        }
+    }
+}
+
 }  // namespace
 
 void drawSky(const ScreenCanvas& canvas, int32_t rows) {
@@ -76,16 +108,28 @@ void drawSky(const ScreenCanvas& canvas, int32_t rows) {
         }
         const uint8_t* src = bg->pixels + p * bg->width;
         if (turning) {
-            for (int32_t x = 0; x < kScreenWidth; ++x) out[x] = colours[src[columns[x]]];
+            // This row and up to three after it that show panorama rows too.
+            uint16_t* o[4] = {out};
+            const uint8_t* from[4] = {src};
+            int32_t n = 1;
+            for (; n < 4 && r + 1 < rows && p + n < bg->height; ++n) {
+                ++r;
+                o[n] = rowAddress(canvas, r);
+                from[n] = from[n - 1] + bg->width;
+            }
+            switch (n) {
+            case 4: turningRows<4>(o, from, colours, columns); break;
+            case 3: turningRows<3>(o, from, colours, columns); break;
+            case 2: turningRows<2>(o, from, colours, columns); break;
+            default: turningRows<1>(o, from, colours, columns); break;
+            }
             continue;
         }
         int32_t x = 0;
         int64_t u = first;
         while (x < kScreenWidth) {
             const int32_t run = int32_t(std::min<int64_t>(kScreenWidth - x, bg->width - u));
-            const uint8_t* from = src + u;
-            uint16_t* to = out + x;
-            for (int32_t i = 0; i < run; ++i) to[i] = colours[from[i]];
+            lookUpRun(out + x, run, src + u, colours);
             x += run;
             u = 0;
         }
