@@ -17,13 +17,9 @@ namespace {
 
 // The lanes of a group in the double registers: rows 0, 1, 4, 5 in `lo` and
 // 2, 3, 6, 7 in `hi`, so that one shuffle within the 128-bit halves brings
-// the low words of lo and hi together in row order (packLow); the floats are
-// held in the same order, so that their halves widen to lo and hi.
+// the low words of lo and hi together in row order (packLow).
 inline __m256d loadLo(const double* p) { return _mm256_set_m128d(_mm_loadu_pd(p + 4), _mm_loadu_pd(p)); }
 inline __m256d loadHi(const double* p) { return _mm256_set_m128d(_mm_loadu_pd(p + 6), _mm_loadu_pd(p + 2)); }
-inline __m256 loadFloats(const float* p) {
-    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(p), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-}
 inline __m256i packLow(__m256d lo, __m256d hi) {
     return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
 }
@@ -51,18 +47,61 @@ inline __m256i texelOffset(__m256i u, __m256i v, __m256i width) {
 inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
+// Without wrapping, column x >= 1 of a lane shows floor(X) for X = fl64(f +
+// d), f the float position of column x - 1 and d the float step, and the
+// float position of column x is s = fl32(f + d). Rounding is monotonic and
+// every whole number up to 2^24 is a float, so where s is not whole, X lies
+// in the same unit interval as s: floor(X) = floor(s). Only where s is whole
+// can X lie below it, and a column with such a lane takes X in double as
+// the row loop forms it. Whole positions are rare at most angles and common
+// along the axes (a step of 0.5 lands on one every other column), so after
+// kWholeColumns such columns the group takes every column in double. The
+// floats are held in row order.
+constexpr int kWholeColumns = 8;
+
+struct FloatPositions {
+    __m256 fx, fy;
+    const __m256 stepX, stepY;
+    const __m256d dXlo, dXhi, dYlo, dYhi;
+    int wholeColumns = 0;
+
+    explicit FloatPositions(const RowGroup& g)
+        : fx(_mm256_loadu_ps(g.fx)), fy(_mm256_loadu_ps(g.fy)), stepX(_mm256_loadu_ps(g.stepX)),
+          stepY(_mm256_loadu_ps(g.stepY)), dXlo(loadLo(g.dX)), dXhi(loadHi(g.dX)), dYlo(loadLo(g.dY)),
+          dYhi(loadHi(g.dY)) {}
+
+    // The floors u and v of the next column's positions; the floats move on to it.
+    __attribute__((always_inline)) void next(__m256i& u, __m256i& v) {
+        const __m256 sx = _mm256_add_ps(fx, stepX), sy = _mm256_add_ps(fy, stepY);
+        if (wholeColumns < kWholeColumns) {
+            const __m256 floorX = _mm256_floor_ps(sx), floorY = _mm256_floor_ps(sy);
+            const __m256 whole =
+                _mm256_or_ps(_mm256_cmp_ps(floorX, sx, _CMP_EQ_OQ), _mm256_cmp_ps(floorY, sy, _CMP_EQ_OQ));
+            if (__builtin_expect(_mm256_testz_ps(whole, whole), 1)) {
+                u = _mm256_cvttps_epi32(floorX);
+                v = _mm256_cvttps_epi32(floorY);
+                fx = sx;
+                fy = sy;
+                return;
+            }
+            ++wholeColumns;
+        }
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256 px = _mm256_permutevar8x32_ps(fx, order), py = _mm256_permutevar8x32_ps(fy, order);
+        u = floor8(_mm256_add_pd(widenLow(px), dXlo), _mm256_add_pd(widenHigh(px), dXhi));
+        v = floor8(_mm256_add_pd(widenLow(py), dYlo), _mm256_add_pd(widenHigh(py), dYhi));
+        fx = sx;
+        fy = sy;
+    }
+};
+
 template <int Lanes, class Tables>
 void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
-    __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
-    const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
-    const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
-    const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
+    FloatPositions p(g);
     const __m256i sign = _mm256_set1_epi32(INT32_MIN), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width ^ INT32_MIN), h = _mm256_set1_epi32(map.height ^ INT32_MIN);
     const __m256i width = _mm256_set1_epi32(map.width);
-    const auto column = [&](int32_t x, __m256d Xlo, __m256d Xhi, __m256d Ylo, __m256d Yhi)
-                            __attribute__((always_inline)) {
-        const __m256i u = floor8(Xlo, Xhi), v = floor8(Ylo, Yhi);
+    const auto column = [&](int32_t x, __m256i u, __m256i v) __attribute__((always_inline)) {
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
         const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(w, _mm256_xor_si256(u, sign)),
                                                 _mm256_cmpgt_epi32(h, _mm256_xor_si256(v, sign)));
@@ -72,25 +111,18 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), _mm256_blendv_epi8(tile, texel, inside));
         t.inside[x] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
     };
-    // A column every lane of which lies inside the map: the floors are truncations.
-    const auto insideColumn = [&](int32_t x, __m256d Xlo, __m256d Xhi, __m256d Ylo, __m256d Yhi)
-                                  __attribute__((always_inline)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x),
-                           texelOffset(truncate8(Xlo, Xhi), truncate8(Ylo, Yhi), width));
-        t.inside[x] = 0xFF;
-    };
     const int32_t from = g.insideFrom, to = g.insideTo;
-    column(0, loadLo(g.x0), loadHi(g.x0), loadLo(g.y0), loadHi(g.y0));
+    column(0, floor8(loadLo(g.x0), loadHi(g.x0)), floor8(loadLo(g.y0), loadHi(g.y0)));
     for (int32_t x = 1; x < kScreenWidth; ++x) {
-        // The position of column x from the float position of column x - 1.
-        const __m256d Xlo = _mm256_add_pd(widenLow(fx), dXlo), Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
-        const __m256d Ylo = _mm256_add_pd(widenLow(fy), dYlo), Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
-        fx = _mm256_add_ps(fx, stepX);
-        fy = _mm256_add_ps(fy, stepY);
-        if (x >= from && x < to)
-            insideColumn(x, Xlo, Xhi, Ylo, Yhi);
-        else
-            column(x, Xlo, Xhi, Ylo, Yhi);
+        __m256i u, v;
+        p.next(u, v);
+        if (x >= from && x < to) {
+            // Every lane lies inside the map: no test.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, width));
+            t.inside[x] = 0xFF;
+        } else {
+            column(x, u, v);
+        }
         if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, c);
     }
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, c);
@@ -128,27 +160,30 @@ void wrappedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map, c);
 }
 
+// Rows inside the map: the floors are truncations, and in double without
+// wrapping too (FloatPositions).
 template <bool Rounded, int Lanes, class Tables>
 void insideRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
-    __m256 fx = loadFloats(g.fx), fy = loadFloats(g.fy);
-    const __m256 stepX = loadFloats(g.stepX), stepY = loadFloats(g.stepY);
-    const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
-    const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
-    __m256d Xlo = loadLo(g.x0), Xhi = loadHi(g.x0);
-    __m256d Ylo = loadLo(g.y0), Yhi = loadHi(g.y0);
     const __m256i w = _mm256_set1_epi32(map.width);
-    for (int32_t x = 0; x < kScreenWidth; ++x) {
-        const __m256i u = truncate8(Xlo, Xhi), v = truncate8(Ylo, Yhi);
+    const auto store = [&](int32_t x, __m256i u, __m256i v) __attribute__((always_inline)) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, w));
         if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map, c);
-        if constexpr (Rounded) {
-            Xlo = _mm256_add_pd(widenLow(fx), dXlo);
-            Xhi = _mm256_add_pd(widenHigh(fx), dXhi);
-            Ylo = _mm256_add_pd(widenLow(fy), dYlo);
-            Yhi = _mm256_add_pd(widenHigh(fy), dYhi);
-            fx = _mm256_add_ps(fx, stepX);
-            fy = _mm256_add_ps(fy, stepY);
-        } else {
+    };
+    if constexpr (Rounded) {
+        FloatPositions p(g);
+        store(0, truncate8(loadLo(g.x0), loadHi(g.x0)), truncate8(loadLo(g.y0), loadHi(g.y0)));
+        for (int32_t x = 1; x < kScreenWidth; ++x) {
+            __m256i u, v;
+            p.next(u, v);
+            store(x, u, v);
+        }
+    } else {
+        const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
+        const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);
+        __m256d Xlo = loadLo(g.x0), Xhi = loadHi(g.x0);
+        __m256d Ylo = loadLo(g.y0), Yhi = loadHi(g.y0);
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            store(x, truncate8(Xlo, Xhi), truncate8(Ylo, Yhi));
             Xlo = _mm256_add_pd(Xlo, dXlo);
             Xhi = _mm256_add_pd(Xhi, dXhi);
             Ylo = _mm256_add_pd(Ylo, dYlo);

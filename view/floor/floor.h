@@ -37,7 +37,9 @@
 //   in the other groups (without wrapping) the columns where every lane
 //   lies inside the map (RowGroup::insideFrom, insideTo) are drawn so too.
 //   Every lane does the same IEEE operations in the same order as the row
-//   loop, so the pixels are the same whichever path draws them.
+//   loop, except that without wrapping a column's floors come from its float
+//   positions wherever that gives the same floors (sse2.cpp, avx2.cpp), so
+//   the pixels are the same whichever path draws them.
 // - Rows fall back to the row loops of rows.cpp when the path is scalar, when
 //   the map wraps along one axis only (every row of such a frame), when
 //   the row is not fast or (wrapping) its steps are long, and for a whole

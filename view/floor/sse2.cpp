@@ -3,8 +3,9 @@
 //
 // Eight XMM registers in 32-bit code: the loops carry as little as they can
 // from column to column. Without wrapping that is the two float positions
-// alone (each column's double position is formed from them, as the row loop
-// does); the steps and constants are read where they are needed.
+// alone (each column's floors are taken from them, or its double position is
+// formed from them as the row loop does); the steps and constants are read
+// where they are needed.
 #include "view/floor/floor.h"
 
 #if QUILLORY_FLOOR_VECTOR
@@ -41,6 +42,11 @@ struct Positions {
     __m128d xlo, xhi, ylo, yhi;
 };
 
+// The floors of a column's positions.
+struct Floors {
+    __m128i u, v;
+};
+
 inline Positions startOf(const RowGroup& g) {
     return {_mm_loadu_pd(g.x0), _mm_loadu_pd(g.x0 + 2), _mm_loadu_pd(g.y0), _mm_loadu_pd(g.y0 + 2)};
 }
@@ -65,7 +71,11 @@ struct ClampedColumns {
           h(_mm_set1_epi32(map.height ^ INT32_MIN)), width(_mm_set1_epi32(map.width)) {}
 
     void operator()(int32_t x, Positions p, ColumnTexels& t) const {
-        const __m128i u = floor4(p.xlo, p.xhi), v = floor4(p.ylo, p.yhi);
+        (*this)(x, Floors{floor4(p.xlo, p.xhi), floor4(p.ylo, p.yhi)}, t);
+    }
+
+    void operator()(int32_t x, Floors f, ColumnTexels& t) const {
+        const __m128i u = f.u, v = f.v;
         // 0 <= u < w and 0 <= v < h, as unsigned comparisons.
         const __m128i inside = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(u, sign), w),
                                              _mm_cmplt_epi32(_mm_xor_si128(v, sign), h));
@@ -76,10 +86,9 @@ struct ClampedColumns {
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
     }
 
-    // A column every lane of which lies inside the map: the floors are truncations.
-    void inside(int32_t x, Positions p, ColumnTexels& t) const {
-        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
-                        texelOffset(truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi), width));
+    // A column every lane of which lies inside the map.
+    void inside(int32_t x, Floors f, ColumnTexels& t) const {
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), texelOffset(f.u, f.v, width));
         t.inside[x] = 0xF;
     }
 };
@@ -91,33 +100,69 @@ struct InsideColumns {
     explicit InsideColumns(const Texture& map) : width(_mm_set1_epi32(map.width)) {}
 
     void operator()(int32_t x, Positions p, ColumnTexels& t) const {
-        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x),
-                        texelOffset(truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi), width));
+        (*this)(x, Floors{truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi)}, t);
+    }
+    void operator()(int32_t x, Floors f, ColumnTexels& t) const {
+        _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), texelOffset(f.u, f.v, width));
     }
 };
 
+// Without wrapping, column x >= 1 of a lane shows floor(X) for X = fl64(f +
+// d), f the float position of column x - 1 and d the float step, and the
+// float position of column x is s = fl32(f + d). Rounding is monotonic and
+// every whole number up to 2^24 is a float, so where s is not whole, X lies
+// in the same unit interval as s: floor(X) = floor(s). Only where s is whole
+// can X lie below it, and a column with such a lane takes X in double as
+// the row loop forms it. Whole positions are rare at most angles and common
+// along the axes (a step of 0.5 lands on one every other column), so after
+// kWholeColumns such columns the group takes every column in double.
+constexpr int kWholeColumns = 8;
+
+// The floor of the four floats of s (each in the int32 range): the
+// truncation, less one where it came out above; `whole` where s is a whole
+// number.
+inline __m128i floorFloats(__m128 s, __m128& whole) {
+    const __m128i t = _mm_cvttps_epi32(s);
+    const __m128 back = _mm_cvtepi32_ps(t);
+    whole = _mm_cmpeq_ps(s, back);
+    return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(s, back)));
+}
+
 // The rows of a group without wrapping, one column at a time: column x of
-// the buffer from its positions, and the pixels of column x - kLag.
+// the buffer from its floors, and the pixels of column x - kLag.
 template <bool Clamped, int Lanes, class Tables>
 void roundedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     using Columns = std::conditional_t<Clamped, ClampedColumns, InsideColumns>;
     const Columns column(map);
     const Steps d(g);
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
+    int wholeColumns = 0;
     column(0, startOf(g), t);
     for (int32_t x = 1; x < kScreenWidth; ++x) {
-        // The position of column x from the float position of column x - 1.
-        const Positions p{_mm_add_pd(_mm_cvtps_pd(fx), d.xlo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), d.xhi),
-                          _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
-        fx = _mm_add_ps(fx, d.fx);
-        fy = _mm_add_ps(fy, d.fy);
+        const __m128 sx = _mm_add_ps(fx, d.fx), sy = _mm_add_ps(fy, d.fy);
+        Floors f;
+        bool fromFloats = false;
+        if (wholeColumns < kWholeColumns) {
+            __m128 wholeX, wholeY;
+            f = {floorFloats(sx, wholeX), floorFloats(sy, wholeY)};
+            fromFloats = __builtin_expect(_mm_movemask_ps(_mm_or_ps(wholeX, wholeY)) == 0, 1);
+            if (!fromFloats) ++wholeColumns;
+        }
+        if (!fromFloats) {
+            // The position of column x from the float position of column x - 1.
+            const Positions p{_mm_add_pd(_mm_cvtps_pd(fx), d.xlo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), d.xhi),
+                              _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
+            f = {floor4(p.xlo, p.xhi), floor4(p.ylo, p.yhi)};
+        }
+        fx = sx;
+        fy = sy;
         if constexpr (Clamped) {
             if (x >= g.insideFrom && x < g.insideTo)
-                column.inside(x, p, t);
+                column.inside(x, f, t);
             else
-                column(x, p, t);
+                column(x, f, t);
         } else {
-            column(x, p, t);
+            column(x, f, t);
         }
         if (x >= kLag) {
             if constexpr (Clamped)
