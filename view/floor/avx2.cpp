@@ -47,57 +47,82 @@ inline __m256i texelOffset(__m256i u, __m256i v, __m256i width) {
 inline __m256d widenLow(__m256 f) { return _mm256_cvtps_pd(_mm256_castps256_ps128(f)); }
 inline __m256d widenHigh(__m256 f) { return _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)); }
 
-// Without wrapping, column x >= 1 of a lane shows floor(X) for X = fl64(f +
-// d), f the float position of column x - 1 and d the float step, and the
-// float position of column x is s = fl32(f + d). Rounding is monotonic and
-// every whole number up to 2^24 is a float, so where s is not whole, X lies
-// in the same unit interval as s: floor(X) = floor(s). Only where s is whole
-// can X lie below it, and a column with such a lane takes X in double as
-// the row loop forms it. Whole positions are rare at most angles and common
-// along the axes (a step of 0.5 lands on one every other column), so after
-// kWholeColumns such columns the group takes every column in double. The
-// floats are held in row order.
-constexpr int kWholeColumns = 8;
-
+// The lanes' float positions in row order, moved on a column at a time.
 struct FloatPositions {
     __m256 fx, fy;
     const __m256 stepX, stepY;
-    const __m256d dXlo, dXhi, dYlo, dYhi;
-    int wholeColumns = 0;
 
     explicit FloatPositions(const RowGroup& g)
         : fx(_mm256_loadu_ps(g.fx)), fy(_mm256_loadu_ps(g.fy)), stepX(_mm256_loadu_ps(g.stepX)),
-          stepY(_mm256_loadu_ps(g.stepY)), dXlo(loadLo(g.dX)), dXhi(loadHi(g.dX)), dYlo(loadLo(g.dY)),
-          dYhi(loadHi(g.dY)) {}
+          stepY(_mm256_loadu_ps(g.stepY)) {}
 
-    // The floors u and v of the next column's positions; the floats move on to it.
-    __attribute__((always_inline)) void next(__m256i& u, __m256i& v) {
+    // The floors u and v of the next column's positions, moved on to it; false
+    // (nothing moved) when one of its float positions is whole.
+    __attribute__((always_inline)) bool next(__m256i& u, __m256i& v) {
         const __m256 sx = _mm256_add_ps(fx, stepX), sy = _mm256_add_ps(fy, stepY);
-        if (wholeColumns < kWholeColumns) {
-            const __m256 floorX = _mm256_floor_ps(sx), floorY = _mm256_floor_ps(sy);
-            const __m256 whole =
-                _mm256_or_ps(_mm256_cmp_ps(floorX, sx, _CMP_EQ_OQ), _mm256_cmp_ps(floorY, sy, _CMP_EQ_OQ));
-            if (__builtin_expect(_mm256_testz_ps(whole, whole), 1)) {
-                u = _mm256_cvttps_epi32(floorX);
-                v = _mm256_cvttps_epi32(floorY);
-                fx = sx;
-                fy = sy;
-                return;
-            }
-            ++wholeColumns;
-        }
-        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-        const __m256 px = _mm256_permutevar8x32_ps(fx, order), py = _mm256_permutevar8x32_ps(fy, order);
-        u = floor8(_mm256_add_pd(widenLow(px), dXlo), _mm256_add_pd(widenHigh(px), dXhi));
-        v = floor8(_mm256_add_pd(widenLow(py), dYlo), _mm256_add_pd(widenHigh(py), dYhi));
+        const __m256 floorX = _mm256_floor_ps(sx), floorY = _mm256_floor_ps(sy);
+        const __m256 whole = _mm256_or_ps(_mm256_cmp_ps(floorX, sx, _CMP_EQ_OQ), _mm256_cmp_ps(floorY, sy, _CMP_EQ_OQ));
+        if (__builtin_expect(!_mm256_testz_ps(whole, whole), 0)) return false;
+        u = _mm256_cvttps_epi32(floorX);
+        v = _mm256_cvttps_epi32(floorY);
         fx = sx;
         fy = sy;
+        return true;
     }
 };
 
+// The lanes' positions in double as the row loop forms them, from the float
+// positions: X of column x is the float position of column x - 1 plus the
+// step. The floats are held in the order of lo and hi, so that their halves
+// widen to them.
+struct DoublePositions {
+    __m256 fx, fy;
+    const __m256 stepX, stepY;
+    const __m256d dXlo, dXhi, dYlo, dYhi;
+
+    static __m256 inHalves(__m256 f) { return _mm256_permutevar8x32_ps(f, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)); }
+
+    DoublePositions(const RowGroup& g, const FloatPositions& p)
+        : fx(inHalves(p.fx)), fy(inHalves(p.fy)), stepX(inHalves(p.stepX)), stepY(inHalves(p.stepY)),
+          dXlo(loadLo(g.dX)), dXhi(loadHi(g.dX)), dYlo(loadLo(g.dY)), dYhi(loadHi(g.dY)) {}
+
+    // The floors u and v of the next column's positions; the floats move on to it.
+    __attribute__((always_inline)) void next(__m256i& u, __m256i& v) {
+        u = floor8(_mm256_add_pd(widenLow(fx), dXlo), _mm256_add_pd(widenHigh(fx), dXhi));
+        v = floor8(_mm256_add_pd(widenLow(fy), dYlo), _mm256_add_pd(widenHigh(fy), dYhi));
+        fx = _mm256_add_ps(fx, stepX);
+        fy = _mm256_add_ps(fy, stepY);
+    }
+};
+
+// Columns 1 to 319 of a group without wrapping: draw(x, u, v) for each, with
+// the floors of its positions, from the floats where they serve (floor.h,
+// kWholeColumns).
+template <class Draw>
+__attribute__((always_inline)) inline void roundedColumns(const RowGroup& g, Draw draw) {
+    FloatPositions p(g);
+    int32_t x = 1;
+    for (int wholeColumns = 0; x < kScreenWidth; ++x) {
+        __m256i u, v;
+        if (__builtin_expect(!p.next(u, v), 0)) {
+            if (++wholeColumns == kWholeColumns) break;
+            DoublePositions one(g, p);
+            one.next(u, v);
+            p.fx = _mm256_add_ps(p.fx, p.stepX);
+            p.fy = _mm256_add_ps(p.fy, p.stepY);
+        }
+        draw(x, u, v);
+    }
+    DoublePositions rest(g, p);
+    for (; x < kScreenWidth; ++x) {
+        __m256i u, v;
+        rest.next(u, v);
+        draw(x, u, v);
+    }
+}
+
 template <int Lanes, class Tables>
 void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
-    FloatPositions p(g);
     const __m256i sign = _mm256_set1_epi32(INT32_MIN), fifteen = _mm256_set1_epi32(15);
     const __m256i w = _mm256_set1_epi32(map.width ^ INT32_MIN), h = _mm256_set1_epi32(map.height ^ INT32_MIN);
     const __m256i width = _mm256_set1_epi32(map.width);
@@ -113,9 +138,7 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
     };
     const int32_t from = g.insideFrom, to = g.insideTo;
     column(0, floor8(loadLo(g.x0), loadHi(g.x0)), floor8(loadLo(g.y0), loadHi(g.y0)));
-    for (int32_t x = 1; x < kScreenWidth; ++x) {
-        __m256i u, v;
-        p.next(u, v);
+    roundedColumns(g, [&](int32_t x, __m256i u, __m256i v) __attribute__((always_inline)) {
         if (x >= from && x < to) {
             // Every lane lies inside the map: no test.
             _mm256_store_si256(reinterpret_cast<__m256i*>(t.index + 8 * x), texelOffset(u, v, width));
@@ -124,7 +147,7 @@ void clampedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
             column(x, u, v);
         }
         if (x >= kLag) writeClampedColumn<8, Lanes>(g, x - kLag, t, map, c);
-    }
+    });
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeClampedColumn<8, Lanes>(g, x, t, map, c);
 }
 
@@ -170,13 +193,8 @@ void insideRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Colu
         if (x >= kLag) writeMapColumn<8, Lanes>(g, x - kLag, t, map, c);
     };
     if constexpr (Rounded) {
-        FloatPositions p(g);
         store(0, truncate8(loadLo(g.x0), loadHi(g.x0)), truncate8(loadLo(g.y0), loadHi(g.y0)));
-        for (int32_t x = 1; x < kScreenWidth; ++x) {
-            __m256i u, v;
-            p.next(u, v);
-            store(x, u, v);
-        }
+        roundedColumns(g, store);
     } else {
         const __m256d dXlo = loadLo(g.dX), dXhi = loadHi(g.dX);
         const __m256d dYlo = loadLo(g.dY), dYhi = loadHi(g.dY);

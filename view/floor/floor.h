@@ -38,7 +38,7 @@
 //   lies inside the map (RowGroup::insideFrom, insideTo) are drawn so too.
 //   Every lane does the same IEEE operations in the same order as the row
 //   loop, except that without wrapping a column's floors come from its float
-//   positions wherever that gives the same floors (sse2.cpp, avx2.cpp), so
+//   positions wherever that gives the same floors (kWholeColumns below), so
 //   the pixels are the same whichever path draws them.
 // - Rows fall back to the row loops of rows.cpp when the path is scalar, when
 //   the map wraps along one axis only (every row of such a frame), when
@@ -221,6 +221,20 @@ namespace {
 inline uint16_t* rowAddress(const ScreenCanvas& canvas, int32_t r) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(canvas.row0) + int64_t(r) * canvas.lineSize);
 }
+
+// ---- for the vector files: the floors of a column without wrapping ----
+
+// Without wrapping, column x >= 1 of a row shows floor(X) for X = fl64(f +
+// d), f the float position of column x - 1 and d the float step, and the
+// float position of column x is s = fl32(f + d). Rounding is monotonic and
+// every whole number up to 2^24 is a float, so where s is not whole, X lies
+// in the same unit interval as s: floor(X) = floor(s). Only where s is whole
+// can X lie below it. So the vector paths take a column's floors from its
+// float positions, and a column with a whole one from X in double, as the
+// row loop forms it. Whole positions are rare at most angles and common
+// along the axes (a step of 0.5 lands on one every other column): after
+// kWholeColumns such columns a group takes the rest of its columns in double.
+constexpr int kWholeColumns = 8;
 
 // ---- for the vector files: the texel reads of one column of a group ----
 

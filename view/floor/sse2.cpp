@@ -86,7 +86,10 @@ struct ClampedColumns {
         t.inside[x] = uint8_t(_mm_movemask_ps(_mm_castsi128_ps(inside)));
     }
 
-    // A column every lane of which lies inside the map.
+    // A column every lane of which lies inside the map: from its positions, the floors are truncations.
+    void inside(int32_t x, Positions p, ColumnTexels& t) const {
+        inside(x, Floors{truncate4(p.xlo, p.xhi), truncate4(p.ylo, p.yhi)}, t);
+    }
     void inside(int32_t x, Floors f, ColumnTexels& t) const {
         _mm_store_si128(reinterpret_cast<__m128i*>(t.index + 4 * x), texelOffset(f.u, f.v, width));
         t.inside[x] = 0xF;
@@ -107,17 +110,6 @@ struct InsideColumns {
     }
 };
 
-// Without wrapping, column x >= 1 of a lane shows floor(X) for X = fl64(f +
-// d), f the float position of column x - 1 and d the float step, and the
-// float position of column x is s = fl32(f + d). Rounding is monotonic and
-// every whole number up to 2^24 is a float, so where s is not whole, X lies
-// in the same unit interval as s: floor(X) = floor(s). Only where s is whole
-// can X lie below it, and a column with such a lane takes X in double as
-// the row loop forms it. Whole positions are rare at most angles and common
-// along the axes (a step of 0.5 lands on one every other column), so after
-// kWholeColumns such columns the group takes every column in double.
-constexpr int kWholeColumns = 8;
-
 // The floor of the four floats of s (each in the int32 range): the
 // truncation, less one where it came out above; `whole` where s is a whole
 // number.
@@ -129,40 +121,23 @@ inline __m128i floorFloats(__m128 s, __m128& whole) {
 }
 
 // The rows of a group without wrapping, one column at a time: column x of
-// the buffer from its floors, and the pixels of column x - kLag.
+// the buffer from its floors, taken from the floats where they serve
+// (floor.h, kWholeColumns), and the pixels of column x - kLag.
 template <bool Clamped, int Lanes, class Tables>
 void roundedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     using Columns = std::conditional_t<Clamped, ClampedColumns, InsideColumns>;
     const Columns column(map);
     const Steps d(g);
     __m128 fx = _mm_loadu_ps(g.fx), fy = _mm_loadu_ps(g.fy);
-    int wholeColumns = 0;
-    column(0, startOf(g), t);
-    for (int32_t x = 1; x < kScreenWidth; ++x) {
-        const __m128 sx = _mm_add_ps(fx, d.fx), sy = _mm_add_ps(fy, d.fy);
-        Floors f;
-        bool fromFloats = false;
-        if (wholeColumns < kWholeColumns) {
-            __m128 wholeX, wholeY;
-            f = {floorFloats(sx, wholeX), floorFloats(sy, wholeY)};
-            fromFloats = __builtin_expect(_mm_movemask_ps(_mm_or_ps(wholeX, wholeY)) == 0, 1);
-            if (!fromFloats) ++wholeColumns;
-        }
-        if (!fromFloats) {
-            // The position of column x from the float position of column x - 1.
-            const Positions p{_mm_add_pd(_mm_cvtps_pd(fx), d.xlo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), d.xhi),
-                              _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
-            f = {floor4(p.xlo, p.xhi), floor4(p.ylo, p.yhi)};
-        }
-        fx = sx;
-        fy = sy;
+    // Column x of the buffer from its floors or positions, and the pixels of column x - kLag.
+    const auto draw = [&](int32_t x, auto floors) __attribute__((always_inline)) {
         if constexpr (Clamped) {
             if (x >= g.insideFrom && x < g.insideTo)
-                column.inside(x, f, t);
+                column.inside(x, floors, t);
             else
-                column(x, f, t);
+                column(x, floors, t);
         } else {
-            column(x, f, t);
+            column(x, floors, t);
         }
         if (x >= kLag) {
             if constexpr (Clamped)
@@ -170,8 +145,34 @@ void roundedRowsSse2(const RowGroup& g, const Texture& map, const Tables& c, Col
             else
                 writeMapColumn<4, Lanes>(g, x - kLag, t, map, c);
         }
+    };
+    // The position of column x from the float position of column x - 1.
+    const auto positions = [&]() __attribute__((always_inline)) {
+        return Positions{_mm_add_pd(_mm_cvtps_pd(fx), d.xlo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fx, fx)), d.xhi),
+                         _mm_add_pd(_mm_cvtps_pd(fy), d.ylo), _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(fy, fy)), d.yhi)};
+    };
+    column(0, startOf(g), t);
+    int32_t x = 1;
+    for (int wholeColumns = 0; x < kScreenWidth; ++x) {
+        const __m128 sx = _mm_add_ps(fx, d.fx), sy = _mm_add_ps(fy, d.fy);
+        __m128 wholeX, wholeY;
+        Floors f{floorFloats(sx, wholeX), floorFloats(sy, wholeY)};
+        if (__builtin_expect(_mm_movemask_ps(_mm_or_ps(wholeX, wholeY)) != 0, 0)) {
+            if (++wholeColumns == kWholeColumns) break;
+            const Positions p = positions();
+            f = {floor4(p.xlo, p.xhi), floor4(p.ylo, p.yhi)};
+        }
+        fx = sx;
+        fy = sy;
+        draw(x, f);
     }
-    for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) {
+    for (; x < kScreenWidth; ++x) {
+        const Positions p = positions();
+        fx = _mm_add_ps(fx, d.fx);
+        fy = _mm_add_ps(fy, d.fy);
+        draw(x, p);
+    }
+    for (x = kScreenWidth - kLag; x < kScreenWidth; ++x) {
         if constexpr (Clamped)
             writeClampedColumn<4, Lanes>(g, x, t, map, c);
         else
