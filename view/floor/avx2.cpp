@@ -183,8 +183,8 @@ void wrappedRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, Col
     for (int32_t x = kScreenWidth - kLag; x < kScreenWidth; ++x) writeMapColumn<8, Lanes>(g, x, t, map, c);
 }
 
-// Rows inside the map: the floors are truncations, and in double without
-// wrapping too (FloatPositions).
+// Rows inside the map, where the floors are truncations. Without wrapping
+// they come from roundedColumns, whose floors are the same there.
 template <bool Rounded, int Lanes, class Tables>
 void insideRowsAvx2(const RowGroup& g, const Texture& map, const Tables& c, ColumnTexels& t) {
     const __m256i w = _mm256_set1_epi32(map.width);
